@@ -1,0 +1,5 @@
+#include "Programme.h"
+
+#include "plateforme.h"
+
+void Programme() { plateforme::TermineProcessus(0); }

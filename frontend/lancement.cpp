@@ -1,0 +1,75 @@
+#include "lancement.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "fenetre.h"
+#include "sans_ecran.h"
+
+namespace frontal {
+
+bool Configure(const Options& options, const std::string& repertoire, pc::Configuration& configuration,
+               std::string& erreur) {
+    if (!pc::CarteIntegree(options.carte, configuration.carte) &&
+        !pc::LitFichierCarte(options.carte, configuration.carte, erreur)) {
+        return false;
+    }
+    configuration.modeDepart = options.modeDepart;
+    configuration.sansNomsLongs = options.sansNomsLongs;
+    configuration.sansXms = options.sansXms;
+    configuration.montages = options.montages;
+    configuration.repertoire = repertoire;
+    configuration.fichierTrace = options.trace;
+    return true;
+}
+
+int Execute(Systeme systeme) {
+    try {
+        systeme();
+    } catch (const pc::FinProcessus& fin) {
+        return fin.code;
+    }
+    return 0;
+}
+
+namespace {
+
+int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
+    SansEcran frontal(options.touches, options.instantanes);
+    machine.Relie(&frontal);
+    const int code = Execute(systeme);
+    pc::Verrou verrou(machine);
+    frontal.Termine(machine);
+    machine.Relie(nullptr);
+    return code;
+}
+
+}  // namespace
+
+int Lance(int argc, char** argv, Systeme systeme) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Options options;
+    std::string erreur;
+    if (!AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() > 1) {
+        std::fprintf(stderr, "vizlot: %s\nusage: vizlot [OPTIONS] [DIRECTORY]\n",
+                     erreur.empty() ? "more than one DIRECTORY" : erreur.c_str());
+        return 2;
+    }
+    pc::Configuration configuration;
+    if (!Configure(options, options.arguments.empty() ? "" : options.arguments[0], configuration, erreur)) {
+        std::fprintf(stderr, "vizlot: %s\n", erreur.c_str());
+        return 2;
+    }
+    try {
+        pc::Machine machine(configuration);
+        pc::Installe(&machine);
+        return options.sansEcran ? LanceSansEcran(machine, options, systeme)
+                                 : LanceFenetre(machine, options, systeme);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vizlot: %s\n", e.what());
+        return 2;
+    }
+}
+
+}  // namespace frontal

@@ -1,0 +1,24 @@
+// Boots the virtual PC from the command line and runs a program on it,
+// headless or in a window.
+#pragma once
+
+#include <string>
+
+#include "machine.h"
+#include "options.h"
+
+namespace frontal {
+
+using Systeme = void (*)();
+
+// The whole life of `vizlot`: returns the host exit status.
+int Lance(int argc, char** argv, Systeme systeme);
+
+// The machine's configuration from the options; false with a message.
+bool Configure(const Options& options, const std::string& repertoire, pc::Configuration& configuration,
+               std::string& erreur);
+
+// Runs the system on the installed machine until it ends; returns its code.
+int Execute(Systeme systeme);
+
+}  // namespace frontal

@@ -1,0 +1,30 @@
+// The host command line: vizlot [OPTIONS] [DIRECTORY].
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace frontal {
+
+struct Options {
+    bool sansEcran = false;                 // --headless
+    bool touchesDonnees = false;            // --keys given
+    std::vector<uint16_t> touches;          // --keys
+    std::string instantanes;                // --snapshots DIR
+    std::string trace;                      // --trace FILE
+    std::string carte = "default";          // --card NAME or FILE
+    std::string modeDepart = "3";           // --start-mode
+    bool sansNomsLongs = false;             // --no-lfn
+    bool sansXms = false;                   // --no-xms
+    std::vector<std::pair<std::string, std::string>> montages;  // --mount DOS=HOST
+    int echelle = 0;                        // --scale N (0: as large as fits)
+    bool pleinEcran = false;                // --fullscreen
+    std::vector<std::string> arguments;     // DIRECTORY (the viewer: FILE)
+};
+
+// Parses argv; on error returns false with a one-line message.
+bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur);
+
+}  // namespace frontal

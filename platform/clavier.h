@@ -1,0 +1,30 @@
+// The keyboard BIOS: INT 16h AH=00h from the ring in the BIOS data area,
+// which the front-end fills.
+#pragma once
+
+#include <cstdint>
+
+#include "plateforme.h"
+
+namespace pc {
+
+class Machine;
+
+class Clavier {
+public:
+    explicit Clavier(Machine& machine) : machine_(machine) {}
+
+    void Int16(plateforme::Registres& r);
+    // Waits for a key (AH scan code, AL character), standard translation.
+    uint16_t Int16_00();
+    // Adds a key to the ring; false when the ring is full.
+    bool AjouteTouche(uint16_t touche);
+    void InitialiseTampon();
+
+private:
+    bool Vide() const;
+    uint16_t Retire();
+    Machine& machine_;
+};
+
+}  // namespace pc

@@ -1,0 +1,65 @@
+#include "dac.h"
+
+namespace pc {
+
+uint8_t Dac::Lit(uint16_t port) {
+    switch (port) {
+        case 0x3C6: return etat_.masque;
+        case 0x3C7: return etat_.enLecture ? 0x03 : 0x00;
+        case 0x3C8: return etat_.indexEcriture;
+        case 0x3C9: {
+            if (!etat_.enLecture) return 0xFF;
+            const uint8_t v = etat_.couleurs[etat_.indexLecture][etat_.composante];
+            if (++etat_.composante == 3) {
+                etat_.composante = 0;
+                ++etat_.indexLecture;
+            }
+            return v;
+        }
+        default: return 0xFF;
+    }
+}
+
+void Dac::Ecrit(uint16_t port, uint8_t valeur) {
+    switch (port) {
+        case 0x3C6: etat_.masque = valeur; break;
+        case 0x3C7:
+            etat_.indexLecture = valeur;
+            etat_.composante = 0;
+            etat_.enLecture = true;
+            break;
+        case 0x3C8:
+            etat_.indexEcriture = valeur;
+            etat_.composante = 0;
+            etat_.enLecture = false;
+            break;
+        case 0x3C9:
+            if (etat_.enLecture) break;
+            etat_.couleurs[etat_.indexEcriture][etat_.composante] = valeur & 0x3F;
+            if (++etat_.composante == 3) {
+                etat_.composante = 0;
+                ++etat_.indexEcriture;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Dac::ChargePaletteVga() {
+    etat_.masque = 0xFF;
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) etat_.couleurs[i][c] = PaletteVga[i][c];
+    }
+}
+
+void Dac::ChargePaletteTexte() {
+    etat_.masque = 0xFF;
+    for (int n = 0; n < 64; ++n) {
+        auto bit = [n](int b) { return (n >> b) & 1; };
+        etat_.couleurs[n][0] = static_cast<uint8_t>(0x2A * bit(2) + 0x15 * bit(5));
+        etat_.couleurs[n][1] = static_cast<uint8_t>(0x2A * bit(1) + 0x15 * bit(4));
+        etat_.couleurs[n][2] = static_cast<uint8_t>(0x2A * bit(0) + 0x15 * bit(3));
+    }
+}
+
+}  // namespace pc

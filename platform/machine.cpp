@@ -1,0 +1,274 @@
+#include "machine.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+
+Machine* installee = nullptr;
+
+bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
+bool DansTexte(uint32_t lineaire) { return lineaire >= 0xB8000 && lineaire < 0xC0000; }
+
+// The state lives in a memory file, so that a child program can map it.
+EtatMachine* CreeEtat(int& descripteur) {
+    descripteur = memfd_create("vizlot-pc", MFD_CLOEXEC);
+    if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) {
+        throw std::runtime_error(std::string("machine state: ") + std::strerror(errno));
+    }
+    void* zone = mmap(nullptr, sizeof(EtatMachine), PROT_READ | PROT_WRITE, MAP_SHARED, descripteur, 0);
+    if (zone == MAP_FAILED) throw std::runtime_error(std::string("machine state: ") + std::strerror(errno));
+    auto* etat = new (zone) EtatMachine();
+    pthread_mutexattr_t attributs;
+    pthread_mutexattr_init(&attributs);
+    pthread_mutexattr_setpshared(&attributs, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attributs, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&etat->verrou, &attributs);
+    pthread_mutexattr_destroy(&attributs);
+    return etat;
+}
+
+}  // namespace
+
+Configuration::Configuration() { CarteIntegree("default", carte); }
+
+Machine::Machine(const Configuration& configuration)
+    : etat_(CreeEtat(descripteur_)),
+      memoire_(etat_->memoire),
+      video_(*this),
+      carte_(*this),
+      dac_(etat_->dac),
+      clavier_(*this),
+      dos_(*this),
+      disques_(*this) {
+    Amorce(configuration);
+}
+
+Machine::~Machine() {
+    if (installee == this) installee = nullptr;
+    pthread_mutex_destroy(&etat_->verrou);
+    etat_->~EtatMachine();
+    munmap(etat_, sizeof(EtatMachine));
+    close(descripteur_);
+}
+
+void Machine::Amorce(const Configuration& configuration) {
+    if (!configuration.fichierTrace.empty() && !trace_.Ouvre(configuration.fichierTrace)) {
+        throw std::runtime_error("cannot open the trace file " + configuration.fichierTrace);
+    }
+    etat_->carte = configuration.carte;
+    etat_->sansXms = configuration.sansXms;
+    etat_->dos.sansNomsLongs = configuration.sansNomsLongs;
+    clavier_.InitialiseTampon();
+    video_.InstalleRom();
+    video_.Int10_00(0x03);
+    video_.DemarreEn(configuration.modeDepart);
+    disques_.Monte(configuration.montages, configuration.repertoire);
+}
+
+void Machine::Verrouille() {
+    if (pthread_mutex_lock(&etat_->verrou) == EOWNERDEAD) pthread_mutex_consistent(&etat_->verrou);
+}
+
+void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
+
+void Machine::EcranModifie() {
+    if (frontal_ != nullptr) frontal_->EcranModifie();
+}
+
+void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
+    const plateforme::Registres avant = r;
+    switch (n) {
+        case 0x10: video_.Int10(r); break;
+        case 0x16: clavier_.Int16(r); break;
+        case 0x21: dos_.Int21(r); break;
+        case 0x2F: Int2F(r); break;
+        default: InterruptionNonGeree(n, r); break;
+    }
+    if (trace_.Active()) trace_.Interruption(n, avant, r);
+}
+
+void Machine::AppelLointain(plateforme::Lointain a, plateforme::Registres& r) {
+    const plateforme::Registres avant = r;
+    if (a.segment == CarteVideo::AdresseFonctionFenetre.segment &&
+        a.offset == CarteVideo::AdresseFonctionFenetre.offset) {
+        carte_.FonctionFenetre(r);
+    }
+    if (trace_.Active()) trace_.AppelLointain(a, avant, r);
+}
+
+// INT 2Fh: the multiplex interrupt; only the XMS installation check.
+void Machine::Int2F(plateforme::Registres& r) {
+    if (r.ax() == 0x4300) r.al(etat_->sansXms ? 0x00 : 0x80);
+}
+
+// Interrupts the machine does not offer: nothing happens, carry set.
+void Machine::InterruptionNonGeree(uint8_t, plateforme::Registres& r) { r.retenue(true); }
+
+uint8_t Machine::LitPort(uint16_t port) {
+    uint8_t valeur = 0xFF;
+    if (port >= 0x3C6 && port <= 0x3C9) valeur = dac_.Lit(port);
+    else if (port == 0x3D4 || port == 0x3D5) valeur = video_.LitCrtc(port);
+    if (trace_.Active()) trace_.Port(false, port, valeur);
+    return valeur;
+}
+
+void Machine::EcritPort(uint16_t port, uint8_t valeur) {
+    if (trace_.Active()) trace_.Port(true, port, valeur);
+    if (port >= 0x3C6 && port <= 0x3C9) {
+        dac_.Ecrit(port, valeur);
+        EcranModifie();
+    } else if (port == 0x3D4 || port == 0x3D5) {
+        video_.EcritCrtc(port, valeur);
+        EcranModifie();
+    }
+}
+
+uint8_t Machine::LitOctet(plateforme::Lointain a) const {
+    const uint32_t lineaire = Lineaire(a.segment, a.offset);
+    if (DansFenetre(lineaire)) return carte_.LitFenetre(static_cast<uint16_t>(lineaire - 0xA0000));
+    return memoire_.Octet(lineaire);
+}
+
+void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
+    const uint32_t lineaire = Lineaire(a.segment, a.offset);
+    if (DansFenetre(lineaire)) {
+        carte_.EcritFenetre(static_cast<uint16_t>(lineaire - 0xA0000), v);
+        EcranModifie();
+        return;
+    }
+    memoire_.Octet(lineaire, v);
+    if (DansTexte(lineaire)) EcranModifie();
+}
+
+void Installe(Machine* machine) { installee = machine; }
+
+Machine& MachineInstallee() {
+    if (installee == nullptr) throw std::logic_error("no virtual PC installed");
+    return *installee;
+}
+
+}  // namespace pc
+
+// The system's view of the machine.
+namespace plateforme {
+
+using pc::MachineInstallee;
+using pc::Verrou;
+
+void Interruption(uint8_t n, Registres& r) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.Interruption(n, r);
+}
+
+void AppelLointain(Lointain adresse, Registres& r) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.AppelLointain(adresse, r);
+}
+
+uint8_t LitPort(uint16_t port) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    return m.LitPort(port);
+}
+
+void EcritPort(uint16_t port, uint8_t valeur) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.EcritPort(port, valeur);
+}
+
+void EcritPortMot(uint16_t port, uint16_t valeur) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.EcritPort(port, static_cast<uint8_t>(valeur));
+    m.EcritPort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(valeur >> 8));
+}
+
+namespace {
+Lointain Suivant(Lointain a, uint16_t n) { return {a.segment, static_cast<uint16_t>(a.offset + n)}; }
+}  // namespace
+
+uint8_t LitOctet(Lointain a) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    return m.LitOctet(a);
+}
+
+uint16_t LitMot(Lointain a) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    return static_cast<uint16_t>(m.LitOctet(a) | (m.LitOctet(Suivant(a, 1)) << 8));
+}
+
+uint32_t LitDouble(Lointain a) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    uint32_t valeur = 0;
+    for (uint16_t i = 0; i < 4; ++i) valeur |= static_cast<uint32_t>(m.LitOctet(Suivant(a, i))) << (8 * i);
+    return valeur;
+}
+
+void EcritOctet(Lointain a, uint8_t valeur) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.EcritOctet(a, valeur);
+}
+
+void EcritMot(Lointain a, uint16_t valeur) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.EcritOctet(a, static_cast<uint8_t>(valeur));
+    m.EcritOctet(Suivant(a, 1), static_cast<uint8_t>(valeur >> 8));
+}
+
+void EcritDouble(Lointain a, uint32_t valeur) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    for (uint16_t i = 0; i < 4; ++i) m.EcritOctet(Suivant(a, i), static_cast<uint8_t>(valeur >> (8 * i)));
+}
+
+Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }
+
+void CopieVersTransfert(uint16_t offset, const void* source, std::size_t taille) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    const std::size_t place = offset < TailleTransfert ? TailleTransfert - offset : 0;
+    std::memcpy(m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset), source,
+                taille < place ? taille : place);
+}
+
+void CopieDepuisTransfert(uint16_t offset, void* destination, std::size_t taille) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    const std::size_t place = offset < TailleTransfert ? TailleTransfert - offset : 0;
+    std::memcpy(destination, m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset),
+                taille < place ? taille : place);
+}
+
+void EchangeVecteurs() {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    m.Etat().vecteursRendus = !m.Etat().vecteursRendus;
+    if (m.LaTrace().Active()) {
+        m.LaTrace().Ligne(m.Etat().vecteursRendus ? "VECTORS given back" : "VECTORS taken over");
+    }
+}
+
+void TermineProcessus(uint8_t code) {
+    Registres r;
+    r.ax(static_cast<uint16_t>(0x4C00 | code));
+    Interruption(0x21, r);
+    throw pc::FinProcessus{code};
+}
+
+}  // namespace plateforme

@@ -1,0 +1,140 @@
+// The virtual PC: its state (one block that a child program can share),
+// its devices, and the dispatch of interrupts, far calls, ports and far
+// memory. A test builds a fresh one with a chosen card and host directory.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "carte_vbe.h"
+#include "clavier.h"
+#include "dac.h"
+#include "disques.h"
+#include "dos.h"
+#include "frontal.h"
+#include "memoire.h"
+#include "plateforme.h"
+#include "trace.h"
+#include "video_bios.h"
+
+namespace pc {
+
+// Everything the devices hold, in one block of plain data.
+struct EtatMachine {
+    pthread_mutex_t verrou;
+    uint8_t memoire[TailleMemoire];
+    uint8_t video[TailleVideoMax];
+    CarteVbe carte;
+    EtatCarte vbe;
+    EtatDac dac;
+    EtatCrtc crtc;
+    EtatDos dos;
+    EtatDisques disques;
+    bool sansXms = false;
+    bool vecteursRendus = false;  // the run time's vectors are given back
+};
+
+struct Configuration {
+    CarteVbe carte;                  // default: the "default" profile
+    std::string modeDepart = "3";    // 3, 0x13, a VBE number or WxHxBITS
+    bool sansNomsLongs = false;
+    bool sansXms = false;
+    std::vector<std::pair<std::string, std::string>> montages;  // DOS, host
+    std::string repertoire;          // host directory made current; "" = cwd
+    std::string fichierTrace;
+    Configuration();
+};
+
+// Thrown by the end of process; the front-end turns it into the exit status.
+struct FinProcessus {
+    int code;
+};
+
+class Machine {
+public:
+    explicit Machine(const Configuration& configuration);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    EtatMachine& Etat() { return *etat_; }
+    const EtatMachine& Etat() const { return *etat_; }
+    Memoire& Mem() { return memoire_; }
+    const Memoire& Mem() const { return memoire_; }
+    VideoBios& Video() { return video_; }
+    const VideoBios& Video() const { return video_; }
+    CarteVideo& Carte() { return carte_; }
+    Dac& LeDac() { return dac_; }
+    Clavier& LeClavier() { return clavier_; }
+    Dos& LeDos() { return dos_; }
+    Disques& LesDisques() { return disques_; }
+    Trace& LaTrace() { return trace_; }
+
+    void Interruption(uint8_t n, plateforme::Registres& r);
+    void AppelLointain(plateforme::Lointain a, plateforme::Registres& r);
+    uint8_t LitPort(uint16_t port);
+    void EcritPort(uint16_t port, uint8_t valeur);
+    uint8_t LitOctet(plateforme::Lointain a) const;
+    void EcritOctet(plateforme::Lointain a, uint8_t v);
+
+    void Relie(Frontal* frontal) { frontal_ = frontal; }
+    Frontal* LeFrontal() const { return frontal_; }
+    void EcranModifie();
+
+    // The lock that keeps the system's thread (or a child program) and the
+    // front-end from touching the state at the same time.
+    void Verrouille();
+    void Deverrouille();
+
+private:
+    void Amorce(const Configuration& configuration);
+    void Int2F(plateforme::Registres& r);
+    void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
+
+    EtatMachine* etat_;
+    int descripteur_ = -1;
+    Memoire memoire_;
+    VideoBios video_;
+    CarteVideo carte_;
+    Dac dac_;
+    Clavier clavier_;
+    Dos dos_;
+    Disques disques_;
+    Trace trace_;
+    Frontal* frontal_ = nullptr;
+};
+
+// The machine that plateforme:: reaches.
+void Installe(Machine* machine);
+Machine& MachineInstallee();
+
+// Holds the machine's lock for a scope.
+class Verrou {
+public:
+    explicit Verrou(Machine& m) : m_(m) { m_.Verrouille(); }
+    ~Verrou() { m_.Deverrouille(); }
+    Verrou(const Verrou&) = delete;
+    Verrou& operator=(const Verrou&) = delete;
+
+private:
+    Machine& m_;
+};
+
+// Releases the machine's lock for a scope (a wait for a key or a child).
+class SansVerrou {
+public:
+    explicit SansVerrou(Machine& m) : m_(m) { m_.Deverrouille(); }
+    ~SansVerrou() { m_.Verrouille(); }
+    SansVerrou(const SansVerrou&) = delete;
+    SansVerrou& operator=(const SansVerrou&) = delete;
+
+private:
+    Machine& m_;
+};
+
+}  // namespace pc

@@ -1,0 +1,71 @@
+#include "trace.h"
+
+#include <cinttypes>
+
+namespace pc {
+
+namespace {
+
+struct PortNomme {
+    uint16_t port;
+    const char* nom;
+};
+
+// Every port the machine answers.
+constexpr PortNomme TablePorts[] = {
+    {0x3C6, "DAC pixel mask"},
+    {0x3C7, "DAC read index"},
+    {0x3C8, "DAC write index"},
+    {0x3C9, "DAC data"},
+    {0x3D4, "CRTC index"},
+    {0x3D5, "CRTC data"},
+};
+
+void EcritRegistres(std::FILE* f, const plateforme::Registres& r) {
+    std::fprintf(f, "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%04X ES=%04X CF=%d",
+                 r.ax(), r.bx(), r.cx(), r.dx(), r.si(), r.di(), r.bp(), r.ds(), r.es(),
+                 r.retenue() ? 1 : 0);
+}
+
+}  // namespace
+
+const char* NomPort(uint16_t port) {
+    for (const PortNomme& p : TablePorts) {
+        if (p.port == port) return p.nom;
+    }
+    return "";
+}
+
+Trace::~Trace() {
+    if (fichier_ != nullptr) std::fclose(fichier_);
+}
+
+bool Trace::Ouvre(const std::string& chemin) {
+    fichier_ = std::fopen(chemin.c_str(), "a");
+    return fichier_ != nullptr;
+}
+
+void Trace::Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres) {
+    std::fprintf(fichier_, "INT %02X in ", n);
+    EcritRegistres(fichier_, avant);
+    std::fputs(" out ", fichier_);
+    EcritRegistres(fichier_, apres);
+    std::fputc('\n', fichier_);
+}
+
+void Trace::AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
+                          const plateforme::Registres& apres) {
+    std::fprintf(fichier_, "CALL %04X:%04X in ", a.segment, a.offset);
+    EcritRegistres(fichier_, avant);
+    std::fputs(" out ", fichier_);
+    EcritRegistres(fichier_, apres);
+    std::fputc('\n', fichier_);
+}
+
+void Trace::Port(bool ecriture, uint16_t port, uint8_t valeur) {
+    std::fprintf(fichier_, "%s %04X %02X %s\n", ecriture ? "OUT" : "IN", port, valeur, NomPort(port));
+}
+
+void Trace::Ligne(const std::string& texte) { std::fprintf(fichier_, "%s\n", texte.c_str()); }
+
+}  // namespace pc

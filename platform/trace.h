@@ -1,0 +1,36 @@
+// The trace: one line per interrupt, far call and port access, with the
+// registers in and out (format in the README).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "plateforme.h"
+
+namespace pc {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    bool Ouvre(const std::string& chemin);
+    bool Active() const { return fichier_ != nullptr; }
+
+    void Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres);
+    void AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
+                       const plateforme::Registres& apres);
+    void Port(bool ecriture, uint16_t port, uint8_t valeur);
+    void Ligne(const std::string& texte);
+
+private:
+    std::FILE* fichier_ = nullptr;
+};
+
+// The name of an I/O port in the machine's port table, or "".
+const char* NomPort(uint16_t port);
+
+}  // namespace pc

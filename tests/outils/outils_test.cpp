@@ -1,0 +1,118 @@
+#include "outils_test.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace essai {
+
+namespace fs = std::filesystem;
+
+DossierTemporaire::DossierTemporaire() {
+    std::string modele = (fs::temp_directory_path() / "vizlot-test-XXXXXX").string();
+    if (mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    chemin_ = modele;
+}
+
+DossierTemporaire::~DossierTemporaire() {
+    std::error_code e;
+    // Give back write and search rights that a test took away, then remove.
+    for (auto it = fs::recursive_directory_iterator(chemin_, fs::directory_options::skip_permission_denied, e);
+         !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
+        if (it->is_directory(e) && !it->is_symlink(e)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e);
+    }
+    fs::permissions(chemin_, fs::perms::owner_all, fs::perm_options::add, e);
+    fs::remove_all(chemin_, e);
+}
+
+void DossierTemporaire::Fichier(const std::string& relatif, const std::string& contenu) const {
+    const fs::path p = chemin_ / relatif;
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f << contenu;
+}
+
+void DossierTemporaire::Repertoire(const std::string& relatif) const { fs::create_directories(chemin_ / relatif); }
+
+void AvecMachine::SetUp() { Demarre(pc::Configuration{}); }
+
+void AvecMachine::TearDown() {
+    pc::Installe(nullptr);
+    machine_.reset();
+}
+
+void AvecMachine::Demarre(pc::Configuration configuration) {
+    pc::Installe(nullptr);
+    machine_.reset();
+    if (configuration.repertoire.empty()) configuration.repertoire = dossier_.Chemin().string();
+    machine_ = std::make_unique<pc::Machine>(configuration);
+    pc::Installe(machine_.get());
+}
+
+CaptureSortie::CaptureSortie() : sauvegarde_(dup(STDOUT_FILENO)), fichier_(std::tmpfile()) {
+    std::fflush(stdout);
+    dup2(fileno(fichier_), STDOUT_FILENO);
+}
+
+CaptureSortie::~CaptureSortie() {
+    std::fflush(stdout);
+    dup2(sauvegarde_, STDOUT_FILENO);
+    close(sauvegarde_);
+    std::fclose(fichier_);
+}
+
+std::string CaptureSortie::Texte() {
+    std::fflush(stdout);
+    std::string texte;
+    std::rewind(fichier_);
+    char bloc[4096];
+    std::size_t n;
+    while ((n = std::fread(bloc, 1, sizeof bloc, fichier_)) > 0) texte.append(bloc, n);
+    std::fseek(fichier_, 0, SEEK_END);
+    return texte;
+}
+
+std::string LitFichier(const fs::path& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+Resultat Lance(const std::vector<std::string>& arguments, const std::string& repertoire,
+               const std::string& programme) {
+    DossierTemporaire sorties;
+    const std::string sortie = (sorties.Chemin() / "out").string();
+    const std::string erreurs = (sorties.Chemin() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programme.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    Resultat r;
+    if (posix_spawn(&pid, programme.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int statut = 0;
+        waitpid(pid, &statut, 0);
+        r.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.sortie = LitFichier(sortie);
+    r.erreurs = LitFichier(erreurs);
+    return r;
+}
+
+}  // namespace essai

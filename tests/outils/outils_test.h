@@ -1,0 +1,74 @@
+// Shared test tools: a fresh virtual PC on a temporary host directory,
+// capture of standard output, and runs of the vizlot binary.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace essai {
+
+// A temporary directory, removed with its contents at the end.
+class DossierTemporaire {
+public:
+    DossierTemporaire();
+    ~DossierTemporaire();
+    DossierTemporaire(const DossierTemporaire&) = delete;
+    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
+    const std::filesystem::path& Chemin() const { return chemin_; }
+    // Creates a file (and its parent directories) with the given bytes.
+    void Fichier(const std::string& relatif, const std::string& contenu = "") const;
+    void Repertoire(const std::string& relatif) const;
+
+private:
+    std::filesystem::path chemin_;
+};
+
+// A virtual PC installed for the system's code, current directory on a
+// temporary host directory.
+class AvecMachine : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Builds (again) the machine with a configuration; the temporary
+    // directory is the current directory unless configuration says otherwise.
+    void Demarre(pc::Configuration configuration);
+    pc::Machine& M() { return *machine_; }
+
+    DossierTemporaire dossier_;
+    std::unique_ptr<pc::Machine> machine_;
+};
+
+// Standard output (fd 1) goes to a file while an object lives.
+class CaptureSortie {
+public:
+    CaptureSortie();
+    ~CaptureSortie();
+    CaptureSortie(const CaptureSortie&) = delete;
+    CaptureSortie& operator=(const CaptureSortie&) = delete;
+    std::string Texte();
+
+private:
+    int sauvegarde_;
+    std::FILE* fichier_;
+};
+
+struct Resultat {
+    int statut = -1;
+    std::string sortie;
+    std::string erreurs;
+};
+
+// Runs the built vizlot (or another program) with arguments, in a
+// directory, standard input closed.
+Resultat Lance(const std::vector<std::string>& arguments, const std::string& repertoire = ".",
+               const std::string& programme = VIZLOT_BINAIRE);
+
+std::string LitFichier(const std::filesystem::path& chemin);
+
+}  // namespace essai
