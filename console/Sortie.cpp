@@ -24,7 +24,10 @@ void EcritSortie(const Chaine& texte) {
     if (r.ax() != texte.Longueur()) plateforme::TermineProcessus(ErreurEcritureDisque);
 }
 
-void EcritSortieLn(const Chaine& texte) { EcritSortie(texte + "\r\n"); }
+void EcritSortieLn(const Chaine& texte) {
+    EcritSortie(texte);
+    EcritSortie("\r\n");
+}
 
 Chaine EnDecimal(uint32_t nombre) {
     char chiffres[11];

@@ -3,11 +3,25 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "fenetre.h"
 #include "sans_ecran.h"
 
 namespace frontal {
+
+namespace {
+
+// The folder of the built viewer: Exe_Wku beside the running program.
+std::string DossierVisionneuse() {
+    std::error_code e;
+    const std::filesystem::path programme = std::filesystem::read_symlink("/proc/self/exe", e);
+    if (e) return VIZLOT_DOSSIER_VISIONNEUSE;
+    const std::filesystem::path voisin = programme.parent_path() / "Exe_Wku";
+    return std::filesystem::is_directory(voisin, e) ? voisin.string() : VIZLOT_DOSSIER_VISIONNEUSE;
+}
+
+}  // namespace
 
 bool Configure(const Options& options, const std::string& repertoire, pc::Configuration& configuration,
                std::string& erreur) {
@@ -18,7 +32,8 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
     configuration.modeDepart = options.modeDepart;
     configuration.sansNomsLongs = options.sansNomsLongs;
     configuration.sansXms = options.sansXms;
-    configuration.montages = options.montages;
+    configuration.montages.emplace_back("C:\\Util\\Wk\\Exe_Wku", DossierVisionneuse());
+    configuration.montages.insert(configuration.montages.end(), options.montages.begin(), options.montages.end());
     configuration.repertoire = repertoire;
     configuration.fichierTrace = options.trace;
     return true;

@@ -37,7 +37,7 @@ EtatMachine* CreeEtat(int& descripteur) {
 
 }  // namespace
 
-Configuration::Configuration() { CarteIntegree("default", carte); }
+Configuration::Configuration() : montages{{"C:", "/"}} { CarteIntegree("default", carte); }
 
 Machine::Machine(const Configuration& configuration)
     : etat_(CreeEtat(descripteur_)),

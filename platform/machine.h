@@ -44,7 +44,8 @@ struct Configuration {
     std::string modeDepart = "3";    // 3, 0x13, a VBE number or WxHxBITS
     bool sansNomsLongs = false;
     bool sansXms = false;
-    std::vector<std::pair<std::string, std::string>> montages;  // DOS, host
+    // DOS, host; later mounts win. By default C: is the host's root.
+    std::vector<std::pair<std::string, std::string>> montages;
     std::string repertoire;          // host directory made current; "" = cwd
     std::string fichierTrace;
     Configuration();
