@@ -87,6 +87,77 @@ std::string LitFichier(const fs::path& chemin) {
     return s.str();
 }
 
+namespace {
+
+std::string Champ(const std::string& json, const std::string& nom) {
+    const std::size_t p = json.find("\"" + nom + "\":");
+    if (p == std::string::npos) return "";
+    std::size_t debut = p + nom.size() + 3;
+    while (debut < json.size() && json[debut] == ' ') ++debut;
+    std::size_t fin = debut;
+    while (fin < json.size() && json[fin] != ',' && json[fin] != '\n') ++fin;
+    return json.substr(debut, fin - debut);
+}
+
+// The strings of the array that follows "nom": in our own JSON.
+std::vector<std::string> Tableau(const std::string& json, const std::string& nom) {
+    std::vector<std::string> valeurs;
+    std::size_t p = json.find("\"" + nom + "\": [");
+    if (p == std::string::npos) return valeurs;
+    p = json.find('[', p) + 1;
+    while (p < json.size() && json[p] != ']') {
+        if (json[p] != '"') {
+            ++p;
+            continue;
+        }
+        std::string s;
+        for (++p; p < json.size() && json[p] != '"'; ++p) {
+            if (json[p] == '\\') ++p;
+            s += json[p];
+        }
+        valeurs.push_back(s);
+        ++p;
+    }
+    return valeurs;
+}
+
+std::string NomInstantane(int numero) {
+    char nom[16];
+    std::snprintf(nom, sizeof nom, "%04d", numero);
+    return nom;
+}
+
+}  // namespace
+
+Instantane LitInstantane(const fs::path& dossier, int numero) {
+    const std::string json = LitFichier(dossier / (NomInstantane(numero) + ".json"));
+    Instantane i;
+    i.texte = Champ(json, "text") == "true";
+    i.mode = std::atoi(Champ(json, "mode").c_str());
+    i.appelsFenetre = std::atol(Champ(json, "window_calls").c_str());
+    if (i.texte) {
+        i.lignes = Tableau(json, "rows");
+        i.attributs = Tableau(json, "attrs");
+        const std::size_t c = json.find("\"cursor\": [");
+        if (c != std::string::npos) std::sscanf(json.c_str() + c, "\"cursor\": [%d, %d]", &i.colonne, &i.ligne);
+    } else {
+        i.largeur = std::atoi(Champ(json, "width").c_str());
+        i.hauteur = std::atoi(Champ(json, "height").c_str());
+        i.bits = std::atoi(Champ(json, "bpp").c_str());
+        i.octetsParLigne = std::atoi(Champ(json, "bytes_per_line").c_str());
+        const std::string dac = Champ(json, "dac");
+        i.dac = dac.size() >= 2 ? dac.substr(1, dac.size() - 2) : dac;
+        i.trame = LitFichier(dossier / (NomInstantane(numero) + ".frame"));
+    }
+    return i;
+}
+
+int DernierInstantane(const fs::path& dossier) {
+    int n = 0;
+    while (fs::exists(dossier / (NomInstantane(n + 1) + ".json"))) ++n;
+    return n;
+}
+
 Resultat Lance(const std::vector<std::string>& arguments, const std::string& repertoire,
                const std::string& programme) {
     DossierTemporaire sorties;

@@ -71,4 +71,21 @@ Resultat Lance(const std::vector<std::string>& arguments, const std::string& rep
 
 std::string LitFichier(const std::filesystem::path& chemin);
 
+// A snapshot as vizlot writes it (N.json, and N.frame in graphics modes).
+struct Instantane {
+    bool texte = false;
+    int mode = 0;
+    long appelsFenetre = 0;
+    std::vector<std::string> lignes;     // text: 25 rows, UTF-8
+    std::vector<std::string> attributs;  // text: 25 rows of 160 hex digits
+    int colonne = 0, ligne = 0;          // text: cursor
+    int largeur = 0, hauteur = 0, bits = 0, octetsParLigne = 0;
+    std::string dac;                     // graphics: 1536 hex digits
+    std::string trame;                   // graphics: the frame's bytes
+};
+
+Instantane LitInstantane(const std::filesystem::path& dossier, int numero);
+// The number of the last snapshot in a directory (0 if none).
+int DernierInstantane(const std::filesystem::path& dossier);
+
 }  // namespace essai
