@@ -51,7 +51,11 @@ int Execute(Systeme systeme) {
 namespace {
 
 int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
-    SansEcran frontal(options.touches, options.instantanes);
+    SansEcran frontal;
+    if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
+        std::fputs("vizlot: too many keys in --keys, or too long a --snapshots path\n", stderr);
+        return 2;
+    }
     machine.Relie(&frontal);
     const int code = Execute(systeme);
     pc::Verrou verrou(machine);

@@ -1,33 +1,48 @@
 #include "sans_ecran.h"
 
 #include <cstdio>
-#include <utility>
+#include <filesystem>
 
 #include "instantane.h"
 #include "machine.h"
 
 namespace frontal {
 
-SansEcran::SansEcran(std::vector<uint16_t> touches, std::string dossierInstantanes)
-    : touches_(std::move(touches)), dossier_(std::move(dossierInstantanes)) {}
+bool SansEcran::Prepare(pc::Machine& machine, const std::vector<uint16_t>& touches, const std::string& dossier) {
+    pc::EtatFrontalPartage& f = machine.Etat().frontal;
+    if (touches.size() > pc::EtatFrontalPartage::MaxTouches || dossier.size() >= sizeof f.dossierInstantanes) {
+        return false;
+    }
+    f.nbTouches = static_cast<uint32_t>(touches.size());
+    f.toucheSuivante = 0;
+    for (std::size_t i = 0; i < touches.size(); ++i) f.touches[i] = touches[i];
+    dossier.copy(f.dossierInstantanes, sizeof f.dossierInstantanes - 1);
+    std::error_code erreur;
+    if (!dossier.empty()) std::filesystem::create_directories(dossier, erreur);
+    return true;
+}
 
-void SansEcran::Instantane(pc::Machine& machine) {
-    if (dossier_.empty()) return;
-    if (!EcritInstantane(machine, dossier_, ++numero_)) {
-        std::fprintf(stderr, "vizlot: cannot write snapshot %d in %s\n", numero_, dossier_.c_str());
+void InstantaneSuivant(pc::Machine& machine) {
+    pc::EtatFrontalPartage& f = machine.Etat().frontal;
+    if (f.dossierInstantanes[0] == '\0') return;
+    const int numero = ++f.numeroInstantane;
+    if (!EcritInstantane(machine, f.dossierInstantanes, numero)) {
+        std::fprintf(stderr, "vizlot: cannot write snapshot %d in %s\n", numero, f.dossierInstantanes);
     }
 }
 
-void SansEcran::AvantLectureTouche(pc::Machine& machine) { Instantane(machine); }
+void SansEcran::AvantLectureTouche(pc::Machine& machine) { InstantaneSuivant(machine); }
 
-uint16_t SansEcran::AttendTouche(pc::Machine&) {
-    if (suivante_ >= touches_.size()) {
+uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
+    pc::Verrou verrou(machine);
+    pc::EtatFrontalPartage& f = machine.Etat().frontal;
+    if (f.toucheSuivante >= f.nbTouches) {
         std::fputs("vizlot: no more keys\n", stderr);
         throw pc::FinProcessus{124};
     }
-    return touches_[suivante_++];
+    return f.touches[f.toucheSuivante++];
 }
 
-void SansEcran::Termine(pc::Machine& machine) { Instantane(machine); }
+void SansEcran::Termine(pc::Machine& machine) { InstantaneSuivant(machine); }
 
 }  // namespace frontal

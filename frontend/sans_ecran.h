@@ -1,5 +1,6 @@
 // The headless front-end: keys from --keys, snapshots before each key read
-// and once at the end.
+// and once at the end. Keys and snapshot numbers live in the machine's
+// shared state, so that a child program (the viewer) goes on with them.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +13,17 @@ namespace frontal {
 
 class SansEcran : public pc::Frontal {
 public:
-    SansEcran(std::vector<uint16_t> touches, std::string dossierInstantanes);
+    // Puts the keys and the snapshot folder into the machine's state;
+    // false when they do not fit.
+    static bool Prepare(pc::Machine& machine, const std::vector<uint16_t>& touches, const std::string& dossier);
 
     void AvantLectureTouche(pc::Machine& machine) override;
     uint16_t AttendTouche(pc::Machine& machine) override;
     // The last snapshot, when the system has ended; machine locked.
     void Termine(pc::Machine& machine);
-
-private:
-    void Instantane(pc::Machine& machine);
-
-    std::vector<uint16_t> touches_;
-    std::size_t suivante_ = 0;
-    std::string dossier_;
-    int numero_ = 0;
 };
+
+// Writes the next snapshot, if snapshots are asked for; machine locked.
+void InstantaneSuivant(pc::Machine& machine);
 
 }  // namespace frontal

@@ -1,10 +1,12 @@
 #include "machine.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <stdexcept>
 
@@ -17,22 +19,43 @@ Machine* installee = nullptr;
 bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
 bool DansTexte(uint32_t lineaire) { return lineaire >= 0xB8000 && lineaire < 0xC0000; }
 
-// The state lives in a memory file, so that a child program can map it.
+[[noreturn]] void EchecEtat() { throw std::runtime_error(std::string("machine state: ") + std::strerror(errno)); }
+
+void* Projette(int descripteur) {
+    void* zone = mmap(nullptr, sizeof(EtatMachine), PROT_READ | PROT_WRITE, MAP_SHARED, descripteur, 0);
+    if (zone == MAP_FAILED) EchecEtat();
+    return zone;
+}
+
+// The state lives in a memory file, so that a child program can map it;
+// its lock and signal work across processes, and a child that dies while
+// holding the lock does not leave it held.
 EtatMachine* CreeEtat(int& descripteur) {
     descripteur = memfd_create("vizlot-pc", MFD_CLOEXEC);
-    if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) {
-        throw std::runtime_error(std::string("machine state: ") + std::strerror(errno));
-    }
-    void* zone = mmap(nullptr, sizeof(EtatMachine), PROT_READ | PROT_WRITE, MAP_SHARED, descripteur, 0);
-    if (zone == MAP_FAILED) throw std::runtime_error(std::string("machine state: ") + std::strerror(errno));
-    auto* etat = new (zone) EtatMachine();
+    if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) EchecEtat();
+    auto* etat = new (Projette(descripteur)) EtatMachine();
     pthread_mutexattr_t attributs;
     pthread_mutexattr_init(&attributs);
     pthread_mutexattr_setpshared(&attributs, PTHREAD_PROCESS_SHARED);
     pthread_mutexattr_setrobust(&attributs, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&etat->verrou, &attributs);
     pthread_mutexattr_destroy(&attributs);
+    pthread_condattr_t attributsSignal;
+    pthread_condattr_init(&attributsSignal);
+    pthread_condattr_setpshared(&attributsSignal, PTHREAD_PROCESS_SHARED);
+    pthread_condattr_setclock(&attributsSignal, CLOCK_MONOTONIC);
+    pthread_cond_init(&etat->signal, &attributsSignal);
+    pthread_condattr_destroy(&attributsSignal);
     return etat;
+}
+
+EtatMachine* RejointEtat(int descripteur) {
+    struct stat infos {};
+    if (fstat(descripteur, &infos) != 0) EchecEtat();
+    if (static_cast<std::size_t>(infos.st_size) != sizeof(EtatMachine)) {
+        throw std::runtime_error("machine state: the parent's state has another size");
+    }
+    return static_cast<EtatMachine*>(Projette(descripteur));
 }
 
 }  // namespace
@@ -51,17 +74,39 @@ Machine::Machine(const Configuration& configuration)
     Amorce(configuration);
 }
 
+Machine::Machine(int descripteurEtat)
+    : etat_(RejointEtat(descripteurEtat)),
+      descripteur_(descripteurEtat),
+      rejointe_(true),
+      memoire_(etat_->memoire),
+      video_(*this),
+      carte_(*this),
+      dac_(etat_->dac),
+      clavier_(*this),
+      dos_(*this),
+      disques_(*this) {
+    if (etat_->fichierTrace[0] != '\0' && !trace_.Ouvre(etat_->fichierTrace)) {
+        throw std::runtime_error(std::string("cannot open the trace file ") + etat_->fichierTrace);
+    }
+}
+
 Machine::~Machine() {
     if (installee == this) installee = nullptr;
-    pthread_mutex_destroy(&etat_->verrou);
-    etat_->~EtatMachine();
+    if (!rejointe_) {
+        pthread_cond_destroy(&etat_->signal);
+        pthread_mutex_destroy(&etat_->verrou);
+        etat_->~EtatMachine();
+    }
     munmap(etat_, sizeof(EtatMachine));
     close(descripteur_);
 }
 
 void Machine::Amorce(const Configuration& configuration) {
-    if (!configuration.fichierTrace.empty() && !trace_.Ouvre(configuration.fichierTrace)) {
-        throw std::runtime_error("cannot open the trace file " + configuration.fichierTrace);
+    if (!configuration.fichierTrace.empty()) {
+        if (configuration.fichierTrace.size() >= sizeof etat_->fichierTrace || !trace_.Ouvre(configuration.fichierTrace)) {
+            throw std::runtime_error("cannot open the trace file " + configuration.fichierTrace);
+        }
+        configuration.fichierTrace.copy(etat_->fichierTrace, sizeof etat_->fichierTrace - 1);
     }
     etat_->carte = configuration.carte;
     etat_->sansXms = configuration.sansXms;
@@ -80,8 +125,25 @@ void Machine::Verrouille() {
 void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
 
 void Machine::EcranModifie() {
+    ++etat_->generation;
     if (frontal_ != nullptr) frontal_->EcranModifie();
 }
+
+void Machine::AttendSignal(int delaiMs) {
+    timespec limite{};
+    clock_gettime(CLOCK_MONOTONIC, &limite);
+    limite.tv_sec += delaiMs / 1000;
+    limite.tv_nsec += static_cast<long>(delaiMs % 1000) * 1000000L;
+    if (limite.tv_nsec >= 1000000000L) {
+        ++limite.tv_sec;
+        limite.tv_nsec -= 1000000000L;
+    }
+    if (pthread_cond_timedwait(&etat_->signal, &etat_->verrou, &limite) == EOWNERDEAD) {
+        pthread_mutex_consistent(&etat_->verrou);
+    }
+}
+
+void Machine::DonneSignal() { pthread_cond_broadcast(&etat_->signal); }
 
 void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     const plateforme::Registres avant = r;

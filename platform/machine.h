@@ -24,9 +24,24 @@
 
 namespace pc {
 
-// Everything the devices hold, in one block of plain data.
+// What a front-end keeps where a child program sees it too: the headless
+// keys and the snapshot numbering.
+struct EtatFrontalPartage {
+    static constexpr int MaxTouches = 4096;
+    uint32_t nbTouches = 0;
+    uint32_t toucheSuivante = 0;
+    uint16_t touches[MaxTouches] = {};
+    char dossierInstantanes[LongueurCheminHote] = {};
+    int32_t numeroInstantane = 0;
+    bool fenetreFermee = false;  // the window was closed: key waits end
+};
+
+// Everything the devices hold, in one block of plain data, shared with a
+// child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
+    pthread_cond_t signal;    // a key arrived, the window closed, the screen changed
+    uint64_t generation = 0;  // counts the changes of the screen
     uint8_t memoire[TailleMemoire];
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
@@ -37,6 +52,9 @@ struct EtatMachine {
     EtatDisques disques;
     bool sansXms = false;
     bool vecteursRendus = false;  // the run time's vectors are given back
+    char fichierTrace[LongueurCheminHote] = {};
+    uint8_t queueCommande[128] = {};  // the command tail of the running child
+    EtatFrontalPartage frontal;
 };
 
 struct Configuration {
@@ -56,9 +74,15 @@ struct FinProcessus {
     int code;
 };
 
+// The variable through which a child learns the descriptor of the state.
+inline constexpr const char* VariableEtatPartage = "VIZLOT_PC";
+
 class Machine {
 public:
     explicit Machine(const Configuration& configuration);
+    // Joins the machine of the parent program whose state is behind the
+    // descriptor.
+    explicit Machine(int descripteurEtat);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -75,6 +99,8 @@ public:
     Dos& LeDos() { return dos_; }
     Disques& LesDisques() { return disques_; }
     Trace& LaTrace() { return trace_; }
+    int DescripteurEtat() const { return descripteur_; }
+    bool Rejointe() const { return rejointe_; }
 
     void Interruption(uint8_t n, plateforme::Registres& r);
     void AppelLointain(plateforme::Lointain a, plateforme::Registres& r);
@@ -86,6 +112,11 @@ public:
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
     void EcranModifie();
+
+    // With the lock held: waits until the shared signal is given (a key, the
+    // window closed, a change of the screen) or the delay passes.
+    void AttendSignal(int delaiMs);
+    void DonneSignal();
 
     // The lock that keeps the system's thread (or a child program) and the
     // front-end from touching the state at the same time.
@@ -99,6 +130,7 @@ private:
 
     EtatMachine* etat_;
     int descripteur_ = -1;
+    bool rejointe_ = false;
     Memoire memoire_;
     VideoBios video_;
     CarteVideo carte_;
