@@ -299,6 +299,13 @@ void EcritDouble(Lointain a, uint32_t valeur) {
     for (uint16_t i = 0; i < 4; ++i) m.EcritOctet(Suivant(a, i), static_cast<uint8_t>(valeur >> (8 * i)));
 }
 
+void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
+    pc::Machine& m = MachineInstallee();
+    Verrou v(m);
+    const auto* octets = static_cast<const uint8_t*>(source);
+    for (std::size_t i = 0; i < taille; ++i) m.EcritOctet(Suivant(a, static_cast<uint16_t>(i)), octets[i]);
+}
+
 Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }
 
 void CopieVersTransfert(uint16_t offset, const void* source, std::size_t taille) {

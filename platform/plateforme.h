@@ -84,6 +84,8 @@ uint32_t LitDouble(Lointain a);
 void EcritOctet(Lointain a, uint8_t v);
 void EcritMot(Lointain a, uint16_t v);
 void EcritDouble(Lointain a, uint32_t v);
+// A block move to far memory (REP MOVSB): the offset wraps in its segment.
+void CopieVersLointain(Lointain a, const void* source, std::size_t taille);
 
 // The transfer buffer in conventional memory, through which DOS and the
 // BIOS read and fill the program's records (machine.cpp).
