@@ -1,74 +1,54 @@
-// The VBE 2.0 card: a profile (data), functions 4F00h to 4F05h, the window
-// function behind WinFuncPtr, and the two 64 KB windows at A000h.
+// The VBE 2.0 card: functions 4F00h to 4F05h as its profile answers them,
+// the window function behind WinFuncPtr, and the two 64 KB windows at
+// A000h through which video memory is read and written.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "fichier_carte.h"
 #include "plateforme.h"
+#include "profil_carte.h"
 
 namespace pc {
 
 class Machine;
 
-inline constexpr uint32_t TailleVideoMax = 16u * 1024 * 1024;  // 256 banks of 64 KB
-inline constexpr int MaxModesCarte = 128;
-inline constexpr int MaxStatutsImposes = 16;
-
-// One row of the card's mode table.
-struct ModeVbe {
-    uint16_t numero = 0;
-    uint16_t largeur = 0;
-    uint16_t hauteur = 0;
-    uint8_t bits = 0;
-    uint16_t attributs = 0;          // ModeAttributes
-    uint8_t attributsFenetreA = 0;   // WinAAttributes
-    uint8_t attributsFenetreB = 0;   // WinBAttributes
-    uint16_t granulariteKo = 0;      // WinGranularity, KB
-    uint16_t octetsParLigne = 0;     // BytesPerScanLine
-};
-
-// A status that a VBE function answers instead of its own (optionally for
-// one mode only).
-struct StatutImpose {
-    uint8_t fonction = 0;       // 00h to 05h
-    bool pourUnMode = false;
-    uint16_t mode = 0;
-    uint16_t statut = 0;        // AX as returned
-};
-
-// A card profile: everything that tells one card from another.
-struct CarteVbe {
-    uint16_t version = 0x0200;  // BCD
-    uint32_t memoireKo = 8192;
-    bool listeTerminee = true;  // false: the mode list has no FFFFh end
-    int nbModes = 0;
-    ModeVbe modes[MaxModesCarte];
-    int nbStatuts = 0;
-    StatutImpose statuts[MaxStatutsImposes];
-};
+// VBE status words (AX on return).
+namespace statut_vbe {
+inline constexpr uint16_t Reussi = 0x004F;
+inline constexpr uint16_t Echec = 0x014F;
+inline constexpr uint16_t NonSupporte = 0x4F00;
+}  // namespace statut_vbe
 
 // Live state of the card, kept in the machine's state.
 struct EtatCarte {
-    int indexMode = -1;          // row of the current graphics mode, -1 in BIOS modes
+    uint16_t modeActuel = 0x0003;   // as 4F03h answers: a BIOS mode or the last 4F02h number
+    int16_t indexMode = -1;         // row of the VBE mode on screen, -1 in BIOS modes
     uint16_t position[2] = {0, 0};  // window A and B positions, granularity units
-    uint64_t appelsFenetre = 0;  // far calls of the window function since start
+    uint64_t appelsFenetre = 0;     // far calls of the window function since start
+    uint64_t appels4F05 = 0;        // INT 10h 4F05h calls since start
 };
 
-// The built-in profiles: default, gran4k, split, vbe12, no320, badlist,
-// nogran. Returns false for an unknown name.
-bool CarteIntegree(const std::string& nom, CarteVbe& carte);
-
-// Reads a card file (format in the README); false with a message on error.
-bool LitFichierCarte(const std::string& chemin, CarteVbe& carte, std::string& erreur);
+// Where the card's tables stand in the virtual ROM.
+inline constexpr plateforme::Lointain AdresseListeModes{0xE000, 0x0000};  // alone in its segment
+inline constexpr plateforme::Lointain AdresseTextesOem{0xC000, 0x0800};
 
 class CarteVideo {
 public:
     explicit CarteVideo(Machine& machine) : machine_(machine) {}
 
-    // INT 10h with AH = 4Fh.
+    // Writes the mode list and the OEM strings into the virtual ROM.
+    void InstalleRom();
+
+    // INT 10h with AH = 4Fh: forced statuses first, then one function each.
     void Int10_4F(plateforme::Registres& r);
-    // The far call target behind WinFuncPtr.
+    uint16_t Vbe4F00(plateforme::Lointain bloc);
+    uint16_t Vbe4F01(uint16_t mode, plateforme::Lointain bloc);
+    uint16_t Vbe4F02(uint16_t mode);
+    uint16_t Vbe4F03(uint16_t& mode) const;
+    uint16_t Vbe4F05(uint8_t operation, uint8_t fenetre, uint16_t& position);
+
+    // The far call target behind WinFuncPtr: the window setting of 4F05h.
     static constexpr plateforme::Lointain AdresseFonctionFenetre{0xF000, 0x1000};
     void FonctionFenetre(plateforme::Registres& r);
 
@@ -76,7 +56,21 @@ public:
     uint8_t LitFenetre(uint16_t offset) const;
     void EcritFenetre(uint16_t offset, uint8_t valeur);
 
+    // The mode row on screen, or nullptr in a BIOS mode.
+    const ModeVbe* ModeCourant() const;
+    // The row of a listed mode number, or nullptr.
+    const ModeVbe* ChercheMode(uint16_t numero) const;
+    // The first supported listed mode of a size and depth, or nullptr.
+    const ModeVbe* ChercheMode(uint16_t largeur, uint16_t hauteur, uint16_t bits) const;
+    // Leaves the VBE mode: the windows reset, a BIOS mode current.
+    void PasseEnModeBios(uint8_t mode);
+
 private:
+    bool StatutForce(uint8_t fonction, uint16_t mode, uint16_t& statut) const;
+    uint16_t ModeConcerne(const plateforme::Registres& r) const;
+    // Offset in video memory of a window byte, or -1 when nothing is there.
+    int64_t Adresse(uint8_t droit, uint16_t offset) const;
+
     Machine& machine_;
 };
 

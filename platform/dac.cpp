@@ -2,13 +2,14 @@
 
 namespace pc {
 
+// Reads of 3C9h take the read index, writes the write index; each index
+// moves on after its third component.
 uint8_t Dac::Lit(uint16_t port) {
     switch (port) {
         case 0x3C6: return etat_.masque;
         case 0x3C7: return etat_.enLecture ? 0x03 : 0x00;
         case 0x3C8: return etat_.indexEcriture;
         case 0x3C9: {
-            if (!etat_.enLecture) return 0xFF;
             const uint8_t v = etat_.couleurs[etat_.indexLecture][etat_.composante];
             if (++etat_.composante == 3) {
                 etat_.composante = 0;
@@ -20,21 +21,23 @@ uint8_t Dac::Lit(uint16_t port) {
     }
 }
 
+// Setting one index also sets the other next to it, as the hardware does.
 void Dac::Ecrit(uint16_t port, uint8_t valeur) {
     switch (port) {
         case 0x3C6: etat_.masque = valeur; break;
         case 0x3C7:
             etat_.indexLecture = valeur;
+            etat_.indexEcriture = static_cast<uint8_t>(valeur + 1);
             etat_.composante = 0;
             etat_.enLecture = true;
             break;
         case 0x3C8:
             etat_.indexEcriture = valeur;
+            etat_.indexLecture = static_cast<uint8_t>(valeur - 1);
             etat_.composante = 0;
             etat_.enLecture = false;
             break;
         case 0x3C9:
-            if (etat_.enLecture) break;
             etat_.couleurs[etat_.indexEcriture][etat_.composante] = valeur & 0x3F;
             if (++etat_.composante == 3) {
                 etat_.composante = 0;
@@ -45,15 +48,24 @@ void Dac::Ecrit(uint16_t port, uint8_t valeur) {
     }
 }
 
-void Dac::ChargePaletteVga() {
+// A mode set: pixel mask FFh, write index 0.
+void Dac::Reinitialise() {
     etat_.masque = 0xFF;
+    etat_.indexEcriture = 0;
+    etat_.composante = 0;
+    etat_.enLecture = false;
+}
+
+void Dac::ChargePaletteVga() {
+    Reinitialise();
     for (int i = 0; i < 256; ++i) {
         for (int c = 0; c < 3; ++c) etat_.couleurs[i][c] = PaletteVga[i][c];
     }
 }
 
+// Entry n: each component 2Ah for its bit in 0-2 plus 15h for its bit in 3-5.
 void Dac::ChargePaletteTexte() {
-    etat_.masque = 0xFF;
+    Reinitialise();
     for (int n = 0; n < 64; ++n) {
         auto bit = [n](int b) { return (n >> b) & 1; };
         etat_.couleurs[n][0] = static_cast<uint8_t>(0x2A * bit(2) + 0x15 * bit(5));

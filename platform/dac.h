@@ -15,7 +15,7 @@ struct EtatDac {
     uint8_t masque = 0xFF;
     uint8_t indexLecture = 0;
     uint8_t indexEcriture = 0;
-    uint8_t composante = 0;   // 0 red, 1 green, 2 blue
+    uint8_t composante = 0;   // 0 red, 1 green, 2 blue; shared by both indexes
     bool enLecture = false;
 };
 
@@ -28,10 +28,11 @@ public:
     uint8_t Lit(uint16_t port);
     void Ecrit(uint16_t port, uint8_t valeur);
     void ChargePaletteVga();
-    // The 16 text colours in entries 0 to 63 (EGA palette), as mode 3 loads.
+    // The EGA palette in entries 0 to 63, as mode 3 loads; the others stay.
     void ChargePaletteTexte();
 
 private:
+    void Reinitialise();
     EtatDac& etat_;
 };
 

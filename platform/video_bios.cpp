@@ -1,10 +1,33 @@
 #include "video_bios.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "machine.h"
 
 namespace pc {
+
+extern const uint8_t Police8x8[2048];
+
+namespace {
+
+constexpr uint16_t ColonnesTexte = 80;
+constexpr uint16_t LignesTexte = 25;
+constexpr uint16_t OctetsLigneTexte = ColonnesTexte * 2;
+constexpr uint16_t OctetsPagesTexte = 8 * 0x1000;  // 8 pages at B800h
+constexpr uint16_t CelluleVide = 0x0720;           // space, attribute 07h
+
+constexpr uint16_t BdaControleVideo = 0x87;  // bit 7: memory kept at the last mode set
+constexpr uint8_t MemoireConservee = 0x80;
+
+constexpr uint8_t CrtcCurseurHaut = 0x0E;
+constexpr uint8_t CrtcCurseurBas = 0x0F;
+
+uint32_t Cellule(uint8_t colonne, uint8_t ligne) {
+    return Lineaire(SegmentTexte, static_cast<uint16_t>(ligne * OctetsLigneTexte + colonne * 2));
+}
+
+}  // namespace
 
 void VideoBios::Int10(plateforme::Registres& r) {
     switch (r.ah()) {
@@ -18,31 +41,108 @@ void VideoBios::Int10(plateforme::Registres& r) {
     }
 }
 
-// Mode 3: 80x25 text, frame cleared to spaces in attribute 07h, cursor home.
 void VideoBios::Int10_00(uint8_t mode) {
-    Memoire& m = machine_.Mem();
-    if ((mode & 0x7F) == 0x03) {
-        for (uint32_t i = 0; i < 0x8000; i += 2) m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), 0x0720);
-        m.OctetBda(bda::ModeVideo, 0x03);
-        m.MotBda(bda::Colonnes, 80);
-        m.MotBda(bda::TaillePage, 0x1000);
-        m.MotBda(bda::DebutPage, 0);
-        for (uint16_t page = 0; page < 8; ++page) m.MotBda(static_cast<uint16_t>(bda::CurseurColonne + 2 * page), 0);
-        m.MotBda(bda::FormeCurseur, 0x0607);
-        m.OctetBda(bda::PageActive, 0);
-        m.MotBda(bda::PortCrtc, 0x3D4);
-        m.OctetBda(bda::Lignes, 24);
-        m.MotBda(bda::HauteurCaractere, 16);
-        machine_.Etat().crtc.registres[0x0E] = 0;
-        machine_.Etat().crtc.registres[0x0F] = 0;
-        machine_.Etat().vbe.indexMode = -1;
-        machine_.LeDac().ChargePaletteTexte();
-        machine_.EcranModifie();
+    const bool efface = (mode & 0x80) == 0;
+    switch (mode & 0x7F) {
+        case 0x03: ModeTexte(efface); break;
+        case 0x13: Mode13(efface); break;
+        default: break;
     }
 }
 
-void VideoBios::Int10_0E(uint8_t) {}
+// Mode 3: 80x25 text, 8 pages cleared to spaces in attribute 07h.
+void VideoBios::ModeTexte(bool efface) {
+    Memoire& m = machine_.Mem();
+    if (efface) {
+        for (uint32_t i = 0; i < OctetsPagesTexte; i += 2) m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), CelluleVide);
+    }
+    machine_.Carte().PasseEnModeBios(0x03);
+    InscritModeBda(0x03, ColonnesTexte, LignesTexte - 1, 16, 0x1000, efface);
+    m.MotBda(bda::FormeCurseur, 0x0607);
+    PlaceCurseur(0, 0);
+    machine_.LeDac().ChargePaletteTexte();
+    machine_.EcranModifie();
+}
 
+// Mode 13h: 320x200x8, video memory from 0 at A000h.
+void VideoBios::Mode13(bool efface) {
+    EtatMachine& etat = machine_.Etat();
+    if (efface) std::memset(etat.video, 0, OctetsMemoire(etat.carte));
+    machine_.Carte().PasseEnModeBios(0x13);
+    InscritModeBda(0x13, 40, 24, 8, 0x2000, efface);
+    machine_.LeDac().ChargePaletteVga();
+    machine_.EcranModifie();
+}
+
+void VideoBios::InscritModeBda(uint8_t mode, uint16_t colonnes, uint8_t derniereLigne, uint8_t hauteurCaractere,
+                               uint16_t taillePage, bool efface) {
+    Memoire& m = machine_.Mem();
+    m.OctetBda(bda::ModeVideo, mode);
+    m.MotBda(bda::Colonnes, colonnes);
+    m.MotBda(bda::TaillePage, taillePage);
+    m.MotBda(bda::DebutPage, 0);
+    for (uint16_t page = 0; page < 8; ++page) m.MotBda(static_cast<uint16_t>(bda::CurseurColonne + 2 * page), 0);
+    m.OctetBda(bda::PageActive, 0);
+    m.MotBda(bda::PortCrtc, 0x3D4);
+    m.OctetBda(bda::Lignes, derniereLigne);
+    m.MotBda(bda::HauteurCaractere, hauteurCaractere);
+    const uint8_t controle = m.OctetBda(BdaControleVideo);
+    m.OctetBda(BdaControleVideo, efface ? controle & ~MemoireConservee : controle | MemoireConservee);
+}
+
+// The cursor goes into the BIOS data area, then into CRTC 0Eh/0Fh.
+void VideoBios::PlaceCurseur(uint8_t colonne, uint8_t ligne) {
+    Memoire& m = machine_.Mem();
+    m.OctetBda(bda::CurseurColonne, colonne);
+    m.OctetBda(bda::CurseurLigne, ligne);
+    const uint16_t emplacement = static_cast<uint16_t>(ligne * ColonnesTexte + colonne);
+    machine_.Etat().crtc.registres[CrtcCurseurHaut] = static_cast<uint8_t>(emplacement >> 8);
+    machine_.Etat().crtc.registres[CrtcCurseurBas] = static_cast<uint8_t>(emplacement);
+}
+
+// Rows 1-24 move up one row; the last row becomes spaces in attribut.
+void VideoBios::DefileTexte(uint8_t attribut) {
+    Memoire& m = machine_.Mem();
+    for (uint16_t i = 0; i < (LignesTexte - 1) * OctetsLigneTexte; ++i) {
+        m.Octet(Lineaire(SegmentTexte, i), m.Octet(Lineaire(SegmentTexte, static_cast<uint16_t>(i + OctetsLigneTexte))));
+    }
+    for (uint8_t colonne = 0; colonne < ColonnesTexte; ++colonne) {
+        m.Mot(Cellule(colonne, LignesTexte - 1), static_cast<uint16_t>(attribut << 8 | ' '));
+    }
+}
+
+// Teletype: BEL, BS, LF and CR move the cursor; any other code is written
+// into the cell, which keeps its attribute. Graphics modes: nothing.
+void VideoBios::Int10_0E(uint8_t caractere) {
+    if (machine_.Etat().vbe.modeActuel != 0x03) return;
+    Memoire& m = machine_.Mem();
+    const uint8_t colonneAvant = m.OctetBda(bda::CurseurColonne);
+    const uint8_t ligneAvant = m.OctetBda(bda::CurseurLigne);
+    unsigned colonne = colonneAvant, ligne = ligneAvant;
+    switch (caractere) {
+        case 0x07: return;
+        case 0x08: if (colonne > 0) --colonne; break;
+        case 0x0A: ++ligne; break;
+        case 0x0D: colonne = 0; break;
+        default:
+            m.Octet(Cellule(colonneAvant, ligneAvant), caractere);
+            ++colonne;
+            break;
+    }
+    if (colonne >= ColonnesTexte) {
+        colonne = 0;
+        ++ligne;
+    }
+    if (ligne >= LignesTexte) {
+        DefileTexte(m.Octet(Cellule(colonneAvant, ligneAvant) + 1));
+        ligne = LignesTexte - 1;
+    }
+    PlaceCurseur(static_cast<uint8_t>(colonne), static_cast<uint8_t>(ligne));
+    machine_.EcranModifie();
+}
+
+// BH = 03h: ES:BP = the 8x8 font. CX = character height and DL = last
+// row of the mode on screen, whatever font was asked.
 void VideoBios::Int10_1130(plateforme::Registres& r) {
     if (r.bh() == 0x03) {
         r.es(AdressePolice8x8.segment);
@@ -64,12 +164,39 @@ void VideoBios::EcritCrtc(uint16_t port, uint8_t valeur) {
     else if (c.index < sizeof c.registres) c.registres[c.index] = valeur;
 }
 
-void VideoBios::InstalleRom() {}
-
-void VideoBios::DemarreEn(const std::string& mode) {
-    if (mode != "3") throw std::invalid_argument("unknown start mode " + mode);
+void VideoBios::InstalleRom() {
+    Memoire& m = machine_.Mem();
+    for (uint16_t i = 0; i < sizeof Police8x8; ++i) {
+        m.Octet(Lineaire(AdressePolice8x8.segment, static_cast<uint16_t>(AdressePolice8x8.offset + i)), Police8x8[i]);
+    }
+    machine_.Carte().InstalleRom();
 }
 
-DescriptionEcran VideoBios::Ecran() const { return DescriptionEcran{}; }
+// A mode number (3, 0x13, a VBE number) or the first supported mode of
+// the card with a size and depth; VBE modes start through 4F02h.
+void VideoBios::DemarreEn(const std::string& texte) {
+    uint16_t numero = 0, largeur = 0, hauteur = 0, bits = 0;
+    if (LitDimensions(texte, largeur, hauteur, bits)) {
+        const ModeVbe* m = machine_.Carte().ChercheMode(largeur, hauteur, bits);
+        if (m == nullptr) throw std::invalid_argument("the card has no mode " + texte);
+        numero = m->numero;
+    } else if (!LitNombre(texte, numero)) {
+        throw std::invalid_argument("bad start mode " + texte);
+    }
+    if (numero == 0x03 || numero == 0x13) Int10_00(static_cast<uint8_t>(numero));
+    else if (numero < 0x100 || machine_.Carte().Vbe4F02(numero) != statut_vbe::Reussi) {
+        throw std::invalid_argument("the card cannot start mode " + texte);
+    }
+}
+
+DescriptionEcran VideoBios::Ecran() const {
+    const CarteVideo& carte = machine_.Carte();
+    const uint16_t mode = machine_.Etat().vbe.modeActuel;
+    if (const ModeVbe* m = carte.ModeCourant()) {
+        return {false, mode, m->largeur, m->hauteur, m->bits, m->octetsParLigne};
+    }
+    if (mode == 0x13) return {false, mode, 320, 200, 8, 320};
+    return {};
+}
 
 }  // namespace pc

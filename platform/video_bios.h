@@ -1,7 +1,7 @@
 // The video BIOS: INT 10h (00h set mode, 0Eh teletype, 1130h font
-// pointer, 4Fxxh to the VBE card) and the CRT controller.
+// pointer, 4Fxxh to the VBE card), text mode 3 and the CRT controller.
 //   3D4h  CRTC index
-//   3D5h  CRTC data; 0Eh/0Fh cursor location high/low
+//   3D5h  CRTC data; 0Eh/0Fh cursor location high/low (cells)
 #pragma once
 
 #include <cstdint>
@@ -21,14 +21,14 @@ struct EtatCrtc {
 // What is on screen, for snapshots and the window.
 struct DescriptionEcran {
     bool texte = true;
-    uint16_t mode = 3;           // BIOS mode or VBE mode number
+    uint16_t mode = 3;           // as 4F03h answers: BIOS mode or VBE mode number
     uint16_t largeur = 80;       // pixels, or columns in text mode
     uint16_t hauteur = 25;       // pixels, or rows in text mode
     uint8_t bits = 0;            // bits per pixel in graphics modes
     uint16_t octetsParLigne = 160;
 };
 
-// Where the ROM fonts stand in the virtual ROM.
+// Where the 8x8 ROM font (256 glyphs) stands in the virtual ROM.
 inline constexpr plateforme::Lointain AdressePolice8x8{0xC000, 0x1000};
 
 class VideoBios {
@@ -36,21 +36,31 @@ public:
     explicit VideoBios(Machine& machine) : machine_(machine) {}
 
     void Int10(plateforme::Registres& r);
-    void Int10_00(uint8_t mode);       // set a BIOS mode (03h, 13h)
-    void Int10_0E(uint8_t caractere);  // teletype
+    void Int10_00(uint8_t mode);       // AL: 03h or 13h, bit 7 keeps memory
+    void Int10_0E(uint8_t caractere);  // teletype, text mode only
     void Int10_1130(plateforme::Registres& r);
 
     uint8_t LitCrtc(uint16_t port) const;
     void EcritCrtc(uint16_t port, uint8_t valeur);
 
-    // Copies the 8x8 font into the virtual ROM; called once at boot.
+    // Copies the 8x8 font and the card's tables into the virtual ROM;
+    // called once at boot.
     void InstalleRom();
     // Puts the screen in the --start-mode mode: 3, 0x13, a VBE mode
     // number or WIDTHxHEIGHTxBITS. Throws std::invalid_argument.
     void DemarreEn(const std::string& mode);
     DescriptionEcran Ecran() const;
 
+    // The BIOS data area fields of a mode set; cursors home.
+    void InscritModeBda(uint8_t mode, uint16_t colonnes, uint8_t derniereLigne, uint8_t hauteurCaractere,
+                        uint16_t taillePage, bool efface);
+
 private:
+    void ModeTexte(bool efface);
+    void Mode13(bool efface);
+    void PlaceCurseur(uint8_t colonne, uint8_t ligne);
+    void DefileTexte(uint8_t attribut);
+
     Machine& machine_;
 };
 

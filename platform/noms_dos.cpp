@@ -1,0 +1,252 @@
+#include "noms_dos.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cp437.h"
+
+namespace pc {
+
+std::string Plie(std::string_view nom) {
+    std::string plie(nom);
+    for (char& c : plie) c = static_cast<char>(Plie(static_cast<uint8_t>(c)));
+    return plie;
+}
+
+namespace {
+
+bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
+uint8_t Octet(std::string_view s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
+
+// Compares the runs of digits a[i..fa) and b[j..fb) as numbers, leading
+// zeros ignored; equal numbers: the shorter run first.
+int CompareNombres(std::string_view a, std::size_t i, std::size_t fa, std::string_view b, std::size_t j,
+                   std::size_t fb) {
+    std::size_t ia = i, jb = j;
+    while (ia < fa && a[ia] == '0') ++ia;
+    while (jb < fb && b[jb] == '0') ++jb;
+    if (fa - ia != fb - jb) return fa - ia < fb - jb ? -1 : 1;
+    const int chiffres = a.substr(ia, fa - ia).compare(b.substr(jb, fb - jb));
+    if (chiffres != 0) return chiffres;
+    if (fa - i != fb - j) return fa - i < fb - j ? -1 : 1;
+    return 0;
+}
+
+std::size_t FinChiffres(std::string_view s, std::size_t i) {
+    while (i < s.size() && Chiffre(Octet(s, i))) ++i;
+    return i;
+}
+
+}  // namespace
+
+int CompareNaturel(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (Chiffre(Octet(a, i)) && Chiffre(Octet(b, j))) {
+            const std::size_t fa = FinChiffres(a, i), fb = FinChiffres(b, j);
+            const int n = CompareNombres(a, i, fa, b, j, fb);
+            if (n != 0) return n;
+            i = fa;
+            j = fb;
+            continue;
+        }
+        const uint8_t ca = Plie(Octet(a, i)), cb = Plie(Octet(b, j));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
+    return a.compare(b);
+}
+
+namespace {
+
+bool Suite(std::string_view s, std::size_t i, uint8_t min = 0x80, uint8_t max = 0xBF) {
+    return i < s.size() && Octet(s, i) >= min && Octet(s, i) <= max;
+}
+
+// The length of the well-formed UTF-8 character at i (shortest form, no
+// surrogates, at most U+10FFFF) and its code point; 0 if there is none.
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
+    const uint8_t b = Octet(s, i);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF && Suite(s, i + 1)) {
+        c = static_cast<char32_t>(((b & 0x1F) << 6) | (Octet(s, i + 1) & 0x3F));
+        return 2;
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+        const uint8_t min = b == 0xE0 ? 0xA0 : 0x80, max = b == 0xED ? 0x9F : 0xBF;
+        if (!Suite(s, i + 1, min, max) || !Suite(s, i + 2)) return 0;
+        c = static_cast<char32_t>(((b & 0x0F) << 12) | ((Octet(s, i + 1) & 0x3F) << 6) | (Octet(s, i + 2) & 0x3F));
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const uint8_t min = b == 0xF0 ? 0x90 : 0x80, max = b == 0xF4 ? 0x8F : 0xBF;
+        if (!Suite(s, i + 1, min, max) || !Suite(s, i + 2) || !Suite(s, i + 3)) return 0;
+        c = static_cast<char32_t>(((b & 0x07) << 18) | ((Octet(s, i + 1) & 0x3F) << 12) |
+                                  ((Octet(s, i + 2) & 0x3F) << 6) | (Octet(s, i + 3) & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+bool AdmisDansNom(int c) {
+    if (c < 0x20 || c == 0x7F) return false;
+    return std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// The CP437 code of c if a DOS name may hold it, else -1.
+int CodeDansNom(char32_t c) {
+    const int code = c < 0x80 ? static_cast<int>(c) : UnicodeVersCp437(c);
+    return code >= 0 && AdmisDansNom(code) ? code : -1;
+}
+
+}  // namespace
+
+NomNettoye NettoieNom(std::string_view hote) {
+    NomNettoye n;
+    for (std::size_t i = 0; i < hote.size();) {
+        char32_t c = 0;
+        const std::size_t longueur = DecodeUtf8(hote, i, c);
+        const int code = longueur > 0 ? CodeDansNom(c) : -1;
+        n.nom += code >= 0 ? static_cast<char>(code) : '_';
+        n.intact = n.intact && code >= 0;
+        i += longueur > 0 ? longueur : 1;
+    }
+    if (n.nom.size() > LongueurNomDos) {
+        n.nom.resize(LongueurNomDos);
+        n.intact = false;
+    }
+    for (std::size_t i = n.nom.size(); i > 0 && (n.nom[i - 1] == ' ' || n.nom[i - 1] == '.'); --i) {
+        n.nom[i - 1] = '_';
+        n.intact = false;
+    }
+    return n;
+}
+
+namespace {
+
+// nom with "~N" before its extension, within 255 characters.
+std::string AvecNumero(const std::string& nom, unsigned numero) {
+    const std::string suffixe = "~" + std::to_string(numero);
+    std::size_t point = nom.rfind('.');
+    if (point == std::string::npos || point == 0 || nom.size() - point + suffixe.size() >= LongueurNomDos) {
+        point = nom.size();
+    }
+    const std::string extension = nom.substr(point);
+    const std::size_t place = LongueurNomDos - suffixe.size() - extension.size();
+    return nom.substr(0, std::min(point, place)) + suffixe + extension;
+}
+
+// Claims the folded form of a name; false if another name holds it.
+class NomsPris {
+public:
+    bool Prend(const std::string& nom) { return pris_.insert(Plie(nom)).second; }
+
+    // The first free "~N" form of nom.
+    std::string Variante(const std::string& nom) {
+        unsigned& numero = suivants_[Plie(nom)];
+        std::string variante;
+        do variante = AvecNumero(nom, ++numero);
+        while (!Prend(variante));
+        return variante;
+    }
+
+private:
+    std::unordered_set<std::string> pris_;
+    std::unordered_map<std::string, unsigned> suivants_;
+};
+
+}  // namespace
+
+// Names that need no change are served first, then the others; each group
+// in the byte order of the host names.
+std::vector<std::string> AttribueNoms(const std::vector<std::string>& hotes) {
+    std::vector<NomNettoye> candidats;
+    candidats.reserve(hotes.size());
+    for (const std::string& h : hotes) candidats.push_back(NettoieNom(h));
+    std::vector<std::size_t> ordre(hotes.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return hotes[a] < hotes[b]; });
+    std::vector<std::string> noms(hotes.size());
+    std::vector<bool> faits(hotes.size(), false);
+    NomsPris pris;
+    for (std::size_t i : ordre) {
+        if (candidats[i].intact && pris.Prend(candidats[i].nom)) {
+            noms[i] = candidats[i].nom;
+            faits[i] = true;
+        }
+    }
+    for (std::size_t i : ordre) {
+        if (faits[i]) continue;
+        noms[i] = pris.Prend(candidats[i].nom) ? candidats[i].nom : pris.Variante(candidats[i].nom);
+    }
+    return noms;
+}
+
+namespace {
+
+bool AdmisDansAlias(uint8_t c) {
+    if (c >= 0x80) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Chiffre(c)) return true;
+    return std::string_view("$%'-@{}~!#()&_^`").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool EstCourt(const std::string& nom) {
+    const std::size_t point = nom.find('.');
+    const std::size_t base = std::min(point, nom.size());
+    if (base == 0 || base > 8) return false;
+    if (point != std::string::npos && (nom.size() - point - 1 > 3 || nom.size() - point - 1 == 0)) return false;
+    for (std::size_t i = 0; i < nom.size(); ++i) {
+        if (i != point && !AdmisDansAlias(static_cast<uint8_t>(nom[i]))) return false;
+    }
+    return true;
+}
+
+// A part of an alias: spaces and dots dropped, other unfit characters '_'.
+std::string PartieAlias(std::string_view texte, std::size_t longueur) {
+    std::string partie;
+    for (char c : texte) {
+        if (partie.size() == longueur) break;
+        const auto o = static_cast<uint8_t>(c);
+        if (o == ' ' || o == '.') continue;
+        partie += AdmisDansAlias(o) ? static_cast<char>(Plie(o)) : '_';
+    }
+    return partie;
+}
+
+std::string AliasNumerote(const std::string& nom, unsigned numero) {
+    const std::size_t point = nom.rfind('.');
+    const bool avecExtension = point != std::string::npos && point > 0;
+    std::string base = PartieAlias(std::string_view(nom).substr(0, avecExtension ? point : nom.size()), 8);
+    if (base.empty()) base = "_";
+    const std::string extension = avecExtension ? PartieAlias(std::string_view(nom).substr(point + 1), 3) : "";
+    const std::string suffixe = "~" + std::to_string(numero);
+    base.resize(std::min(base.size(), suffixe.size() < 8 ? 8 - suffixe.size() : 0));
+    return base + suffixe + (extension.empty() ? "" : "." + extension);
+}
+
+}  // namespace
+
+std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
+    std::vector<std::string> alias(noms.size());
+    std::unordered_set<std::string> pris;
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        if (EstCourt(noms[i]) && pris.insert(Plie(noms[i])).second) alias[i] = Plie(noms[i]);
+    }
+    std::unordered_map<std::string, unsigned> suivants;
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        if (!alias[i].empty()) continue;
+        unsigned& numero = suivants[AliasNumerote(noms[i], 1)];
+        do alias[i] = AliasNumerote(noms[i], ++numero);
+        while (!pris.insert(alias[i]).second);
+    }
+    return alias;
+}
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+// BMP files: 1, 4, 8, 16, 24 and 32 bits a pixel, RLE4 and RLE8, bit
+// fields, Windows and OS/2 headers, rows bottom-up or top-down (negative
+// height). The DIB part is shared with the icon decoder.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Image.h"
+#include "Lecteur.h"
+
+namespace visionneuse {
+
+Decodage DecodeBmp(std::span<const uint8_t> octets);
+
+// A DIB header with its masks and colour table. The functions below fail
+// through Echoue.
+struct EnTeteDib {
+    int64_t largeur = 0;
+    int64_t hauteur = 0;  // as stored, without its sign
+    bool basEnHaut = true;
+    unsigned bits = 0;
+    uint32_t compression = 0;
+    uint32_t masques[3] = {};        // red, green, blue (16 and 32 bits)
+    std::vector<Couleur> palette;    // 1 << bits entries up to 8 bits
+};
+
+inline constexpr uint32_t DibRvb = 0, DibRle8 = 1, DibRle4 = 2, DibChamps = 3, DibChampsAlpha = 6;
+
+// Reads from the start of the header; the reader ends after the colour table.
+EnTeteDib LitEnTeteDib(Lecteur& lecteur);
+uint64_t OctetsParLigne(int64_t largeur, unsigned bits);
+// The bitmap of largeur x hauteur pixels in `bits` (palettised up to 8 bits).
+Image LitBitsDib(const EnTeteDib& entete, int largeur, int hauteur, std::span<const uint8_t> bits);
+
+}  // namespace visionneuse

@@ -1,0 +1,121 @@
+#include "Ico.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Bmp.h"
+#include "Lecteur.h"
+#include "Png.h"
+
+namespace visionneuse {
+
+namespace {
+
+struct Entree {
+    std::span<const uint8_t> donnees;
+    int64_t pixels = 0;
+    unsigned bits = 0;
+};
+
+// The entry's size and depth from its own header; nothing if unreadable.
+std::optional<Entree> DecritEntree(std::span<const uint8_t> donnees) {
+    try {
+        if (EstPng(donnees)) {
+            const ApercuPng apercu = LitApercuPng(donnees);
+            return Entree{donnees, apercu.largeur * apercu.hauteur, apercu.bits};
+        }
+        Lecteur lecteur(donnees);
+        const EnTeteDib entete = LitEnTeteDib(lecteur);
+        return Entree{donnees, entete.largeur * (entete.hauteur / 2), entete.bits};
+    } catch (const Echec&) {
+        return std::nullopt;
+    }
+}
+
+Entree ChoisitEntree(std::span<const uint8_t> octets) {
+    Lecteur lecteur(octets);
+    lecteur.Place(4);
+    const uint16_t n = lecteur.MotLe();
+    std::optional<Entree> meilleure;
+    for (uint16_t i = 0; i < n; ++i) {
+        lecteur.Place(6 + 16 * size_t{i} + 8);
+        const uint32_t taille = lecteur.DoubleLe();
+        const uint32_t position = lecteur.DoubleLe();
+        if (position >= octets.size()) continue;
+        const auto entree = DecritEntree(octets.subspan(position, std::min<size_t>(taille, octets.size() - position)));
+        if (!entree) continue;
+        if (!meilleure || entree->pixels > meilleure->pixels ||
+            (entree->pixels == meilleure->pixels && entree->bits > meilleure->bits))
+            meilleure = entree;
+    }
+    if (!meilleure) Echoue(FichierEndommage);
+    return *meilleure;
+}
+
+bool AlphaPresent(std::span<const uint8_t> bits, uint64_t octets) {
+    for (uint64_t i = 3; i < octets; i += 4) {
+        if (bits[i] != 0) return true;
+    }
+    return false;
+}
+
+// A 32-bit bitmap's own alpha, blended onto black.
+void AppliqueAlpha(Image& image, const EnTeteDib& e, std::span<const uint8_t> bits) {
+    const uint64_t ligne = OctetsParLigne(image.largeur, 32);
+    for (int y = 0; y < image.hauteur; ++y) {
+        const uint8_t* source = bits.data() + y * ligne;
+        uint8_t* destination = image.Ligne(e.basEnHaut ? image.hauteur - 1 - y : y);
+        for (int x = 0; x < 3 * image.largeur; ++x) destination[x] = SurNoir(destination[x], source[x / 3 * 4 + 3]);
+    }
+}
+
+// The AND mask: a set bit is a transparent pixel.
+void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque) {
+    const uint64_t ligne = OctetsParLigne(image.largeur, 1);
+    for (int y = 0; y < image.hauteur; ++y) {
+        const uint8_t* source = masque.data() + y * ligne;
+        const int yImage = e.basEnHaut ? image.hauteur - 1 - y : y;
+        for (int x = 0; x < image.largeur; ++x) {
+            if (ChampMsb(source, x, 1)) image.PoseRvb(x, yImage, Couleur{});
+        }
+    }
+}
+
+// The DIB of an entry: height doubled, colour bits, then the AND mask.
+Image LitDibIcone(std::span<const uint8_t> dib) {
+    Lecteur lecteur(dib);
+    const EnTeteDib e = LitEnTeteDib(lecteur);
+    if (e.compression != DibRvb) Echoue(VarianteNonPriseEnCharge);
+    const int64_t hauteur = e.hauteur / 2;
+    VerifieDimensions(e.largeur, hauteur);
+    const auto bits = dib.subspan(lecteur.Position());
+    Image image = LitBitsDib(e, static_cast<int>(e.largeur), static_cast<int>(hauteur), bits);
+    VersRvb(image);
+    const uint64_t tailleCouleurs = OctetsParLigne(e.largeur, e.bits) * hauteur;
+    if (e.bits == 32 && AlphaPresent(bits, tailleCouleurs)) {
+        AppliqueAlpha(image, e, bits);
+        return image;
+    }
+    const auto masque = bits.subspan(tailleCouleurs);
+    const uint64_t tailleMasque = OctetsParLigne(e.largeur, 1) * hauteur;
+    if (e.bits == 32 && masque.size() < tailleMasque) return image;
+    VerifiePresence(tailleMasque, masque.size());
+    AppliqueMasque(image, e, masque);
+    return image;
+}
+
+}  // namespace
+
+Decodage DecodeIco(std::span<const uint8_t> octets) {
+    return Protege([&] {
+        Lecteur lecteur(octets);
+        const uint16_t reserve = lecteur.MotLe();
+        const uint16_t type = lecteur.MotLe();
+        const uint16_t n = lecteur.MotLe();
+        if (reserve != 0 || (type != 1 && type != 2) || n == 0) Echoue(FormatNonReconnu);
+        const Entree entree = ChoisitEntree(octets);
+        return EstPng(entree.donnees) ? LitPng(entree.donnees) : LitDibIcone(entree.donnees);
+    });
+}
+
+}  // namespace visionneuse

@@ -1,0 +1,70 @@
+#include "Image.h"
+
+namespace visionneuse {
+
+void Echoue(const char* message) { throw Echec{message}; }
+
+void VerifieDimensions(int64_t largeur, int64_t hauteur) {
+    if (largeur < 1 || hauteur < 1) Echoue(FichierEndommage);
+    if (static_cast<uint64_t>(largeur) * static_cast<uint64_t>(hauteur) > PixelsMax) Echoue(ImageTropGrande);
+}
+
+void VerifiePresence(uint64_t necessaires, uint64_t presents) {
+    if (necessaires > presents) Echoue(FichierTronque);
+}
+
+void VerifieExpansion(uint64_t decodes, uint64_t presents, uint64_t facteur) {
+    if (decodes > presents * facteur) Echoue(FichierTronque);
+}
+
+Image ImageIndexee(int largeur, int hauteur, std::vector<Couleur> palette) {
+    Image image;
+    image.largeur = largeur;
+    image.hauteur = hauteur;
+    image.palette = std::move(palette);
+    image.pixels.assign(static_cast<size_t>(largeur) * hauteur, 0);
+    return image;
+}
+
+Image ImageRvb(int largeur, int hauteur) {
+    Image image;
+    image.largeur = largeur;
+    image.hauteur = hauteur;
+    image.pixels.assign(static_cast<size_t>(largeur) * hauteur * 3, 0);
+    return image;
+}
+
+void CompletePalette(std::vector<Couleur>& palette, size_t n) {
+    if (palette.size() < n) palette.resize(n);
+}
+
+std::vector<Couleur> PaletteGrise(size_t n) {
+    std::vector<Couleur> palette(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t v = n > 1 ? Etend(static_cast<uint32_t>(i), static_cast<uint32_t>(n - 1)) : 0;
+        palette[i] = {v, v, v};
+    }
+    return palette;
+}
+
+int IndexNoir(const std::vector<Couleur>& palette) {
+    for (size_t i = 0; i < palette.size(); ++i) {
+        if (palette[i] == Couleur{}) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void VersRvb(Image& image) {
+    if (!image.Indexee()) return;
+    std::vector<uint8_t> rvb(image.pixels.size() * 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const Couleur c = image.palette[image.pixels[i]];
+        rvb[3 * i] = c.r;
+        rvb[3 * i + 1] = c.g;
+        rvb[3 * i + 2] = c.b;
+    }
+    image.pixels = std::move(rvb);
+    image.palette.clear();
+}
+
+}  // namespace visionneuse

@@ -1,0 +1,108 @@
+// A decoded image, the outcome of a decoder, and the checks and helpers
+// that every decoder shares.
+//
+// Transparency: the viewer draws no background, so every pixel that a file
+// marks as transparent is shown black: GIF's transparent index and the part
+// of the logical screen that the first frame leaves uncovered, the AND mask
+// of ICO and CUR bitmaps, the alpha of their 32-bit bitmaps and PNG entries
+// (blended onto black), and the mask plane and transparent colour of ILBM.
+// Alpha channels of BMP and TGA files are ignored: their writers often leave
+// them undefined.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace visionneuse {
+
+struct Couleur {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Couleur&) const = default;
+};
+
+struct Image {
+    int largeur = 0;
+    int hauteur = 0;
+    // Palettised: one index a pixel, and the palette has an entry for every
+    // index that can occur (at most 256). Direct colour: an empty palette
+    // and three bytes a pixel, red, green, blue. Rows from top to bottom.
+    std::vector<Couleur> palette;
+    std::vector<uint8_t> pixels;
+
+    bool Indexee() const { return !palette.empty(); }
+    int OctetsParPixel() const { return Indexee() ? 1 : 3; }
+    uint8_t* Ligne(int y) { return pixels.data() + static_cast<size_t>(y) * largeur * OctetsParPixel(); }
+    const uint8_t* Ligne(int y) const { return pixels.data() + static_cast<size_t>(y) * largeur * OctetsParPixel(); }
+    void PoseRvb(int x, int y, Couleur c) {
+        uint8_t* p = Ligne(y) + 3 * x;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+};
+
+// The image, or a short French message in code page 437.
+struct Decodage {
+    std::optional<Image> image;
+    std::string erreur;
+};
+
+// Messages, CP437.
+inline constexpr const char* FichierTronque = "Fichier tronqu\x82";
+inline constexpr const char* FormatNonReconnu = "Format non reconnu";
+inline constexpr const char* FichierEndommage = "Fichier endommag\x82";
+inline constexpr const char* VarianteNonPriseEnCharge = "Variante du format non prise en charge";
+inline constexpr const char* ImageTropGrande = "Image trop grande (plus de 64 m\x82gapixels)";
+inline constexpr const char* MemoireInsuffisante = "M\x82moire insuffisante";
+
+inline constexpr uint64_t PixelsMax = uint64_t{64} << 20;
+
+// A decoder's way out: thrown inside the decoders, caught by Protege.
+struct Echec {
+    const char* message;
+};
+[[noreturn]] void Echoue(const char* message);
+
+// Runs a decoder body; no exception leaves it.
+template <typename Corps>
+Decodage Protege(Corps&& corps) noexcept {
+    try {
+        return Decodage{corps(), {}};
+    } catch (const Echec& e) {
+        return Decodage{std::nullopt, e.message};
+    } catch (const std::bad_alloc&) {
+        return Decodage{std::nullopt, MemoireInsuffisante};
+    }
+}
+
+// Width and height at least 1, and at most PixelsMax pixels.
+void VerifieDimensions(int64_t largeur, int64_t hauteur);
+// The file holds at least the bytes needed.
+void VerifiePresence(uint64_t necessaires, uint64_t presents);
+// Compressed data of `presents` bytes can give at most `facteur` bytes each:
+// refuses a claimed size that the data cannot fill, before any allocation.
+void VerifieExpansion(uint64_t decodes, uint64_t presents, uint64_t facteur);
+
+Image ImageIndexee(int largeur, int hauteur, std::vector<Couleur> palette);
+Image ImageRvb(int largeur, int hauteur);
+
+// The palette grown with black entries to n entries.
+void CompletePalette(std::vector<Couleur>& palette, size_t n);
+std::vector<Couleur> PaletteGrise(size_t n);
+// The first black entry of a palette, or -1.
+int IndexNoir(const std::vector<Couleur>& palette);
+// A palettised image turned into direct colour (no change otherwise).
+void VersRvb(Image& image);
+
+// v of 0..maximum scaled to 0..255, rounded.
+inline uint8_t Etend(uint32_t v, uint32_t maximum) {
+    return static_cast<uint8_t>((uint64_t{v} * 255 + maximum / 2) / maximum);
+}
+// A component blended onto black by its alpha.
+inline uint8_t SurNoir(uint8_t c, uint8_t alpha) { return static_cast<uint8_t>((c * alpha + 127) / 255); }
+
+}  // namespace visionneuse

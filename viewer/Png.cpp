@@ -1,0 +1,67 @@
+#include "Png.h"
+
+#include <png.h>
+
+#include <algorithm>
+
+#include "Lecteur.h"
+
+namespace visionneuse {
+
+namespace {
+
+constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Deflate gives at most 1032 bytes a byte, and a pixel takes at least one bit.
+constexpr uint64_t ExpansionPng = 1032 * 8;
+
+// Frees what libpng holds, whatever way the decoding ends.
+struct Liberation {
+    png_image& image;
+    ~Liberation() { png_image_free(&image); }
+};
+
+unsigned Canaux(uint8_t typeCouleur) {
+    switch (typeCouleur) {
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+bool EstPng(std::span<const uint8_t> octets) {
+    return octets.size() >= sizeof Signature && std::equal(std::begin(Signature), std::end(Signature), octets.begin());
+}
+
+ApercuPng LitApercuPng(std::span<const uint8_t> octets) {
+    Lecteur lecteur(octets);
+    lecteur.Place(16);
+    ApercuPng apercu;
+    apercu.largeur = lecteur.DoubleBe();
+    apercu.hauteur = lecteur.DoubleBe();
+    const uint8_t profondeur = lecteur.Octet();
+    apercu.bits = profondeur * Canaux(lecteur.Octet());
+    return apercu;
+}
+
+Image LitPng(std::span<const uint8_t> octets) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Liberation liberation{png};
+    if (!png_image_begin_read_from_memory(&png, octets.data(), octets.size())) Echoue(FichierEndommage);
+    VerifieDimensions(png.width, png.height);
+    VerifieExpansion(uint64_t{png.width} * png.height, octets.size(), ExpansionPng);
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rvba(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rvba.data(), 0, nullptr)) Echoue(FichierEndommage);
+    Image image = ImageRvb(static_cast<int>(png.width), static_cast<int>(png.height));
+    for (size_t i = 0; i < image.pixels.size() / 3; ++i) {
+        const uint8_t* p = &rvba[4 * i];
+        for (int k = 0; k < 3; ++k) image.pixels[3 * i + k] = SurNoir(p[k], p[3]);
+    }
+    return image;
+}
+
+}  // namespace visionneuse
