@@ -74,7 +74,7 @@ uint16_t EcritTexte(Chaine Texte, uint8_t Couleur) {
     uint16_t p = PositionCurseur();
     if (p + 2 * Texte.Longueur() <= FinEcran) return Pose(p, Texte, Couleur);
     do {
-        const uint16_t n = static_cast<uint16_t>(FinEcran - p) / 2;
+        const uint16_t n = static_cast<uint16_t>(FinEcran - p) / 2;  // cells left on the screen
         Pose(p, Texte.Debut(n), Couleur);
         Defile();
         p = DebutDerniereLigne;

@@ -1,12 +1,449 @@
 #include "fenetre.h"
 
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "clavier_sdl.h"
+#include "disposition.h"
+#include "ecran_ansi.h"
+#include "machine.h"
+#include "rendu.h"
+#include "sans_ecran.h"
 
 namespace frontal {
 
-int LanceFenetre(pc::Machine&, const Options&, Systeme) {
-    std::fputs("vizlot: no window yet; use --headless\n", stderr);
-    return 1;
+namespace {
+
+constexpr Uint64 PhaseCurseurMs = 114;     // 8 frames at 70 Hz, as a VGA card blinks its cursor
+constexpr Uint64 IntervalleRenduMs = 10;   // at most one picture per 10 ms while the system draws
+constexpr int AttenteSignalMs = 1000;      // the longest wait on the shared signal
+constexpr Taille VueDepart{640, 480};      // the text screen at 4:3
+
+// What the system's thread (and the virtual PC) ask of the window.
+class Fenetre final : public pc::Frontal {
+public:
+    explicit Fenetre(Uint32 evenementRendu) : evenementRendu_(evenementRendu) {}
+
+    void AvantLectureTouche(pc::Machine& machine) override { InstantaneSuivant(machine); }
+
+    // The keys of --keys first, then those the window puts in the BIOS ring.
+    uint16_t AttendTouche(pc::Machine& machine) override {
+        pc::Verrou verrou(machine);
+        pc::EtatFrontalPartage& f = machine.Etat().frontal;
+        if (f.toucheSuivante < f.nbTouches) return f.touches[f.toucheSuivante++];
+        while (!f.fenetreFermee) {
+            if (!machine.LeClavier().Vide()) return machine.LeClavier().Retire();
+            machine.AttendSignal(AttenteSignalMs);
+        }
+        throw pc::FinProcessus{CodeFermeture};
+    }
+
+    void EcranModifie() override { DemandeRendu(); }
+
+    // From any thread: one event until the main thread takes the picture.
+    void DemandeRendu() {
+        if (demande_.load(std::memory_order_relaxed) || demande_.exchange(true)) return;
+        SDL_Event e{};
+        e.type = evenementRendu_;
+        SDL_PushEvent(&e);
+    }
+
+    // The main thread is about to copy the screen: later changes ask again.
+    void RenduPris() { demande_.store(false); }
+
+private:
+    const Uint32 evenementRendu_;
+    std::atomic<bool> demande_{false};
+};
+
+// A child program on the same machine (the viewer) draws in the shared
+// state and gives the shared signal; this thread turns its changes into
+// pictures.
+class Veilleur {
+public:
+    Veilleur(pc::Machine& machine, Fenetre& fenetre) : machine_(machine), fil_([this, &fenetre] { Veille(fenetre); }) {}
+    ~Veilleur() {
+        {
+            pc::Verrou verrou(machine_);
+            arret_ = true;
+            machine_.DonneSignal();
+        }
+        fil_.join();
+    }
+    Veilleur(const Veilleur&) = delete;
+    Veilleur& operator=(const Veilleur&) = delete;
+
+private:
+    void Veille(Fenetre& fenetre) {
+        pc::Verrou verrou(machine_);
+        uint64_t vue = machine_.Etat().generation;
+        while (!arret_) {
+            machine_.AttendSignal(AttenteSignalMs);
+            if (machine_.Etat().generation == vue) continue;
+            vue = machine_.Etat().generation;
+            fenetre.DemandeRendu();
+        }
+    }
+
+    pc::Machine& machine_;
+    bool arret_ = false;  // under the machine's lock
+    std::thread fil_;
+};
+
+struct DetruitSdl {
+    void operator()(SDL_Window* f) const { SDL_DestroyWindow(f); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+bool operator!=(Taille a, Taille b) { return a.largeur != b.largeur || a.hauteur != b.hauteur; }
+
+// The window, its renderer and the screen's picture in it.
+class Affichage {
+public:
+    Affichage(int echelle, bool pleinEcran) : echelle_(echelle), pleinEcran_(pleinEcran) {}
+
+    // Opens the window, hidden until the first picture; false with SDL's
+    // reason in SDL_GetError.
+    bool Ouvre() {
+        const int facteur = echelle_ > 0 ? echelle_ : FacteurBureau();
+        const Uint32 drapeaux =
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (pleinEcran_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fenetre_.reset(SDL_CreateWindow("Vizlot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        VueDepart.largeur * facteur, VueDepart.hauteur * facteur, drapeaux));
+        if (fenetre_ == nullptr) return false;
+        rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
+        if (rendu_ == nullptr) return false;
+        SDL_RenderSetVSync(rendu_.get(), 1);
+        SDL_ShowCursor(pleinEcran_ ? SDL_DISABLE : SDL_ENABLE);
+        return true;
+    }
+
+    // A new picture of the screen, with the name of its mode.
+    void Montre(const Image& image, const std::string& titre) {
+        const Taille taille{image.largeur, image.hauteur};
+        if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
+        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
+        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), ("Vizlot \xE2\x80\x94 " + titre).c_str());
+        titre_ = titre;
+        Presente();
+        SDL_ShowWindow(fenetre_.get());
+    }
+
+    // Draws the last picture again, for the window's present size.
+    void Presente() {
+        SDL_Renderer* r = rendu_.get();
+        int largeur = 0, hauteur = 0;
+        SDL_GetRendererOutputSize(r, &largeur, &hauteur);
+        const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
+        SDL_Texture* source = trame_.get();
+        if (source != nullptr && d.etape.largeur > 0 && Etape(d.etape)) {
+            SDL_SetRenderTarget(r, etape_.get());
+            SDL_RenderCopy(r, source, nullptr, nullptr);
+            SDL_SetRenderTarget(r, nullptr);
+            source = etape_.get();
+        }
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        if (source != nullptr) {
+            SDL_SetTextureScaleMode(source, d.lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
+            SDL_RenderCopy(r, source, nullptr, &cible);
+        }
+        SDL_RenderPresent(r);
+    }
+
+    void BasculePleinEcran() {
+        pleinEcran_ = !pleinEcran_;
+        SDL_SetWindowFullscreen(fenetre_.get(), pleinEcran_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(pleinEcran_ ? SDL_DISABLE : SDL_ENABLE);
+        if (!pleinEcran_) TailleEchelle();
+        Presente();
+    }
+
+    // The renderer lost its textures: they are made again with the next picture.
+    void Oublie() {
+        trame_.reset();
+        etape_.reset();
+    }
+
+    void Cache() { SDL_HideWindow(fenetre_.get()); }
+
+private:
+    // The largest multiple of the start screen that the desktop holds.
+    static int FacteurBureau() {
+        SDL_Rect bureau{};
+        if (SDL_GetDisplayUsableBounds(0, &bureau) != 0) return 1;
+        const int facteur = std::min(bureau.w / VueDepart.largeur, bureau.h / VueDepart.hauteur);
+        return facteur > 1 ? facteur : 1;
+    }
+
+    void NouvelleTrame(Taille taille) {
+        trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       taille.largeur, taille.hauteur));
+        tailleTrame_ = taille;
+        TailleEchelle();
+    }
+
+    // With --scale, the window follows the mode's size.
+    void TailleEchelle() {
+        if (echelle_ == 0 || pleinEcran_ || tailleTrame_.largeur == 0) return;
+        const Taille vue = TailleAffichee(tailleTrame_);
+        SDL_SetWindowSize(fenetre_.get(), vue.largeur * echelle_, vue.hauteur * echelle_);
+    }
+
+    bool Etape(Taille taille) {
+        if (etape_ == nullptr || taille != tailleEtape_) {
+            etape_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                           taille.largeur, taille.hauteur));
+            tailleEtape_ = taille;
+        }
+        return etape_ != nullptr;
+    }
+
+    const int echelle_;
+    bool pleinEcran_;
+    std::unique_ptr<SDL_Window, DetruitSdl> fenetre_;
+    std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
+    std::unique_ptr<SDL_Texture, DetruitSdl> trame_, etape_;
+    Taille tailleTrame_, tailleEtape_;
+    std::string titre_;
+};
+
+std::string NomMode(const pc::DescriptionEcran& e) {
+    const std::string taille = std::to_string(e.largeur) + "x" + std::to_string(e.hauteur);
+    return e.texte ? taille + " text" : taille + "x" + std::to_string(e.bits);
+}
+
+// How the system's run ended.
+struct Issue {
+    int code = 0;
+    std::exception_ptr erreur;
+};
+
+// The main thread's loop: the host's events in, pictures of the screen
+// out, until the system's thread says it has ended.
+class Boucle {
+public:
+    Boucle(pc::Machine& machine, Affichage& affichage, Fenetre& fenetre, Uint32 evenementRendu, Uint32 evenementFin)
+        : machine_(machine),
+          affichage_(affichage),
+          fenetre_(fenetre),
+          evenementRendu_(evenementRendu),
+          evenementFin_(evenementFin) {}
+
+    void Tourne() {
+        Rend(SDL_GetTicks64());
+        for (;;) {
+            SDL_Event e;
+            const Sint64 delai = Delai(SDL_GetTicks64());
+            const bool recu = delai < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, static_cast<int>(delai)) != 0;
+            if (recu && e.type == evenementFin_) return;
+            if (recu) Traite(e);
+            Echeances(SDL_GetTicks64());
+        }
+    }
+
+    bool Fermee() const { return fermee_; }
+
+private:
+    // Until the next blink of the cursor or the next picture due; -1: none.
+    Sint64 Delai(Uint64 maintenant) const {
+        if (fermee_) return -1;
+        Sint64 delai = -1;
+        auto avant = [&](Uint64 echeance) {
+            const Sint64 d = echeance > maintenant ? static_cast<Sint64>(echeance - maintenant) : 0;
+            if (delai < 0 || d < delai) delai = d;
+        };
+        if (texte_) avant(prochainePhase_);
+        if (renduEnAttente_) avant(dernierRendu_ + IntervalleRenduMs);
+        return delai;
+    }
+
+    void Echeances(Uint64 maintenant) {
+        if (fermee_) return;
+        if (texte_ && maintenant >= prochainePhase_) {
+            curseurVisible_ = !curseurVisible_;
+            prochainePhase_ = maintenant + PhaseCurseurMs;
+            renduEnAttente_ = true;
+        }
+        if (renduEnAttente_ && maintenant >= dernierRendu_ + IntervalleRenduMs) Rend(maintenant);
+    }
+
+    void Traite(const SDL_Event& e) {
+        if (e.type == evenementRendu_) {
+            renduEnAttente_ = true;
+        } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            Ferme();
+        } else if (e.type == SDL_WINDOWEVENT) {
+            if (!fermee_) affichage_.Presente();
+        } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            affichage_.Oublie();
+            renduEnAttente_ = true;
+        } else if (e.type == SDL_KEYDOWN) {
+            Appui(e.key);
+        } else if (e.type == SDL_KEYUP) {
+            Ajoute(clavier_.Relache(e.key.keysym.scancode, e.key.keysym.mod));
+        }
+    }
+
+    // Key events are taken whatever their windowID: keys sent to the
+    // window while it has no focus come with 0.
+    void Appui(const SDL_KeyboardEvent& k) {
+        if (k.keysym.scancode == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT) != 0) {
+            if (k.repeat == 0) affichage_.BasculePleinEcran();
+            return;
+        }
+        Ajoute(clavier_.Appui(k.keysym.scancode, k.keysym.mod));
+    }
+
+    void Ajoute(std::optional<uint16_t> code) {
+        if (!code || fermee_) return;
+        pc::Verrou verrou(machine_);
+        machine_.LeClavier().AjouteTouche(*code);  // a full ring drops the key, as a BIOS does
+        machine_.DonneSignal();
+    }
+
+    void Ferme() {
+        if (fermee_) return;
+        fermee_ = true;
+        affichage_.Cache();
+        pc::Verrou verrou(machine_);
+        machine_.Etat().frontal.fenetreFermee = true;
+        machine_.DonneSignal();
+    }
+
+    void Rend(Uint64 maintenant) {
+        fenetre_.RenduPris();
+        Image image;
+        std::string mode;
+        {
+            pc::Verrou verrou(machine_);
+            const pc::DescriptionEcran ecran = machine_.Video().Ecran();
+            texte_ = ecran.texte;
+            mode = NomMode(ecran);
+            image = RenduEcran(machine_, curseurVisible_);
+        }
+        affichage_.Montre(image, mode);
+        renduEnAttente_ = false;
+        dernierRendu_ = maintenant;
+    }
+
+    pc::Machine& machine_;
+    Affichage& affichage_;
+    Fenetre& fenetre_;
+    const Uint32 evenementRendu_, evenementFin_;
+    ClavierSdl clavier_;
+    bool fermee_ = false;
+    bool texte_ = true;
+    bool curseurVisible_ = true;
+    bool renduEnAttente_ = false;
+    Uint64 prochainePhase_ = 0;
+    Uint64 dernierRendu_ = 0;
+};
+
+// Without a display SDL falls back on drivers that show nothing
+// (offscreen, dummy); they count only when asked for by name.
+bool SansEcranVisible() {
+    const char* pilote = SDL_GetCurrentVideoDriver();
+    if (pilote == nullptr) return true;
+    if (SDL_strcasecmp(pilote, "offscreen") != 0 && SDL_strcasecmp(pilote, "dummy") != 0) return false;
+    const char* demande = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return demande == nullptr || SDL_strcasecmp(demande, pilote) != 0;
+}
+
+// Under kmsdrm the keys come from /dev/input; without read access there
+// SDL gets none and says nothing.
+void VerifieClavierConsole() {
+    const char* pilote = SDL_GetCurrentVideoDriver();
+    if (pilote == nullptr || std::strcmp(pilote, "KMSDRM") != 0) return;
+    std::error_code e;
+    for (const auto& entree : std::filesystem::directory_iterator("/dev/input", e)) {
+        if (entree.path().filename().string().rfind("event", 0) == 0 && access(entree.path().c_str(), R_OK) == 0) return;
+    }
+    std::fputs("vizlot: cannot read /dev/input/event*, so no key will reach the screen; "
+               "join the 'input' group or run with --headless\n",
+               stderr);
+}
+
+// The last text screen, for the person at the terminal.
+void ImprimeEcranFinal(const std::string& texte) {
+    FILE* sortie = isatty(STDERR_FILENO) ? stderr : isatty(STDOUT_FILENO) ? stdout : nullptr;
+    if (sortie == nullptr || texte.empty()) return;
+    std::fflush(stdout);
+    std::fputs(texte.c_str(), sortie);
+    std::fflush(sortie);
+}
+
+struct FinSdl {
+    ~FinSdl() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) {
+    if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
+        std::fputs("vizlot: too many keys in --keys, or too long a --snapshots path\n", stderr);
+        return 2;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vizlot: no display available (SDL: %s); run with --headless\n", SDL_GetError());
+        return 1;
+    }
+    FinSdl finSdl;
+    if (SansEcranVisible()) {
+        std::fprintf(stderr, "vizlot: no display available (SDL: only its %s driver works here); run with --headless\n",
+                     SDL_GetCurrentVideoDriver());
+        return 1;
+    }
+    Affichage affichage(options.echelle, options.pleinEcran);
+    if (!affichage.Ouvre()) {
+        std::fprintf(stderr, "vizlot: cannot open a window (SDL: %s); run with --headless\n", SDL_GetError());
+        return 1;
+    }
+    VerifieClavierConsole();
+    SDL_StopTextInput();
+    const Uint32 evenements = SDL_RegisterEvents(2);
+    Fenetre fenetre(evenements);
+    Boucle boucle(machine, affichage, fenetre, evenements, evenements + 1);
+    Issue issue;
+    machine.Relie(&fenetre);
+    {
+        Veilleur veilleur(machine, fenetre);
+        std::thread fil([&] {
+            try {
+                issue.code = Execute(systeme);
+            } catch (...) {
+                issue.erreur = std::current_exception();
+            }
+            SDL_Event e{};
+            e.type = evenements + 1;
+            SDL_PushEvent(&e);
+        });
+        boucle.Tourne();
+        fil.join();
+    }
+    std::string ecranFinal;
+    {
+        pc::Verrou verrou(machine);
+        machine.Relie(nullptr);
+        InstantaneSuivant(machine);
+        if (!boucle.Fermee() && machine.Video().Ecran().texte) ecranFinal = EcranEnAnsi(machine);
+    }
+    if (issue.erreur) std::rethrow_exception(issue.erreur);
+    ImprimeEcranFinal(ecranFinal);
+    return issue.code;
 }
 
 }  // namespace frontal

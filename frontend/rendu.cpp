@@ -32,6 +32,10 @@ uint32_t CouleurTexte(const pc::EtatDac& dac, uint8_t couleur) {
     return CouleurDac(dac, Entree[couleur & 0x0F]);
 }
 
+// The cursor covers scan lines 13 and 14 of its cell, as mode 3 sets the
+// CRTC's cursor start and end (0Ah = 0Dh, 0Bh = 0Eh).
+bool LigneCurseur(int y) { return y == 13 || y == 14; }
+
 Image RenduTexte(const pc::Machine& machine, bool curseurVisible) {
     const pc::Memoire& m = machine.Mem();
     const pc::EtatMachine& etat = machine.Etat();
@@ -48,7 +52,7 @@ Image RenduTexte(const pc::Machine& machine, bool curseurVisible) {
             for (int y = 0; y < 16; ++y) {
                 const uint8_t rang = Police8x16[caractere * 16 + y];
                 for (int x = 0; x < 8; ++x) {
-                    const bool allume = ((rang >> (7 - x)) & 1) != 0 || (ici && y >= 14);
+                    const bool allume = ((rang >> (7 - x)) & 1) != 0 || (ici && LigneCurseur(y));
                     image.pixels[static_cast<std::size_t>((ligne * 16 + y) * 640 + colonne * 8 + x)] = allume ? avant : fond;
                 }
             }

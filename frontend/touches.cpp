@@ -1,5 +1,7 @@
 #include "touches.h"
 
+#include <span>
+
 namespace frontal {
 
 namespace {
@@ -115,7 +117,9 @@ constexpr ToucheBios TouchesGrises[] = {
 };
 
 const ToucheBios* Cherche(TouchePc touche) {
-    for (const ToucheBios& t : touche.grise ? TouchesGrises : Touches) {
+    const std::span<const ToucheBios> table = touche.grise ? std::span<const ToucheBios>(TouchesGrises)
+                                                           : std::span<const ToucheBios>(Touches);
+    for (const ToucheBios& t : table) {
         if (t.scan == touche.scan) return &t;
     }
     return nullptr;

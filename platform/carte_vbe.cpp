@@ -132,7 +132,8 @@ void CarteVideo::InstalleRom() {
     for (int i = 0; i < Borne(carte.nbModes, MaxModesCarte); ++i) ecritMot(carte.modes[i].numero);
     if (carte.listeTerminee) ecritMot(0xFFFF);
     for (int n = 0; n < static_cast<int>(std::size(TextesOem)); ++n) {
-        EcritBloc(m, {TexteOem(n).segment, TexteOem(n).offset}, TextesOem[n], std::strlen(TextesOem[n]) + 1);
+        const PointeurLointain a = TexteOem(n);
+        EcritBloc(m, {a.segment, a.offset}, TextesOem[n], std::strlen(TextesOem[n]) + 1);
     }
 }
 

@@ -20,10 +20,11 @@ public:
     // Adds a key to the ring; false when the ring is full.
     bool AjouteTouche(uint16_t touche);
     void InitialiseTampon();
-
-private:
+    // The ring as it stands, for a front-end that waits for a key.
     bool Vide() const;
     uint16_t Retire();
+
+private:
     Machine& machine_;
 };
 

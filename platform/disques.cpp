@@ -1,9 +1,273 @@
 #include "disques.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
 #include "machine.h"
+#include "noms_dos.h"
 
 namespace pc {
 
-void Disques::Monte(const std::vector<std::pair<std::string, std::string>>&, const std::string&) {}
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Separateur(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> Decoupe(std::string_view texte) {
+    std::vector<std::string> parties;
+    std::size_t debut = 0;
+    while (debut <= texte.size()) {
+        std::size_t fin = debut;
+        while (fin < texte.size() && !Separateur(texte[fin])) ++fin;
+        if (fin > debut) parties.emplace_back(texte.substr(debut, fin - debut));
+        debut = fin + 1;
+    }
+    return parties;
+}
+
+std::vector<std::string> ComposantsHote(const fs::path& chemin) {
+    std::vector<std::string> parties;
+    for (const fs::path& p : chemin.relative_path()) {
+        if (!p.empty()) parties.push_back(p.string());
+    }
+    return parties;
+}
+
+template <std::size_t N>
+void Copie(char (&cible)[N], std::string_view texte) {
+    const std::size_t n = std::min(texte.size(), N - 1);
+    std::memcpy(cible, texte.data(), n);
+    cible[n] = 0;
+}
+
+bool MemesNoms(const std::vector<std::string>& debut, const std::vector<std::string>& chemin) {
+    if (debut.size() > chemin.size()) return false;
+    return std::equal(debut.begin(), debut.end(), chemin.begin(),
+                      [](const std::string& a, const std::string& b) { return Plie(a) == Plie(b); });
+}
+
+// A directory's DOS path with drive and zero fits DOS's limit.
+bool TientDansDos(const std::string& texte) { return 3 + texte.size() + 1 <= LongueurCheminDos; }
+
+}  // namespace
+
+std::string CheminDos::Texte() const {
+    std::string texte;
+    for (const std::string& c : composants) {
+        if (!texte.empty()) texte += '\\';
+        texte += c;
+    }
+    return texte;
+}
+
+EtatDisques& Disques::Etat() { return machine_.Etat().disques; }
+const EtatDisques& Disques::Etat() const { return machine_.Etat().disques; }
+
+void Disques::Monte(const std::vector<std::pair<std::string, std::string>>& montages,
+                    const std::string& repertoire) {
+    EtatDisques& d = Etat();
+    d.nbMontages = 0;
+    for (auto& r : d.repertoires) r[0] = 0;
+    for (const auto& [dos, hote] : montages) AjouteMontage(dos, hote);
+    PlaceDepart(repertoire);
+}
+
+// The DOS side is a drive and directory names, which take the DOS form of
+// their characters; the host side is made absolute.
+void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
+    EtatDisques& d = Etat();
+    const uint8_t lettre = dos.size() >= 2 ? Plie(static_cast<uint8_t>(dos[0])) : 0;
+    if (d.nbMontages == MaxMontages || lettre < 'A' || lettre > 'Z' || dos[1] != ':' || hote.empty()) {
+        throw std::invalid_argument("cannot mount " + dos + "=" + hote);
+    }
+    CheminDos chemin{static_cast<uint8_t>(lettre - 'A'), {}};
+    for (const std::string& partie : Decoupe(std::string_view(dos).substr(2))) {
+        if (partie == "." || partie == "..") throw std::invalid_argument("cannot mount " + dos);
+        chemin.composants.push_back(NettoieNom(partie).nom);
+    }
+    std::error_code e;
+    fs::path absolu = fs::absolute(hote, e);
+    if (!e) absolu = fs::weakly_canonical(absolu, e);
+    if (e || !TientDansDos(chemin.Texte()) || absolu.string().size() >= LongueurCheminHote) {
+        throw std::invalid_argument("cannot mount " + dos + "=" + hote);
+    }
+    Montage& m = d.montages[d.nbMontages++];
+    m.lecteur = chemin.lecteur;
+    Copie(m.dos, chemin.Texte());
+    Copie(m.hote, absolu.string());
+}
+
+// The start directory through the mount that holds it (the deepest, the
+// later on a tie) and the DOS names of its directories; the root of C:
+// when no mount holds it or a name cannot be found.
+void Disques::PlaceDepart(const std::string& repertoire) {
+    EtatDisques& d = Etat();
+    d.lecteurCourant = 2;
+    std::error_code e;
+    fs::path depart = repertoire.empty() ? fs::current_path(e) : fs::absolute(repertoire, e);
+    if (!e) depart = fs::weakly_canonical(depart, e);
+    if (e) return;
+    const std::vector<std::string> cible = ComposantsHote(depart);
+    int choisi = -1;
+    std::size_t profondeur = 0;
+    for (int i = 0; i < d.nbMontages; ++i) {
+        const std::vector<std::string> base = ComposantsHote(d.montages[i].hote);
+        if (base.size() >= profondeur && base.size() <= cible.size() && std::equal(base.begin(), base.end(), cible.begin())) {
+            choisi = i;
+            profondeur = base.size();
+        }
+    }
+    if (choisi < 0) return;
+    const Montage& m = d.montages[choisi];
+    CheminDos chemin{m.lecteur, Decoupe(m.dos)};
+    std::string hote = m.hote;
+    for (std::size_t k = profondeur; k < cible.size(); ++k) {
+        uint16_t erreur = 0;
+        const auto liste = listes_.Lit(hote, erreur);
+        const EntreeListe* entree = liste ? liste->ParNomHote(cible[k]) : nullptr;
+        if (entree == nullptr) return;
+        chemin.composants.push_back(entree->dos);
+        hote = JointHote(hote, entree->hote);
+    }
+    const std::string texte = chemin.Texte();
+    if (texte.size() >= LongueurRepertoire) return;
+    Copie(d.repertoires[chemin.lecteur], texte);
+    d.lecteurCourant = chemin.lecteur;
+}
+
+uint8_t Disques::LecteurCourant() const { return Etat().lecteurCourant; }
+
+bool Disques::LecteurExiste(uint8_t lecteur) const {
+    const EtatDisques& d = Etat();
+    return std::any_of(d.montages, d.montages + d.nbMontages, [&](const Montage& m) { return m.lecteur == lecteur; });
+}
+
+// As DOS: at least 5, or the last drive in use.
+uint8_t Disques::NombreDeLecteurs() const {
+    const EtatDisques& d = Etat();
+    uint8_t nombre = 5;
+    for (int i = 0; i < d.nbMontages; ++i) nombre = std::max<uint8_t>(nombre, static_cast<uint8_t>(d.montages[i].lecteur + 1));
+    return nombre;
+}
+
+uint16_t Disques::ChoisitLecteur(uint8_t lecteur) {
+    if (!LecteurExiste(lecteur)) return 0x0F;
+    Etat().lecteurCourant = lecteur;
+    return 0;
+}
+
+uint16_t Disques::RepertoireCourant(uint8_t lecteur, std::string& chemin) const {
+    const uint8_t l = lecteur == 0 ? Etat().lecteurCourant : static_cast<uint8_t>(lecteur - 1);
+    if (!LecteurExiste(l)) return 0x0F;
+    chemin = Etat().repertoires[l];
+    return TientDansDos(chemin) ? 0 : 0x03;
+}
+
+// A drive letter in the path changes that drive's directory only.
+uint16_t Disques::ChangeRepertoire(std::string_view texte) {
+    CheminDos chemin;
+    if (texte.empty() || Analyse(texte, chemin) != 0 || !TientDansDos(chemin.Texte())) return 0x03;
+    Destination destination;
+    struct stat st;
+    if (Atteint(chemin, destination) != 0 || stat(destination.hote.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return 0x03;
+    }
+    Copie(Etat().repertoires[chemin.lecteur], destination.dos.Texte());
+    return 0;
+}
+
+uint16_t Disques::Resout(std::string_view texte, Destination& destination) {
+    CheminDos chemin;
+    if (texte.empty()) return 0x02;
+    const uint16_t erreur = Analyse(texte, chemin);
+    return erreur != 0 ? erreur : Atteint(chemin, destination);
+}
+
+std::string Disques::RepertoireHoteCourant() {
+    Destination destination;
+    return Atteint(Courant(Etat().lecteurCourant), destination) == 0 ? destination.hote : "";
+}
+
+uint16_t Disques::CherchePremier(std::string_view specification, uint16_t masque, FicheTrouvee& f,
+                                 uint16_t& poignee) {
+    std::size_t coupure = specification.find_last_of("\\/");
+    if (coupure == std::string_view::npos) coupure = specification.size() >= 2 && specification[1] == ':' ? 1 : std::string_view::npos;
+    const std::string_view repertoire = coupure == std::string_view::npos ? "" : specification.substr(0, coupure + 1);
+    const std::string_view motif = specification.substr(repertoire.size());
+    CheminDos chemin = Courant(Etat().lecteurCourant);
+    uint16_t erreur = repertoire.empty() ? 0 : Analyse(repertoire, chemin);
+    Destination destination;
+    if (erreur == 0) erreur = Atteint(chemin, destination);
+    if (erreur != 0) return erreur == 0x02 ? 0x03 : erreur;
+    auto liste = listes_.Lit(destination.hote, erreur);
+    if (!liste) return erreur;
+    return recherches_.Premiere(std::move(liste), !destination.racine, motif, masque, f, poignee);
+}
+
+CheminDos Disques::Courant(uint8_t lecteur) const {
+    return {lecteur, lecteur < NombreLecteurs ? Decoupe(Etat().repertoires[lecteur]) : std::vector<std::string>{}};
+}
+
+// Makes a DOS path absolute: drive, current directory, "." and "..".
+uint16_t Disques::Analyse(std::string_view texte, CheminDos& chemin) const {
+    uint8_t lecteur = Etat().lecteurCourant;
+    if (texte.size() >= 2 && texte[1] == ':') {
+        lecteur = static_cast<uint8_t>(Plie(static_cast<uint8_t>(texte[0])) - 'A');
+        texte.remove_prefix(2);
+    }
+    if (!LecteurExiste(lecteur)) return 0x03;
+    chemin = Courant(lecteur);
+    if (!texte.empty() && Separateur(texte[0])) chemin.composants.clear();
+    for (const std::string& partie : Decoupe(texte)) {
+        if (partie == "..") {
+            if (!chemin.composants.empty()) chemin.composants.pop_back();
+        } else if (partie != ".") {
+            chemin.composants.push_back(partie);
+        }
+    }
+    return 0;
+}
+
+// Walks from the mount through the DOS names of each directory.
+uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
+    std::size_t profondeur = 0;
+    const int m = MontageDe(chemin, profondeur);
+    if (m < 0) return 0x03;
+    const Montage& montage = Etat().montages[m];
+    destination.hote = montage.hote;
+    destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
+    for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
+        uint16_t erreur = 0;
+        const auto liste = listes_.Lit(destination.hote, erreur);
+        if (!liste) return erreur;
+        const EntreeListe* entree = liste->ParNomDos(chemin.composants[k]);
+        if (entree == nullptr) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
+        destination.hote = JointHote(destination.hote, entree->hote);
+        destination.dos.composants.push_back(entree->dos);
+    }
+    destination.racine = profondeur == chemin.composants.size();
+    return 0;
+}
+
+// The mount with the longest DOS path that begins chemin; the later one on
+// a tie.
+int Disques::MontageDe(const CheminDos& chemin, std::size_t& profondeur) const {
+    const EtatDisques& d = Etat();
+    int choisi = -1;
+    profondeur = 0;
+    for (int i = 0; i < d.nbMontages; ++i) {
+        const std::vector<std::string> base = Decoupe(d.montages[i].dos);
+        if (d.montages[i].lecteur == chemin.lecteur && base.size() >= profondeur && MemesNoms(base, chemin.composants)) {
+            choisi = i;
+            profondeur = base.size();
+        }
+    }
+    return choisi;
+}
 
 }  // namespace pc

@@ -1,50 +1,103 @@
 // The host drives: mounts of DOS drives and directories on host
-// directories, the current drive and directories, the DOS names of host
-// entries, and the long-file-name search.
+// directories, the current drive and directories, DOS paths to host
+// entries through the DOS names of each directory, and the long-file-name
+// search. Nothing is ever renamed or written on the host.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "listes.h"
+#include "recherche.h"
 
 namespace pc {
 
 class Machine;
 
 inline constexpr int MaxMontages = 32;
-inline constexpr int LongueurCheminHote = 4096;
-inline constexpr int LongueurCheminDos = 261;  // 260 characters and a zero
+inline constexpr int NombreLecteurs = 26;
+inline constexpr int LongueurCheminHote = 4096;  // zero included
+inline constexpr int LongueurCheminDos = 260;    // DOS's limit: drive, path and zero
+inline constexpr int LongueurRepertoire = 4096;  // room for a current directory, zero included
 
-// A DOS drive ("C:") or directory ("C:\UTIL\WK\EXE_WKU") shown from a host
+// A DOS drive ("C:") or directory ("C:\Util\Wk\Exe_Wku") shown from a host
 // directory.
 struct Montage {
-    char dos[LongueurCheminDos] = {};
+    uint8_t lecteur = 0;                   // 0 = A:
+    char dos[LongueurCheminDos] = {};      // CP437, below the root, no leading backslash
     char hote[LongueurCheminHote] = {};
 };
 
 // Kept in the machine's state, so that a child program sees the same.
 struct EtatDisques {
-    int nbMontages = 0;
+    int32_t nbMontages = 0;
     Montage montages[MaxMontages];
-    uint8_t lecteurCourant = 2;  // 0 = A:
-    // Current directory of each drive, DOS form, without drive letter and
-    // leading backslash ("" at the root).
-    char repertoires[26][LongueurCheminDos] = {};
+    uint8_t lecteurCourant = 2;
+    // Current directory of each drive, CP437, without drive letter and
+    // leading backslash ("" at the root). A deep start directory may make
+    // it longer than DOS allows.
+    char repertoires[NombreLecteurs][LongueurRepertoire] = {};
+};
+
+// An absolute DOS path: a drive and its components.
+struct CheminDos {
+    uint8_t lecteur = 0;
+    std::vector<std::string> composants;
+    std::string Texte() const;  // the components joined by backslashes
+};
+
+// Where a DOS path leads on the host.
+struct Destination {
+    std::string hote;
+    CheminDos dos;        // spelt as the directories list the names
+    bool racine = false;  // the root of a mount
 };
 
 class Disques {
 public:
     explicit Disques(Machine& machine) : machine_(machine) {}
 
-    // Sets up the mounts (C: on the host's root and C:\Util\Wk\Exe_Wku on
-    // the viewer's folder, then the given ones; later mounts win) and makes
-    // the host directory current ("" = the host's current directory).
+    // Sets up the mounts (DOS side, host directory; later mounts win) and
+    // makes the host directory current ("" = the host's current directory).
+    // Throws std::invalid_argument for a mount it cannot take.
     void Monte(const std::vector<std::pair<std::string, std::string>>& montages,
                const std::string& repertoire);
 
+    uint8_t LecteurCourant() const;
+    bool LecteurExiste(uint8_t lecteur) const;
+    uint8_t NombreDeLecteurs() const;
+    uint16_t ChoisitLecteur(uint8_t lecteur);  // 0 or 0Fh
+
+    // Current directory of a drive (0 current, 1 A:): 0, 0Fh (no such
+    // drive) or 03h (longer than DOS allows).
+    uint16_t RepertoireCourant(uint8_t lecteur, std::string& chemin) const;
+    uint16_t ChangeRepertoire(std::string_view chemin);  // 0 or 03h
+    // The host entry of a DOS path: 0, 02h, 03h or 05h.
+    uint16_t Resout(std::string_view chemin, Destination& destination);
+    // The host directory of the current directory, or "".
+    std::string RepertoireHoteCourant();
+
+    // Find first: a pattern, with or without a directory before it.
+    uint16_t CherchePremier(std::string_view specification, uint16_t masque, FicheTrouvee& f, uint16_t& poignee);
+    uint16_t ChercheSuivant(uint16_t poignee, FicheTrouvee& f) { return recherches_.Suivante(poignee, f); }
+    uint16_t FermeRecherche(uint16_t poignee) { return recherches_.Ferme(poignee); }
+
 private:
+    EtatDisques& Etat();
+    const EtatDisques& Etat() const;
+    void AjouteMontage(const std::string& dos, const std::string& hote);
+    void PlaceDepart(const std::string& repertoire);
+    CheminDos Courant(uint8_t lecteur) const;
+    uint16_t Analyse(std::string_view chemin, CheminDos& resultat) const;
+    uint16_t Atteint(const CheminDos& chemin, Destination& destination);
+    int MontageDe(const CheminDos& chemin, std::size_t& profondeur) const;
+
     Machine& machine_;
+    CacheListes listes_;
+    Recherches recherches_;
 };
 
 }  // namespace pc

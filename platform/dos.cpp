@@ -1,45 +1,211 @@
 #include "dos.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "cp437.h"
+#include "execution.h"
 #include "machine.h"
 
 namespace pc {
 
-void Dos::Int21(plateforme::Registres& r) {
+namespace {
+
+using plateforme::Registres;
+
+// Carry and AX from a DOS status: 0 is success.
+void Conclut(Registres& r, uint16_t erreur) {
+    r.retenue(erreur != 0);
+    if (erreur != 0) r.ax(erreur);
+}
+
+constexpr uint16_t PasDeNomsLongs = 0x7100;
+constexpr uint16_t LongueurQueue = 126;
+
+}  // namespace
+
+void Dos::Int21(Registres& r) {
     switch (r.ah()) {
+        case 0x0E: Dos0E(r); break;
+        case 0x19: Dos19(r); break;
+        case 0x3D: Dos3D(r); break;
+        case 0x3E: Dos3E(r); break;
+        case 0x3F: Dos3F(r); break;
         case 0x40: Dos40(r); break;
+        case 0x42: Dos42(r); break;
+        case 0x4B:
+            if (r.al() == 0x00) Dos4B00(r);
+            else Conclut(r, 0x01);
+            break;
         case 0x4C: throw FinProcessus{r.al()};
+        case 0x4D: Dos4D(r); break;
+        case 0x71: Dos71(r); break;
+        default: Conclut(r, 0x01); break;  // invalid function
+    }
+}
+
+// Long-file-name functions; without them DOS answers AX=7100h.
+void Dos::Dos71(Registres& r) {
+    if (machine_.Etat().dos.sansNomsLongs) {
+        r.ax(PasDeNomsLongs);
+        r.retenue(true);
+        return;
+    }
+    switch (r.al()) {
+        case 0x47: Dos7147(r); break;
+        case 0x3B: Dos713B(r); break;
+        case 0x4E: Dos714E(r); break;
+        case 0x4F: Dos714F(r); break;
+        case 0xA1: Dos71A1(r); break;
         default:
-            r.ax(0x0001);  // invalid function
+            r.ax(PasDeNomsLongs);
             r.retenue(true);
             break;
     }
 }
 
-// AH=40h write: only handle 1 is open for writing.
-void Dos::Dos40(plateforme::Registres& r) {
-    if (r.bx() != 1) {
-        r.ax(0x0006);
-        r.retenue(true);
-        return;
-    }
-    uint8_t octets[65536];
-    for (uint32_t i = 0; i < r.cx(); ++i) {
-        octets[i] = machine_.LitOctet({r.ds(), static_cast<uint16_t>(r.dx() + i)});
-    }
-    uint16_t ecrits = 0;
-    const uint16_t erreur = EcritSortie(octets, r.cx(), ecrits);
-    r.retenue(erreur != 0);
-    r.ax(erreur != 0 ? erreur : ecrits);
+// Select drive: AL = number of drive letters; carry for a drive that is
+// not there.
+void Dos::Dos0E(Registres& r) {
+    const uint16_t erreur = machine_.LesDisques().ChoisitLecteur(r.dl());
+    Conclut(r, erreur);
+    if (erreur == 0) r.al(machine_.LesDisques().NombreDeLecteurs());
 }
 
-// Control codes pass as they are; the rest goes out as UTF-8.
+void Dos::Dos19(Registres& r) { r.al(machine_.LesDisques().LecteurCourant()); }
+
+// Open: AL bits 2-0 the access; sharing and inheritance bits are ignored.
+void Dos::Dos3D(Registres& r) {
+    std::string chemin;
+    if (!LitChemin(r.ds(), r.dx(), chemin)) return Conclut(r, 0x03);
+    Destination destination;
+    uint16_t erreur = machine_.LesDisques().Resout(chemin, destination);
+    uint16_t poignee = 0;
+    if (erreur == 0) erreur = fichiers_.Ouvre(destination.hote, r.al() & 0x07, poignee);
+    Conclut(r, erreur);
+    if (erreur == 0) r.ax(poignee);
+}
+
+void Dos::Dos3E(Registres& r) { Conclut(r, fichiers_.Ferme(r.bx())); }
+
+void Dos::Dos3F(Registres& r) {
+    std::vector<uint8_t> octets(r.cx());
+    uint16_t lus = 0;
+    const uint16_t erreur = fichiers_.Lit(r.bx(), octets.data(), r.cx(), lus);
+    if (erreur == 0) EcritOctets(r.ds(), r.dx(), octets.data(), lus);
+    Conclut(r, erreur);
+    if (erreur == 0) r.ax(lus);
+}
+
+// Write: handle 1 only; a file handle is refused, as host files are never
+// written.
+void Dos::Dos40(Registres& r) {
+    if (r.bx() != 1) return Conclut(r, fichiers_.Ouvert(r.bx()) ? 0x05 : 0x06);
+    const std::vector<uint8_t> octets = LitOctets(r.ds(), r.dx(), r.cx());
+    uint16_t ecrits = 0;
+    const uint16_t erreur = EcritSortie(octets.data(), r.cx(), ecrits);
+    Conclut(r, erreur);
+    if (erreur == 0) r.ax(ecrits);
+}
+
+// Seek: CX:DX the offset, signed from the current position or the end.
+void Dos::Dos42(Registres& r) {
+    const uint32_t brut = static_cast<uint32_t>(r.cx()) << 16 | r.dx();
+    const int64_t decalage = r.al() == 0 ? static_cast<int64_t>(brut) : static_cast<int32_t>(brut);
+    uint32_t position = 0;
+    const uint16_t erreur = fichiers_.Deplace(r.bx(), r.al(), decalage, position);
+    Conclut(r, erreur);
+    if (erreur != 0) return;
+    r.dx(static_cast<uint16_t>(position >> 16));
+    r.ax(static_cast<uint16_t>(position));
+}
+
+// Load and execute: DS:DX the program, ES:BX the parameter block
+// (environment segment, then a far pointer to the command tail).
+void Dos::Dos4B00(Registres& r) {
+    std::string chemin;
+    if (!LitChemin(r.ds(), r.dx(), chemin)) return Conclut(r, 0x03);
+    const std::string queue = LitQueue(LitMot(r.es(), static_cast<uint16_t>(r.bx() + 4)),
+                                       LitMot(r.es(), static_cast<uint16_t>(r.bx() + 2)));
+    Destination destination;
+    uint16_t erreur = machine_.LesDisques().Resout(chemin, destination);
+    struct stat st;
+    if (erreur == 0 && (stat(destination.hote.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                        access(destination.hote.c_str(), X_OK) != 0)) {
+        erreur = 0x05;
+    }
+    Conclut(r, erreur != 0 ? erreur : Execute(destination.hote, queue));
+}
+
+// Runs a host program in the host directory of the current directory and
+// waits for it with the machine free for the front-end.
+uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
+    std::vector<std::string> arguments{programme};
+    for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
+    pid_t pid = 0;
+    const int echec = LanceProgramme(programme, arguments, machine_.LesDisques().RepertoireHoteCourant(), pid);
+    if (echec != 0) return ErreurLancement(echec);
+    uint16_t code = 0;
+    {
+        SansVerrou attente(machine_);
+        code = AttendProgramme(pid);
+    }
+    machine_.Etat().dos.codeRetourEnfant = code;
+    return 0;
+}
+
+// Exit code of the child, given once.
+void Dos::Dos4D(Registres& r) {
+    r.ax(machine_.Etat().dos.codeRetourEnfant);
+    machine_.Etat().dos.codeRetourEnfant = 0;
+    r.retenue(false);
+}
+
+// Get current directory into DS:SI, at most 260 bytes with the zero.
+void Dos::Dos7147(Registres& r) {
+    std::string chemin;
+    const uint16_t erreur = machine_.LesDisques().RepertoireCourant(r.dl(), chemin);
+    if (erreur == 0) EcritOctets(r.ds(), r.si(), reinterpret_cast<const uint8_t*>(chemin.c_str()), chemin.size() + 1);
+    Conclut(r, erreur);
+}
+
+void Dos::Dos713B(Registres& r) {
+    std::string chemin;
+    Conclut(r, LitChemin(r.ds(), r.dx(), chemin) ? machine_.LesDisques().ChangeRepertoire(chemin) : 0x03);
+}
+
+// Find first: DS:DX the pattern, CX the attribute mask, ES:DI the record.
+void Dos::Dos714E(Registres& r) {
+    std::string specification;
+    if (!LitChemin(r.ds(), r.dx(), specification)) return Conclut(r, 0x03);
+    FicheTrouvee f{};
+    uint16_t poignee = 0;
+    const uint16_t erreur = machine_.LesDisques().CherchePremier(specification, r.cx(), f, poignee);
+    Conclut(r, erreur);
+    if (erreur != 0) return;
+    EcritOctets(r.es(), r.di(), f.data(), f.size());
+    r.ax(poignee);
+    r.cx(0);
+}
+
+void Dos::Dos714F(Registres& r) {
+    FicheTrouvee f{};
+    const uint16_t erreur = machine_.LesDisques().ChercheSuivant(r.bx(), f);
+    Conclut(r, erreur);
+    if (erreur != 0) return;
+    EcritOctets(r.es(), r.di(), f.data(), f.size());
+    r.ax(0x4F00);
+    r.cx(0);
+}
+
+void Dos::Dos71A1(Registres& r) { Conclut(r, machine_.LesDisques().FermeRecherche(r.bx())); }
+
 uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecrits) {
+    Echo(octets, nombre);
     std::string texte;
     for (uint16_t i = 0; i < nombre; ++i) {
         const uint8_t c = octets[i];
@@ -56,6 +222,53 @@ uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecri
     }
     ecrits = fait == texte.size() ? nombre : 0;
     return 0;
+}
+
+// As DOS's CON: each byte through the BIOS teletype, TAB as spaces up to
+// the next multiple of 8 columns.
+void Dos::Echo(const uint8_t* octets, uint16_t nombre) {
+    for (uint16_t i = 0; i < nombre; ++i) {
+        if (octets[i] != '\t') {
+            machine_.Video().Int10_0E(octets[i]);
+            continue;
+        }
+        const Memoire& m = machine_.Mem();
+        const auto page = static_cast<uint16_t>(m.OctetBda(bda::PageActive) & 7);
+        const uint8_t colonne = m.OctetBda(static_cast<uint16_t>(bda::CurseurColonne + 2 * page));
+        for (int espaces = 8 - colonne % 8; espaces > 0; --espaces) machine_.Video().Int10_0E(' ');
+    }
+}
+
+uint16_t Dos::LitMot(uint16_t segment, uint16_t offset) const {
+    const std::vector<uint8_t> o = LitOctets(segment, offset, 2);
+    return static_cast<uint16_t>(o[0] | o[1] << 8);
+}
+
+// A command tail: a count byte, up to 126 characters, 0Dh.
+std::string Dos::LitQueue(uint16_t segment, uint16_t offset) const {
+    const uint8_t longueur = std::min<uint8_t>(LitOctets(segment, offset, 1)[0], LongueurQueue);
+    const std::vector<uint8_t> octets = LitOctets(segment, static_cast<uint16_t>(offset + 1), longueur);
+    return {octets.begin(), std::find_if(octets.begin(), octets.end(), [](uint8_t c) { return c == 0x0D || c == 0; })};
+}
+
+bool Dos::LitChemin(uint16_t segment, uint16_t offset, std::string& chemin) const {
+    chemin.clear();
+    for (uint16_t i = 0; i < LongueurCheminDos; ++i) {
+        const uint8_t c = machine_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
+        if (c == 0) return true;
+        chemin += static_cast<char>(c);
+    }
+    return false;
+}
+
+std::vector<uint8_t> Dos::LitOctets(uint16_t segment, uint16_t offset, uint16_t nombre) const {
+    std::vector<uint8_t> octets(nombre);
+    for (uint16_t i = 0; i < nombre; ++i) octets[i] = machine_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
+    return octets;
+}
+
+void Dos::EcritOctets(uint16_t segment, uint16_t offset, const uint8_t* octets, std::size_t nombre) {
+    for (std::size_t i = 0; i < nombre; ++i) machine_.EcritOctet({segment, static_cast<uint16_t>(offset + i)}, octets[i]);
 }
 
 }  // namespace pc

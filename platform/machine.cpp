@@ -71,7 +71,12 @@ Machine::Machine(const Configuration& configuration)
       clavier_(*this),
       dos_(*this),
       disques_(*this) {
-    Amorce(configuration);
+    try {
+        Amorce(configuration);
+    } catch (...) {
+        Libere();
+        throw;
+    }
 }
 
 Machine::Machine(int descripteurEtat)
@@ -86,11 +91,14 @@ Machine::Machine(int descripteurEtat)
       dos_(*this),
       disques_(*this) {
     if (etat_->fichierTrace[0] != '\0' && !trace_.Ouvre(etat_->fichierTrace)) {
+        Libere();
         throw std::runtime_error(std::string("cannot open the trace file ") + etat_->fichierTrace);
     }
 }
 
-Machine::~Machine() {
+Machine::~Machine() { Libere(); }
+
+void Machine::Libere() {
     if (installee == this) installee = nullptr;
     if (!rejointe_) {
         pthread_cond_destroy(&etat_->signal);
@@ -147,12 +155,17 @@ void Machine::DonneSignal() { pthread_cond_broadcast(&etat_->signal); }
 
 void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     const plateforme::Registres avant = r;
-    switch (n) {
-        case 0x10: video_.Int10(r); break;
-        case 0x16: clavier_.Int16(r); break;
-        case 0x21: dos_.Int21(r); break;
-        case 0x2F: Int2F(r); break;
-        default: InterruptionNonGeree(n, r); break;
+    try {
+        switch (n) {
+            case 0x10: video_.Int10(r); break;
+            case 0x16: clavier_.Int16(r); break;
+            case 0x21: dos_.Int21(r); break;
+            case 0x2F: Int2F(r); break;
+            default: InterruptionNonGeree(n, r); break;
+        }
+    } catch (const FinProcessus&) {
+        if (trace_.Active()) trace_.Interruption(n, avant, r);  // the end of the process
+        throw;
     }
     if (trace_.Active()) trace_.Interruption(n, avant, r);
 }

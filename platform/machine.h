@@ -125,6 +125,7 @@ public:
 
 private:
     void Amorce(const Configuration& configuration);
+    void Libere();
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
 

@@ -17,7 +17,6 @@ struct Lecture {
     using Tampon = uint8_t*;
     static bool Montre(uint8_t banque) { return FenetreLectureMontre(banque); }
     static void Positionne(uint8_t banque) { ChoisitBanqueLecture(banque); }
-    static uint8_t Banque() { return BanqueLecture; }
     static void Octet(uint32_t position, uint8_t* tampon) { *tampon = plateforme::LitOctet(DansFenetre(position)); }
     static void Double(uint32_t position, uint8_t* tampon) {
         const uint32_t valeur = plateforme::LitDouble(DansFenetre(position));
@@ -29,7 +28,6 @@ struct Ecriture {
     using Tampon = const uint8_t*;
     static bool Montre(uint8_t banque) { return FenetreEcritureMontre(banque); }
     static void Positionne(uint8_t banque) { ChoisitBanque(banque); }
-    static uint8_t Banque() { return BanqueEcriture; }
     static void Octet(uint32_t position, const uint8_t* tampon) { plateforme::EcritOctet(DansFenetre(position), *tampon); }
     static void Double(uint32_t position, const uint8_t* tampon) {
         uint32_t valeur;
@@ -46,7 +44,7 @@ void Transfere(uint32_t position, typename Sens::Tampon tampon, uint16_t n) {
     const uint8_t premiere = static_cast<uint8_t>(position >> 16);
     if (!Sens::Montre(premiere)) Sens::Positionne(premiere);
     const uint32_t suivante = (position + n) >> 16;
-    if (static_cast<uint8_t>(suivante) == Sens::Banque()) {
+    if (static_cast<uint8_t>(suivante) == premiere) {
         uint16_t i = 0;
         for (; n - i >= 4; i = static_cast<uint16_t>(i + 4)) Sens::Double(position + i, tampon + i);
         for (; i < n; ++i) Sens::Octet(position + i, tampon + i);

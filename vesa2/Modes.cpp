@@ -112,10 +112,12 @@ uint16_t ChercheMode(uint16_t Largeur, uint16_t Hauteur, uint8_t Bits) {
     uint16_t decalage = 0;
     uint16_t mode = ModeDeLaListe(decalage);
     bool trouve;
+    // The first entry is examined before any end test; nothing past the
+    // FFFFh end is read, even when the list begins with it.
     do {
         LitInfoMode(mode);
         trouve = Convient(Largeur, Hauteur, Bits);
-        if (!trouve) {
+        if (!trouve && mode != FinListe) {
             decalage = static_cast<uint16_t>(decalage + 2);
             mode = ModeDeLaListe(decalage);
         }

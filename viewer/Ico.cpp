@@ -13,7 +13,7 @@ namespace {
 
 struct Entree {
     std::span<const uint8_t> donnees;
-    int64_t pixels = 0;
+    uint64_t pixels = 0;
     unsigned bits = 0;
 };
 
@@ -22,11 +22,12 @@ std::optional<Entree> DecritEntree(std::span<const uint8_t> donnees) {
     try {
         if (EstPng(donnees)) {
             const ApercuPng apercu = LitApercuPng(donnees);
-            return Entree{donnees, apercu.largeur * apercu.hauteur, apercu.bits};
+            return Entree{donnees, static_cast<uint64_t>(apercu.largeur) * static_cast<uint64_t>(apercu.hauteur), apercu.bits};
         }
         Lecteur lecteur(donnees);
         const EnTeteDib entete = LitEnTeteDib(lecteur);
-        return Entree{donnees, entete.largeur * (entete.hauteur / 2), entete.bits};
+        const uint64_t largeur = static_cast<uint64_t>(std::max<int64_t>(entete.largeur, 0));
+        return Entree{donnees, largeur * static_cast<uint64_t>(entete.hauteur / 2), entete.bits};
     } catch (const Echec&) {
         return std::nullopt;
     }

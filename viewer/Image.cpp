@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include <algorithm>
+
 namespace visionneuse {
 
 void Echoue(const char* message) { throw Echec{message}; }
@@ -65,6 +67,20 @@ void VersRvb(Image& image) {
     }
     image.pixels = std::move(rvb);
     image.palette.clear();
+}
+
+void Noircit(Image& image, const std::vector<uint8_t>& masque) {
+    if (std::none_of(masque.begin(), masque.end(), [](uint8_t m) { return m != 0; })) return;
+    int noir = IndexNoir(image.palette);
+    if (image.Indexee() && noir < 0 && image.palette.size() < 256) {
+        image.palette.push_back(Couleur{});
+        noir = static_cast<int>(image.palette.size() - 1);
+    }
+    if (noir < 0) VersRvb(image);
+    const int octets = image.OctetsParPixel();
+    for (size_t i = 0; i < masque.size(); ++i) {
+        if (masque[i]) std::fill_n(image.pixels.begin() + i * octets, octets, static_cast<uint8_t>(std::max(noir, 0)));
+    }
 }
 
 }  // namespace visionneuse

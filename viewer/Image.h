@@ -97,6 +97,10 @@ std::vector<Couleur> PaletteGrise(size_t n);
 int IndexNoir(const std::vector<Couleur>& palette);
 // A palettised image turned into direct colour (no change otherwise).
 void VersRvb(Image& image);
+// The pixels marked in `masque` (one byte a pixel) become black. A palettised
+// image takes a black entry, added when missing; with a full palette and no
+// black entry it turns into direct colour.
+void Noircit(Image& image, const std::vector<uint8_t>& masque);
 
 // v of 0..maximum scaled to 0..255, rounded.
 inline uint8_t Etend(uint32_t v, uint32_t maximum) {

@@ -5,7 +5,7 @@
 
 #include "plateforme.h"
 
-namespace monstra {
+namespace visionneuse {
 
 namespace {
 
@@ -84,8 +84,13 @@ bool Utilisable(const InfoModeVbe& m) {
            m.largeur >= LargeurMin && m.hauteur >= HauteurMin;
 }
 
-bool Contient(const InfoModeVbe& m, const ImageAffichee& image) {
-    return m.largeur >= image.largeur && m.hauteur >= image.hauteur;
+bool Contient(const InfoModeVbe& m, const Image& image) {
+    return m.largeur >= static_cast<uint32_t>(image.largeur) && m.hauteur >= static_cast<uint32_t>(image.hauteur);
+}
+
+
+Couleur Entree(const Image& image, int i) {
+    return static_cast<std::size_t>(i) < image.palette.size() ? image.palette[static_cast<std::size_t>(i)] : Couleur{};
 }
 
 uint64_t Surface(const InfoModeVbe& m) { return static_cast<uint64_t>(m.largeur) * m.hauteur; }
@@ -93,9 +98,9 @@ uint64_t Surface(const InfoModeVbe& m) { return static_cast<uint64_t>(m.largeur)
 // Better: the wanted kind of depth, then a mode that holds the image,
 // then the smallest such mode (or, if none holds it, the largest), then
 // the deepest.
-bool Meilleur(const InfoModeVbe& a, const InfoModeVbe& b, const ImageAffichee& image) {
+bool Meilleur(const InfoModeVbe& a, const InfoModeVbe& b, const Image& image) {
     const bool aHuit = a.bits == 8, bHuit = b.bits == 8;
-    if (aHuit != bHuit) return aHuit == image.palettisee;
+    if (aHuit != bHuit) return aHuit == image.Indexee();
     if (Contient(a, image) != Contient(b, image)) return Contient(a, image);
     if (Surface(a) != Surface(b)) return Contient(a, image) ? Surface(a) < Surface(b) : Surface(a) > Surface(b);
     return a.bits > b.bits;
@@ -145,14 +150,14 @@ private:
     bool positionnee_ = false;
 };
 
-void Couleur(const ImageAffichee& image, uint32_t x, uint32_t y, uint8_t rvb[3]) {
-    const std::size_t i = static_cast<std::size_t>(y) * image.largeur + x;
-    if (image.palettisee) std::memcpy(rvb, image.palette[image.pixels[i]], 3);
-    else std::memcpy(rvb, &image.pixels[i * 3], 3);
+Couleur CouleurEn(const Image& image, uint32_t x, uint32_t y) {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.largeur) + x;
+    if (image.Indexee()) return Entree(image, image.pixels[i]);
+    return {image.pixels[i * 3], image.pixels[i * 3 + 1], image.pixels[i * 3 + 2]};
 }
 
-void Emballe(const uint8_t rvb[3], uint8_t bits, uint8_t* p) {
-    const unsigned r = rvb[0], g = rvb[1], b = rvb[2];
+void Emballe(Couleur c, uint8_t bits, uint8_t* p) {
+    const unsigned r = c.r, g = c.g, b = c.b;
     switch (bits) {
         case 15: {
             const unsigned v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
@@ -172,28 +177,25 @@ void Emballe(const uint8_t rvb[3], uint8_t bits, uint8_t* p) {
 }
 
 // A palette for 8-bit modes: the image's, or 3-3-2 for direct colour.
-void ChargePalette(const ImageAffichee& image) {
+void ChargePalette(const Image& image) {
     plateforme::EcritPort(0x3C8, 0);
     for (int i = 0; i < 256; ++i) {
-        uint8_t c[3];
-        if (image.palettisee) std::memcpy(c, image.palette[i], 3);
-        else c[0] = static_cast<uint8_t>((i >> 5) * 255 / 7), c[1] = static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
-             c[2] = static_cast<uint8_t>((i & 3) * 255 / 3);
-        for (uint8_t v : c) plateforme::EcritPort(0x3C9, static_cast<uint8_t>(v >> 2));
+        const Couleur c = image.Indexee() ? Entree(image, i)
+                                          : Couleur{static_cast<uint8_t>((i >> 5) * 255 / 7),
+                                                    static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+                                                    static_cast<uint8_t>((i & 3) * 255 / 3)};
+        for (uint8_t v : {c.r, c.g, c.b}) plateforme::EcritPort(0x3C9, static_cast<uint8_t>(v >> 2));
     }
 }
 
-uint8_t Index332(const uint8_t rvb[3]) {
-    return static_cast<uint8_t>((rvb[0] & 0xE0) | ((rvb[1] >> 3) & 0x1C) | (rvb[2] >> 6));
-}
+uint8_t Index332(Couleur c) { return static_cast<uint8_t>((c.r & 0xE0) | ((c.g >> 3) & 0x1C) | (c.b >> 6)); }
 
 // The darkest palette entry, for the border of a palettised image.
-uint8_t IndexFond(const ImageAffichee& image) {
-    if (!image.palettisee) return 0;
+uint8_t IndexFond(const Image& image) {
     int meilleur = 0, somme = 1000;
-    for (int i = 0; i < 256; ++i) {
-        const int s = image.palette[i][0] + image.palette[i][1] + image.palette[i][2];
-        if (s < somme) meilleur = i, somme = s;
+    for (std::size_t i = 0; i < image.palette.size() && i < 256; ++i) {
+        const Couleur& c = image.palette[i];
+        if (c.r + c.g + c.b < somme) meilleur = static_cast<int>(i), somme = c.r + c.g + c.b;
     }
     return static_cast<uint8_t>(meilleur);
 }
@@ -203,8 +205,8 @@ struct Cadre {
 };
 
 // The image's place on screen: centred, scaled down to fit.
-Cadre Place(const ImageAffichee& image, const InfoModeVbe& m) {
-    uint64_t l = image.largeur, h = image.hauteur;
+Cadre Place(const Image& image, const InfoModeVbe& m) {
+    uint64_t l = static_cast<uint64_t>(image.largeur), h = static_cast<uint64_t>(image.hauteur);
     if (l > m.largeur || h > m.hauteur) {
         if (l * m.hauteur > h * m.largeur) h = std::max<uint64_t>(1, h * m.largeur / l), l = m.largeur;
         else l = std::max<uint64_t>(1, l * m.hauteur / h), h = m.hauteur;
@@ -213,7 +215,7 @@ Cadre Place(const ImageAffichee& image, const InfoModeVbe& m) {
             static_cast<uint32_t>(l), static_cast<uint32_t>(h)};
 }
 
-void Dessine(const ImageAffichee& image, const InfoModeVbe& m) {
+void Dessine(const Image& image, const InfoModeVbe& m) {
     const uint32_t b = OctetsParPixel(m.bits);
     const Cadre c = Place(image, m);
     const uint8_t fond = IndexFond(image);
@@ -222,14 +224,13 @@ void Dessine(const ImageAffichee& image, const InfoModeVbe& m) {
     for (uint32_t y = 0; y < m.hauteur; ++y) {
         std::fill(ligne.begin(), ligne.end(), m.bits == 8 ? fond : 0);
         if (y >= c.y && y < c.y + c.hauteur) {
-            const uint32_t sy = static_cast<uint32_t>(static_cast<uint64_t>(y - c.y) * image.hauteur / c.hauteur);
+            const auto sy = static_cast<uint32_t>(static_cast<uint64_t>(y - c.y) * static_cast<uint64_t>(image.hauteur) / c.hauteur);
             for (uint32_t x = 0; x < c.largeur; ++x) {
-                const uint32_t sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * image.largeur / c.largeur);
+                const auto sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(image.largeur) / c.largeur);
                 uint8_t* p = &ligne[static_cast<std::size_t>(c.x + x) * b];
-                uint8_t rvb[3];
-                Couleur(image, sx, sy, rvb);
-                if (m.bits != 8) Emballe(rvb, m.bits, p);
-                else *p = image.palettisee ? image.pixels[static_cast<std::size_t>(sy) * image.largeur + sx] : Index332(rvb);
+                const Couleur couleur = CouleurEn(image, sx, sy);
+                if (m.bits != 8) Emballe(couleur, m.bits, p);
+                else *p = image.Indexee() ? image.Ligne(static_cast<int>(sy))[sx] : Index332(couleur);
             }
         }
         fenetre.Ecrit(y * static_cast<uint32_t>(m.octetsParLigne), ligne.data(), static_cast<uint32_t>(ligne.size()));
@@ -238,7 +239,7 @@ void Dessine(const ImageAffichee& image, const InfoModeVbe& m) {
 
 }  // namespace
 
-bool ChoisitMode(const ImageAffichee& image, ModeChoisi& mode) {
+bool ChoisitMode(const Image& image, ModeChoisi& mode) {
     bool trouve = false;
     InfoModeVbe meilleur;
     for (uint16_t numero : ListeModes()) {
@@ -253,7 +254,7 @@ bool ChoisitMode(const ImageAffichee& image, ModeChoisi& mode) {
     return trouve;
 }
 
-bool Affiche(const ImageAffichee& image, const ModeChoisi& mode, std::string& erreur) {
+bool Affiche(const Image& image, const ModeChoisi& mode, std::string& erreur) {
     Registres r;
     r.ax(0x4F02);
     r.bx(mode.numero);
@@ -267,4 +268,4 @@ bool Affiche(const ImageAffichee& image, const ModeChoisi& mode, std::string& er
     return true;
 }
 
-}  // namespace monstra
+}  // namespace visionneuse

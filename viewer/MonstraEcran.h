@@ -6,17 +6,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-namespace monstra {
+#include "Image.h"
 
-struct ImageAffichee {
-    uint32_t largeur = 0;
-    uint32_t hauteur = 0;
-    bool palettisee = false;
-    uint8_t palette[256][3] = {};  // 8-bit components
-    std::vector<uint8_t> pixels;   // one index, or r, g, b, per pixel
-};
+namespace visionneuse {
 
 struct ModeChoisi {
     uint16_t numero = 0;
@@ -26,9 +19,9 @@ struct ModeChoisi {
 };
 
 // Chooses among the card's modes; false when none will do.
-bool ChoisitMode(const ImageAffichee& image, ModeChoisi& mode);
+bool ChoisitMode(const Image& image, ModeChoisi& mode);
 
 // Starts the mode and draws the image; false with a message on failure.
-bool Affiche(const ImageAffichee& image, const ModeChoisi& mode, std::string& erreur);
+bool Affiche(const Image& image, const ModeChoisi& mode, std::string& erreur);
 
-}  // namespace monstra
+}  // namespace visionneuse

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace monstra {
+namespace visionneuse {
 
 // Exit codes.
 inline constexpr int SansFichier = 1;
@@ -26,4 +26,4 @@ Arguments LitArguments(const std::string& queue);
 
 void ProgrammeMonstra();
 
-}  // namespace monstra
+}  // namespace visionneuse

@@ -1,0 +1,127 @@
+#include "Visionneuse.h"
+
+#include "Catalogue.h"
+#include "Clavier.h"
+#include "ErreurFatale.h"
+#include "ErreursDos.h"
+#include "Liste.h"
+#include "NomsLongs.h"
+#include "Vesa2.h"
+#include "plateforme.h"
+
+const Chaine CheminVisionneuse = "C:\\Util\\Wk\\Exe_Wku\\Monstra.exe";
+uint16_t ErreurExec;
+uint8_t CodeSortie;
+Chaine Tampon;
+
+namespace {
+
+constexpr uint8_t LongueurQueueMax = 126;
+constexpr uint8_t LongueurCheminMax = 79;
+
+// Where the exec call's records stand in the transfer buffer.
+constexpr uint16_t OffsetChemin = 0x000;
+constexpr uint16_t OffsetBloc = 0x080;
+constexpr uint16_t OffsetQueue = 0x100;
+constexpr uint16_t OffsetFcb = 0x180;
+
+bool ContientEspace(const Chaine& nom) {
+    for (int i = 1; i <= nom.Longueur(); ++i) {
+        if (nom.Car(i) == ' ') return true;
+    }
+    return false;
+}
+
+void EntreRepertoire(const Chaine& entree) {
+    RepActuel(0, Tampon);
+    Tampon = Tampon + entree.Fin(2);
+    ChangeRep(Tampon);
+    ChercheNoms();
+    EffaceEcran(0);
+    DessineNoms();
+}
+
+void EcritMot(uint8_t* octets, uint16_t valeur) {
+    octets[0] = static_cast<uint8_t>(valeur);
+    octets[1] = static_cast<uint8_t>(valeur >> 8);
+}
+
+// DOS 4B00h with the run time's limits: the path cut to 79 characters.
+void Execute(const Chaine& chemin, const Chaine& queue) {
+    const plateforme::Lointain tampon = plateforme::TamponTransfert();
+    uint8_t texte[LongueurCheminMax + 1] = {};
+    const Chaine coupe = chemin.Debut(LongueurCheminMax);
+    for (int i = 1; i <= coupe.Longueur(); ++i) texte[i - 1] = coupe.Car(i);
+    plateforme::CopieVersTransfert(OffsetChemin, texte, sizeof texte);
+
+    uint8_t ligne[LongueurQueueMax + 2] = {};
+    ligne[0] = queue.Longueur();
+    for (int i = 1; i <= queue.Longueur(); ++i) ligne[i] = queue.Car(i);
+    ligne[queue.Longueur() + 1] = 0x0D;
+    plateforme::CopieVersTransfert(OffsetQueue, ligne, sizeof ligne);
+
+    const uint8_t fcb[37] = {};
+    plateforme::CopieVersTransfert(OffsetFcb, fcb, sizeof fcb);
+    uint8_t bloc[14] = {};
+    EcritMot(bloc + 2, static_cast<uint16_t>(tampon.offset + OffsetQueue));
+    EcritMot(bloc + 4, tampon.segment);
+    EcritMot(bloc + 6, static_cast<uint16_t>(tampon.offset + OffsetFcb));
+    EcritMot(bloc + 8, tampon.segment);
+    EcritMot(bloc + 10, static_cast<uint16_t>(tampon.offset + OffsetFcb));
+    EcritMot(bloc + 12, tampon.segment);
+    plateforme::CopieVersTransfert(OffsetBloc, bloc, sizeof bloc);
+
+    plateforme::Registres r;
+    r.ax(0x4B00);
+    r.ds(tampon.segment);
+    r.dx(static_cast<uint16_t>(tampon.offset + OffsetChemin));
+    r.es(tampon.segment);
+    r.bx(static_cast<uint16_t>(tampon.offset + OffsetBloc));
+    plateforme::Interruption(0x21, r);
+    ErreurExec = r.retenue() ? r.ax() : 0;
+}
+
+uint8_t CodeEnfant() {
+    plateforme::Registres r;
+    r.ah(0x4D);
+    plateforme::Interruption(0x21, r);
+    return r.al();
+}
+
+}  // namespace
+
+void VerifieVisionneuse() {
+    if (!FichierExiste(CheminVisionneuse)) {
+        ErreurFatale("recherche du programme de visualisation",
+                     Chaine("Programme '") + CheminVisionneuse + "' introuvable");
+    }
+}
+
+Chaine QueueCommande(const Chaine& nom) {
+    const Chaine argument = ContientEspace(nom) ? Chaine("\"") + nom + "\"" : nom;
+    if (argument.Longueur() + 3 > LongueurQueueMax) return Chaine{};
+    return argument + " /p";
+}
+
+void OuvreChoix() {
+    if (NbNoms == 0) return;
+    const Chaine& entree = Noms[Choix];
+    if (entree.Longueur() > 0 && entree.Car(1) == MarqueRep) EntreRepertoire(entree);
+    else LanceVisionneuse(entree);
+}
+
+void LanceVisionneuse(Chaine nom) {
+    const Chaine queue = QueueCommande(nom);
+    if (queue.Longueur() == 0) return;
+    plateforme::EchangeVecteurs();
+    Execute(CheminVisionneuse, queue);
+    CodeSortie = ErreurExec == 0 ? CodeEnfant() : 0;
+    plateforme::EchangeVecteurs();
+    if (ErreurExec != 0) {
+        ErreurFatale2("ex\x82" "cution du programme d'affichage", TexteErreurDos(static_cast<uint8_t>(ErreurExec)),
+                      Chaine("programme: ") + CheminVisionneuse);
+    }
+    if (CodeSortie != 0) LitTouche();
+    DemarreGraphique();
+    DessineNoms();
+}

@@ -1,0 +1,111 @@
+#include "execution.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "cp437.h"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+bool Blanc(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+// Backslashes are literal unless a quote follows: 2n of them and a quote
+// give n and a delimiter, 2n+1 give n and a literal quote. Inside quotes,
+// "" is a literal quote and the quoted part goes on.
+std::vector<std::string> DecoupeQueue(std::string_view queue) {
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (true) {
+        while (i < queue.size() && Blanc(queue[i])) ++i;
+        if (i == queue.size()) return arguments;
+        std::string argument;
+        bool entreGuillemets = false;
+        while (i < queue.size() && (entreGuillemets || !Blanc(queue[i]))) {
+            std::size_t barres = 0;
+            while (i < queue.size() && queue[i] == '\\') ++barres, ++i;
+            if (i < queue.size() && queue[i] == '"') {
+                argument.append(barres / 2, '\\');
+                if (barres % 2 == 1) {
+                    argument += '"';
+                } else if (entreGuillemets && i + 1 < queue.size() && queue[i + 1] == '"') {
+                    argument += '"';
+                    ++i;
+                } else {
+                    entreGuillemets = !entreGuillemets;
+                }
+                ++i;
+            } else {
+                argument.append(barres, '\\');
+                if (i < queue.size() && (entreGuillemets || !Blanc(queue[i]))) argument += queue[i++];
+            }
+        }
+        arguments.push_back(argument);
+    }
+}
+
+std::string Cp437VersHote(std::string_view texte) {
+    std::string hote;
+    for (char c : texte) {
+        const auto o = static_cast<uint8_t>(c);
+        hote += o < 0x80 ? std::string(1, c) : Cp437EnUtf8(o);
+    }
+    return hote;
+}
+
+// SIGPIPE back to its default and no signal blocked: the child starts as
+// a program run from a shell would.
+int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
+                   const std::string& repertoire, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!repertoire.empty()) posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
+    posix_spawnattr_t attributs;
+    posix_spawnattr_init(&attributs);
+    sigset_t defaut, aucun;
+    sigemptyset(&defaut);
+    sigaddset(&defaut, SIGPIPE);
+    sigemptyset(&aucun);
+    posix_spawnattr_setsigdefault(&attributs, &defaut);
+    posix_spawnattr_setsigmask(&attributs, &aucun);
+    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int erreur = posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(), environ);
+    posix_spawnattr_destroy(&attributs);
+    posix_spawn_file_actions_destroy(&actions);
+    return erreur;
+}
+
+uint16_t AttendProgramme(pid_t pid) {
+    int statut = 0;
+    while (waitpid(pid, &statut, 0) < 0) {
+        if (errno != EINTR) return 0x02FF;
+    }
+    if (WIFSIGNALED(statut)) return static_cast<uint16_t>(0x0200 | ((128 + WTERMSIG(statut)) & 0xFF));
+    return static_cast<uint16_t>(WEXITSTATUS(statut) & 0xFF);
+}
+
+uint16_t ErreurLancement(int erreur) {
+    switch (erreur) {
+        case ENOENT: return 0x02;
+        case ENOTDIR: return 0x03;
+        case EACCES:
+        case EPERM:
+        case ETXTBSY: return 0x05;
+        case ENOMEM:
+        case E2BIG: return 0x08;
+        default: return 0x0B;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// Host programs run by 4B00h: the command tail split into arguments by the
+// Microsoft C run-time rules, the start (posix_spawn, never a shell), the
+// wait and the DOS form of the outcome.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// The arguments of a command tail, bytes kept as they are.
+std::vector<std::string> DecoupeQueue(std::string_view queue);
+
+// CP437 text as UTF-8; control bytes stay as they are.
+std::string Cp437VersHote(std::string_view texte);
+
+// Starts programme with these arguments (argv[0] included) in the host
+// directory repertoire ("" = this one); the standard handles are
+// inherited. 0 or an errno value.
+int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
+                   const std::string& repertoire, pid_t& pid);
+
+// Waits for the program's end: AH 00h and its exit code, or AH 02h and
+// (128 + signal) & FFh when a signal ended it.
+uint16_t AttendProgramme(pid_t pid);
+
+// The DOS error code of a failed start.
+uint16_t ErreurLancement(int erreur);
+
+}  // namespace pc

@@ -1,0 +1,148 @@
+#include "recherche.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "noms_dos.h"
+
+namespace pc {
+
+namespace {
+
+bool Glob(std::string_view motif, std::string_view nom) {
+    constexpr std::size_t Aucune = std::string_view::npos;
+    std::size_t i = 0, j = 0, etoile = Aucune, reprise = 0;
+    while (j < nom.size()) {
+        if (i < motif.size() && motif[i] == '*') {
+            etoile = i++;
+            reprise = j;
+        } else if (i < motif.size() &&
+                   (motif[i] == '?' || Plie(static_cast<uint8_t>(motif[i])) == Plie(static_cast<uint8_t>(nom[j])))) {
+            ++i;
+            ++j;
+        } else if (etoile != Aucune) {
+            i = etoile + 1;
+            j = ++reprise;
+        } else {
+            return false;
+        }
+    }
+    while (i < motif.size() && motif[i] == '*') ++i;
+    return i == motif.size();
+}
+
+void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
+    for (std::size_t i = 0; i < 4; ++i) f[position + i] = static_cast<uint8_t>(valeur >> (8 * i));
+}
+
+void Pose64(FicheTrouvee& f, std::size_t position, uint64_t valeur) {
+    Pose32(f, position, static_cast<uint32_t>(valeur));
+    Pose32(f, position + 4, static_cast<uint32_t>(valeur >> 32));
+}
+
+// A zero-terminated text in a field of the record.
+void PoseTexte(FicheTrouvee& f, std::size_t position, std::size_t place, std::string_view texte) {
+    const std::size_t n = std::min(texte.size(), place - 1);
+    std::copy_n(texte.begin(), n, f.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+}  // namespace
+
+bool CorrespondMotif(std::string_view motif, std::string_view nom) {
+    if (Glob(motif, nom)) return true;
+    return motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*" && Glob(motif.substr(0, motif.size() - 2), nom);
+}
+
+bool AttributsAdmis(uint8_t attributs, uint16_t masque) {
+    constexpr uint8_t Filtres = attribut::Cache | attribut::Systeme | attribut::Volume | attribut::Repertoire;
+    const auto permis = static_cast<uint8_t>(masque), requis = static_cast<uint8_t>(masque >> 8);
+    return (attributs & Filtres & ~permis) == 0 && (attributs & requis) == requis;
+}
+
+uint64_t EnTempsFichier(const timespec& t) {
+    constexpr int64_t Depuis1601 = 11'644'473'600;
+    constexpr uint64_t ParSeconde = 10'000'000;
+    if (t.tv_sec < -Depuis1601) return 0;
+    const auto secondes = static_cast<uint64_t>(t.tv_sec + Depuis1601);
+    if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
+    return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+void RemplitFiche(FicheTrouvee& f, const FaitsEntree& faits, std::string_view nom, std::string_view alias) {
+    f.fill(0);
+    Pose32(f, fiche::Attributs, faits.attributs);
+    Pose64(f, fiche::Creation, EnTempsFichier(faits.ecriture));
+    Pose64(f, fiche::Acces, EnTempsFichier(faits.acces));
+    Pose64(f, fiche::Ecriture, EnTempsFichier(faits.ecriture));
+    Pose32(f, fiche::TailleHaute, static_cast<uint32_t>(faits.taille >> 32));
+    Pose32(f, fiche::TailleBasse, static_cast<uint32_t>(faits.taille));
+    PoseTexte(f, fiche::NomLong, 260, nom);
+    PoseTexte(f, fiche::NomCourt, 14, alias);
+}
+
+uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::string_view motif, uint16_t masque,
+                              FicheTrouvee& f, uint16_t& poignee) {
+    const auto libre = std::find_if(table_.begin(), table_.end(), [](const Recherche& r) { return !r.liste; });
+    if (libre == table_.end()) return 0x04;
+    Recherche& r = *libre;
+    if (points) {
+        r.points[0] = LitFaits(liste->Chemin(), false);
+        r.points[1] = LitFaits(JointHote(liste->Chemin(), ".."), false);
+        if (!r.points[1].present) r.points[1] = r.points[0];
+    }
+    r.liste = std::move(liste);
+    r.motif = motif;
+    r.masque = masque;
+    r.position = points ? 0 : 2;
+    const uint16_t erreur = Avance(r, f);
+    if (erreur != 0) {
+        r = Recherche{};
+        return erreur;
+    }
+    poignee = static_cast<uint16_t>(libre - table_.begin() + 1);
+    return 0;
+}
+
+uint16_t Recherches::Suivante(uint16_t poignee, FicheTrouvee& f) {
+    Recherche* r = Ouverte(poignee);
+    return r == nullptr ? 0x06 : Avance(*r, f);
+}
+
+uint16_t Recherches::Ferme(uint16_t poignee) {
+    Recherche* r = Ouverte(poignee);
+    if (r == nullptr) return 0x06;
+    *r = Recherche{};
+    return 0;
+}
+
+Recherches::Recherche* Recherches::Ouverte(uint16_t poignee) {
+    if (poignee < 1 || poignee > table_.size() || !table_[poignee - 1].liste) return nullptr;
+    return &table_[poignee - 1];
+}
+
+// Walks on to the next entry that matches the pattern, still exists and
+// passes the mask.
+uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
+    Liste& liste = *r.liste;
+    while (r.position < liste.Taille() + 2) {
+        const std::size_t p = r.position++;
+        if (p < 2) {
+            const std::string_view nom = p == 0 ? "." : "..";
+            if (!CorrespondMotif(r.motif, nom) || !r.points[p].present ||
+                !AttributsAdmis(r.points[p].attributs, r.masque)) {
+                continue;
+            }
+            RemplitFiche(f, r.points[p], nom, nom);
+            return 0;
+        }
+        const EntreeListe& e = liste.Entree(p - 2);
+        if (!CorrespondMotif(r.motif, e.dos)) continue;
+        const FaitsEntree& faits = liste.Faits(p - 2);
+        if (!faits.present || !AttributsAdmis(faits.attributs, r.masque)) continue;
+        RemplitFiche(f, faits, e.dos, e.alias);
+        return 0;
+    }
+    return 0x12;
+}
+
+}  // namespace pc

@@ -1,0 +1,205 @@
+// BMP decoder: netpbm's files against bmptopnm, hand-made RLE, top-down,
+// 16/32-bit and bit-field files against their known pixels, and bad files.
+#include <gtest/gtest.h>
+
+#include "Bmp.h"
+#include "decodeurs_outils.h"
+
+namespace {
+
+using essai::Octets;
+using essai::Rvb;
+using visionneuse::DecodeBmp;
+
+// A BMP file: file header, a DIB header of `tailleEnTete` bytes (12 for
+// OS/2 1.x), then `suite` (masks, colour table) and the bits.
+Octets FichierBmp(uint32_t tailleEnTete, int32_t largeur, int32_t hauteur, uint16_t bits, uint32_t compression,
+                  const Octets& suite, const Octets& donnees, const Octets& masquesEnTete = {}) {
+    Octets dib;
+    essai::Double(dib, tailleEnTete);
+    essai::Double(dib, static_cast<uint32_t>(largeur));
+    essai::Double(dib, static_cast<uint32_t>(hauteur));
+    essai::Mot(dib, 1);
+    essai::Mot(dib, bits);
+    essai::Double(dib, compression);
+    dib.resize(32);
+    essai::Double(dib, bits <= 8 ? static_cast<uint32_t>(suite.size() / 4) : 0);  // colours used
+    dib.resize(40);
+    dib.insert(dib.end(), masquesEnTete.begin(), masquesEnTete.end());
+    dib.resize(tailleEnTete);
+    Octets f = {'B', 'M'};
+    const uint32_t debut = 14 + tailleEnTete + static_cast<uint32_t>(suite.size());
+    essai::Double(f, debut + static_cast<uint32_t>(donnees.size()));
+    essai::Double(f, 0);
+    essai::Double(f, debut);
+    f.insert(f.end(), dib.begin(), dib.end());
+    f.insert(f.end(), suite.begin(), suite.end());
+    f.insert(f.end(), donnees.begin(), donnees.end());
+    return f;
+}
+
+// The 16-colour test palette as BMP entries (B, G, R, 0).
+Octets PaletteMotif(int n) {
+    Octets p;
+    for (int i = 0; i < n; ++i) {
+        const auto c = essai::CouleurMotif(i);
+        p.insert(p.end(), {c.b, c.g, c.r, 0});
+    }
+    return p;
+}
+
+class Bmp : public ::testing::Test {
+protected:
+    essai::DossierTemporaire dossier_;
+};
+
+TEST_F(Bmp, MatchesBmptopnmOnNetpbmFiles) {
+    EXIGE_OUTILS("ppmtobmp", "bmptopnm", "ppmtoppm", "pamdepth");
+    const struct {
+        const char* options;
+        int couleurs;
+    } cas[] = {{"-bpp=1", 2},        {"-bpp=4", 16},        {"-bpp=8", 256},      {"-bpp=24", 0},
+               {"-os2 -bpp=1", 2},   {"-os2 -bpp=4", 16},   {"-os2 -bpp=8", 200}, {"-os2 -bpp=24", 0}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.options);
+        const Rvb source = essai::Motif(37, 23, c.couleurs);
+        const Octets fichier = essai::Encode(dossier_, essai::EnPpm(source), std::string("ppmtobmp ") + c.options, "x.bmp");
+        const auto d = DecodeBmp(fichier);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("bmptopnm", dossier_.Chemin() / "x.bmp"), d));
+        EXPECT_TRUE(essai::MemesPixels(source, d));
+        EXPECT_TRUE(d.image && d.image->Indexee() == (c.couleurs > 0));
+    }
+}
+
+// Rows of 37 pixels: an odd absolute run (with its pad byte), runs of one
+// pixel, and a last run that goes 3 pixels past the row, as ImageMagick
+// writes the padding; then a delta and an early end of bitmap.
+TEST_F(Bmp, Rle8WithPaddingRunsDeltaAndEnd) {
+    const Rvb source = essai::Motif(37, 23, 16);
+    Octets rle;
+    for (int y = 22; y >= 0; --y) {
+        rle.insert(rle.end(), {0, 21});
+        for (int x = 0; x < 21; ++x) rle.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)));
+        rle.push_back(0);
+        for (int x = 21; x < 36; ++x) rle.insert(rle.end(), {1, static_cast<uint8_t>(essai::IndiceMotif(x, y, 16))});
+        rle.insert(rle.end(), {4, static_cast<uint8_t>(essai::IndiceMotif(36, y, 16)), 0, 0});
+    }
+    rle.insert(rle.end(), {0, 1});
+    EXPECT_TRUE(essai::MemesPixels(source, DecodeBmp(FichierBmp(40, 37, 23, 8, 1, PaletteMotif(16), rle))));
+
+    // 4x3: row 0 (bottom) 1,1 then a delta of (1, 1) to x=3 of row 1, a 2, and the end.
+    const Octets saut = {2, 1, 0, 2, 1, 1, 1, 2, 0, 1};
+    const auto d = DecodeBmp(FichierBmp(40, 4, 3, 8, 1, PaletteMotif(3), saut));
+    ASSERT_TRUE(d.image) << d.erreur;
+    const Octets attendu = {0, 0, 0, 0, /**/ 0, 0, 0, 2, /**/ 1, 1, 0, 0};
+    EXPECT_EQ(d.image->pixels, attendu);
+}
+
+TEST_F(Bmp, Rle4MatchesSourceAndBmptopnm) {
+    const Rvb source = essai::Motif(37, 23, 16);
+    Octets rle;
+    const auto indice = [](int x, int y) { return static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)); };
+    for (int y = 22; y >= 0; --y) {
+        rle.insert(rle.end(), {0, 9});  // 9 nibbles in 5 bytes, then a pad byte
+        for (int x = 0; x < 9; x += 2) rle.push_back(static_cast<uint8_t>(indice(x, y) << 4 | (x + 1 < 9 ? indice(x + 1, y) : 0)));
+        rle.push_back(0);
+        for (int x = 9; x < 37; x += 2)  // runs of 2 alternating nibbles, the last one of 1
+            rle.insert(rle.end(), {static_cast<uint8_t>(x + 1 < 37 ? 2 : 1),
+                                   static_cast<uint8_t>(indice(x, y) << 4 | (x + 1 < 37 ? indice(x + 1, y) : 0))});
+        rle.insert(rle.end(), {0, 0});
+    }
+    rle.insert(rle.end(), {0, 1});
+    const Octets fichier = FichierBmp(40, 37, 23, 4, 2, PaletteMotif(16), rle);
+    const auto d = DecodeBmp(fichier);
+    EXPECT_TRUE(essai::MemesPixels(source, d));
+    if (!essai::OutilsPresents({"bmptopnm", "ppmtoppm", "pamdepth"})) return;
+    essai::EcritFichier(dossier_.Chemin() / "rle4.bmp", fichier);
+    EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("bmptopnm", dossier_.Chemin() / "rle4.bmp"), d));
+}
+
+TEST_F(Bmp, TopDownRowsWithNegativeHeight) {
+    const Rvb source = essai::Motif(37, 23, 16);
+    Octets lignes;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) lignes.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)));
+        lignes.resize(lignes.size() + 3);  // rows of 40 bytes
+    }
+    EXPECT_TRUE(essai::MemesPixels(source, DecodeBmp(FichierBmp(40, 37, -23, 8, 0, PaletteMotif(16), lignes))));
+}
+
+// 16 and 32-bit pixels, with and without bit fields, in the three header
+// kinds that hold masks: after a 40-byte header, inside a V4 and a V5 one.
+TEST_F(Bmp, DirectColourAndBitFields) {
+    const auto masques = [](uint32_t r, uint32_t g, uint32_t b) {
+        Octets m;
+        for (const uint32_t v : {r, g, b}) essai::Double(m, v);
+        return m;
+    };
+    const auto pixels16 = [](std::initializer_list<uint16_t> v) {
+        Octets o;
+        for (const uint16_t p : v) essai::Mot(o, p);
+        return o;
+    };
+    const auto pixels32 = [](std::initializer_list<uint32_t> v) {
+        Octets o;
+        for (const uint32_t p : v) essai::Double(o, p);
+        return o;
+    };
+    const struct {
+        const char* nom;
+        Octets fichier;
+        Octets attendu;  // RGB of the 2x1 picture
+    } cas[] = {
+        {"16-bit 5-5-5", FichierBmp(40, 2, 1, 16, 0, {}, pixels16({0x7C00, 0x4210})), {255, 0, 0, 132, 132, 132}},
+        {"16-bit 5-6-5 fields", FichierBmp(40, 2, 1, 16, 3, masques(0xF800, 0x07E0, 0x001F), pixels16({0x07E0, 0x8410})),
+         {0, 255, 0, 132, 130, 132}},
+        {"32-bit", FichierBmp(40, 2, 1, 32, 0, {}, pixels32({0x00102030, 0xFF0000FF})), {0x10, 0x20, 0x30, 0, 0, 255}},
+        {"32-bit 10-10-10 fields", FichierBmp(40, 2, 1, 32, 3, masques(0x3FF00000, 0xFFC00, 0x3FF), pixels32({0x3FF80000, 0x3FF})),
+         {255, 128, 0, 0, 0, 255}},
+        {"V4 5-6-5", FichierBmp(108, 2, 1, 16, 3, {}, pixels16({0x001F, 0x0020}), masques(0xF800, 0x07E0, 0x001F)),
+         {0, 0, 255, 0, 4, 0}},
+        {"V5 32-bit fields", FichierBmp(124, 2, 1, 32, 3, {}, pixels32({0x00FF00, 0x0000FF}), masques(0xFF, 0xFF00, 0xFF0000)),
+         {0, 255, 0, 255, 0, 0}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeBmp(c.fichier);
+        ASSERT_TRUE(d.image) << d.erreur;
+        EXPECT_FALSE(d.image->Indexee());
+        EXPECT_EQ(d.image->pixels, c.attendu);
+    }
+}
+
+TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
+    const Octets bon = FichierBmp(40, 37, 23, 8, 0, PaletteMotif(16), Octets(40 * 23, 3));
+    const auto avec = [&](size_t position, uint8_t valeur) {
+        Octets f = bon;
+        f[position] = valeur;
+        return f;
+    };
+    const struct {
+        const char* nom;
+        Octets fichier;
+        const char* erreur;
+    } cas[] = {
+        {"not BMP", avec(0, 'X'), visionneuse::FormatNonReconnu},
+        {"7 bits", avec(28, 7), visionneuse::FichierEndommage},
+        {"zero width", FichierBmp(40, 0, 23, 8, 0, PaletteMotif(16), Octets(40 * 23)), visionneuse::FichierEndommage},
+        {"JPEG", avec(30, 4), visionneuse::VarianteNonPriseEnCharge},
+        {"RLE8 at 24 bits", FichierBmp(40, 4, 4, 24, 1, {}, Octets(64)), visionneuse::FichierEndommage},
+        {"header size 13", avec(14, 13), visionneuse::FichierEndommage},
+        {"short bits", Octets(bon.begin(), bon.end() - 1), visionneuse::FichierTronque},
+        {"37 x 536870935", FichierBmp(40, 37, 536870935, 24, 0, {}, Octets(200)), visionneuse::ImageTropGrande},
+        {"20000 x 3000, 200 bytes", FichierBmp(40, 20000, 3000, 24, 0, {}, Octets(200)), visionneuse::FichierTronque},
+        {"RLE8 20000 x 3000, 100 bytes", FichierBmp(40, 20000, 3000, 8, 1, {}, Octets(100, 1)), visionneuse::FichierTronque},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeBmp(c.fichier);
+        EXPECT_FALSE(d.image);
+        EXPECT_EQ(d.erreur, c.erreur);
+    }
+    essai::EssaieTroncatures(FichierBmp(40, 5, 3, 4, 2, PaletteMotif(2), {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}), DecodeBmp);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// ILBM and PBM decoder: ppmtoilbm's files against ilbmtoppm, hand-made EHB,
+// transparent-colour and PBM files, and bad files.
+#include <gtest/gtest.h>
+
+#include "Lbm.h"
+#include "decodeurs_outils.h"
+
+namespace {
+
+using essai::Octets;
+using essai::Rvb;
+using visionneuse::DecodeLbm;
+
+void Morceau(Octets& f, const char* id, const Octets& donnees) {
+    f.insert(f.end(), id, id + 4);
+    essai::DoubleBe(f, static_cast<uint32_t>(donnees.size()));
+    f.insert(f.end(), donnees.begin(), donnees.end());
+    if (donnees.size() % 2) f.push_back(0);
+}
+
+// ByteRun1 with literal runs only.
+Octets Litteraux(const Octets& brut) {
+    Octets sortie;
+    for (size_t i = 0; i < brut.size(); i += 128) {
+        const size_t n = std::min<size_t>(128, brut.size() - i);
+        sortie.push_back(static_cast<uint8_t>(n - 1));
+        sortie.insert(sortie.end(), brut.begin() + i, brut.begin() + i + n);
+    }
+    return sortie;
+}
+
+struct Lbm {
+    int largeur = 37, hauteur = 23, plans = 4, couleurs = 16;  // pixels: the test pattern
+    uint32_t camg = 0;
+    int masquage = 0, transparente = 0;
+    bool chunky = false;
+    size_t octetsLigneChunky = 0;
+    bool compresse = false;
+};
+
+Octets Fabrique(const Lbm& l) {
+    Octets bmhd;
+    for (const int v : {l.largeur, l.hauteur, 0, 0}) essai::MotBe(bmhd, v);
+    bmhd.insert(bmhd.end(), {static_cast<uint8_t>(l.plans), static_cast<uint8_t>(l.masquage), l.compresse, 0});
+    essai::MotBe(bmhd, l.transparente);
+    bmhd.insert(bmhd.end(), {1, 1});
+    essai::MotBe(bmhd, l.largeur);
+    essai::MotBe(bmhd, l.hauteur);
+    Octets cmap;
+    for (int i = 0; i < l.couleurs; ++i) {
+        const auto c = essai::CouleurMotif(i);
+        cmap.insert(cmap.end(), {c.r, c.g, c.b});
+    }
+    Octets brut;
+    const size_t octetsPlan = (l.largeur + 15) / 16 * 2;
+    for (int y = 0; y < l.hauteur; ++y) {
+        if (l.chunky) {
+            for (int x = 0; x < l.largeur; ++x) brut.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, l.couleurs)));
+            brut.resize(brut.size() + l.octetsLigneChunky - l.largeur);
+            continue;
+        }
+        for (int plan = 0; plan < l.plans; ++plan) {
+            Octets ligne(octetsPlan);
+            for (int x = 0; x < l.largeur; ++x) {
+                if (essai::IndiceMotif(x, y, l.couleurs) >> plan & 1) ligne[x / 8] |= 0x80 >> x % 8;
+            }
+            brut.insert(brut.end(), ligne.begin(), ligne.end());
+        }
+    }
+    Octets corps = "ILBM"[0] ? Octets{} : Octets{};
+    corps.insert(corps.end(), l.chunky ? "PBM " : "ILBM", (l.chunky ? "PBM " : "ILBM") + 4);
+    Morceau(corps, "BMHD", bmhd);
+    Morceau(corps, "CMAP", cmap);
+    if (l.camg) {
+        Octets camg;
+        essai::DoubleBe(camg, l.camg);
+        Morceau(corps, "CAMG", camg);
+    }
+    Morceau(corps, "BODY", l.compresse ? Litteraux(brut) : brut);
+    Octets f = {'F', 'O', 'R', 'M'};
+    essai::DoubleBe(f, static_cast<uint32_t>(corps.size()));
+    f.insert(f.end(), corps.begin(), corps.end());
+    return f;
+}
+
+// The test pattern with some indices (or, with `noircis`, all from 32 on
+// halved) shown another way.
+Rvb MotifLbm(const Lbm& l, int indiceNoir = -1, bool demiTeintes = false) {
+    Rvb image{l.largeur, l.hauteur, {}, {}};
+    for (int y = 0; y < l.hauteur; ++y) {
+        for (int x = 0; x < l.largeur; ++x) {
+            const int i = essai::IndiceMotif(x, y, l.couleurs);
+            auto c = essai::CouleurMotif(demiTeintes ? i % 32 : i);
+            if (demiTeintes && i >= 32) c = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2)};
+            if (i == indiceNoir) c = {};
+            image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
+        }
+    }
+    return image;
+}
+
+TEST(Lbm, MatchesIlbmtoppmOnPpmtoilbmFiles) {
+    EXIGE_OUTILS("ppmtoilbm", "ilbmtoppm", "ppmtoppm", "pamdepth");
+    essai::DossierTemporaire dossier;
+    const struct {
+        const char* options;
+        int couleurs;
+        bool indexee;
+    } cas[] = {{"", 2, true},           {"", 16, true},           {"-maxplanes 8", 256, true},
+               {"-nocompress", 16, true}, {"-24force", 0, false},  {"-nocompress -24force", 0, false},
+               {"-ham6", 0, false},     {"-ham8", 0, false},      {"-fixplanes 12", 16, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.options + std::string(" ") + std::to_string(c.couleurs));
+        const Octets fichier = essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, c.couleurs)),
+                                             std::string("ppmtoilbm ") + c.options, "x.lbm");
+        const auto d = DecodeLbm(fichier);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "x.lbm"), d));
+        EXPECT_TRUE(d.image && d.image->Indexee() == c.indexee);
+    }
+}
+
+TEST(Lbm, MaskPlaneShowsBlack) {
+    EXIGE_OUTILS("ppmtoilbm", "ilbmtoppm", "ppmtoppm", "pamdepth");
+    essai::DossierTemporaire dossier;
+    std::string masque = "P1\n37 23\n";
+    for (int i = 0; i < 37 * 23; ++i) masque += i % 3 ? "1 " : "0 ";  // 0: white, transparent
+    dossier.Fichier("masque.pbm", masque);
+    const Octets fichier = essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, 16)),
+                                         "ppmtoilbm -maskfile '" + (dossier.Chemin() / "masque.pbm").string() + "'", "x.lbm");
+    ASSERT_EQ(fichier.at(29), 1) << "no mask plane";
+    Rvb attendu = essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "x.lbm");
+    for (size_t i = 0; i < attendu.pixels.size(); i += 3) {
+        if ((i / 3) % 3 == 0) std::fill_n(attendu.pixels.begin() + i, 3, 0);
+    }
+    EXPECT_TRUE(essai::MemesPixels(attendu, DecodeLbm(fichier)));
+}
+
+TEST(Lbm, ExtraHalfbriteAndTransparentColour) {
+    Lbm ehb;
+    ehb.plans = 6;
+    ehb.couleurs = 64;
+    const auto avecCmap32 = [](Octets f) {  // the colour map cut to 32 entries
+        return f;
+    };
+    (void)avecCmap32;
+    ehb.camg = 0x80;
+    Octets fichier = Fabrique(ehb);
+    // EHB files hold 32 colours: drop the upper half of the colour map.
+    const size_t cmap = 12 + 8 + 20;
+    fichier[cmap + 6] = 0;
+    fichier[cmap + 7] = 96;
+    fichier.erase(fichier.begin() + cmap + 8 + 96, fichier.begin() + cmap + 8 + 192);
+    const uint32_t taille = static_cast<uint32_t>(fichier.size() - 8);
+    for (int i = 0; i < 4; ++i) fichier[4 + i] = static_cast<uint8_t>(taille >> (24 - 8 * i));
+    EXPECT_TRUE(essai::MemesPixels(MotifLbm(ehb, -1, true), DecodeLbm(fichier)));
+    if (essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"})) {
+        essai::DossierTemporaire dossier;
+        essai::EcritFichier(dossier.Chemin() / "ehb.lbm", fichier);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "ehb.lbm"), DecodeLbm(fichier)));
+    }
+
+    Lbm transparente;
+    transparente.masquage = 2;
+    transparente.transparente = 3;
+    EXPECT_TRUE(essai::MemesPixels(MotifLbm(transparente, 3), DecodeLbm(Fabrique(transparente))));
+}
+
+// PBM rows: even padding, or none (as ilbmtoppm reads them).
+TEST(Lbm, ChunkyRowsWithOrWithoutPadding) {
+    const struct {
+        const char* nom;
+        int largeur;
+        size_t octetsLigne;
+        bool compresse;
+    } cas[] = {{"width 16", 16, 16, false},         {"odd width, even padding", 37, 38, false},
+               {"odd width, no padding", 37, 37, false}, {"odd width, even padding, ByteRun1", 37, 38, true},
+               {"odd width, no padding, ByteRun1", 37, 37, true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lbm pbm;
+        pbm.chunky = true;
+        pbm.plans = 8;
+        pbm.couleurs = 256;
+        pbm.largeur = c.largeur;
+        pbm.octetsLigneChunky = c.octetsLigne;
+        pbm.compresse = c.compresse;
+        const Octets fichier = Fabrique(pbm);
+        const auto d = DecodeLbm(fichier);
+        EXPECT_TRUE(essai::MemesPixels(MotifLbm(pbm), d));
+        if (c.octetsLigne != static_cast<size_t>(c.largeur) || !essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"}))
+            continue;
+        essai::DossierTemporaire dossier;
+        essai::EcritFichier(dossier.Chemin() / "x.lbm", fichier);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "x.lbm"), d));
+    }
+}
+
+TEST(Lbm, RefusesBadAndTruncatedFiles) {
+    const Octets bon = Fabrique(Lbm{});
+    const auto avec = [&](size_t position, uint8_t valeur) {
+        Octets f = bon;
+        f[position] = valeur;
+        return f;
+    };
+    EXPECT_EQ(DecodeLbm(avec(0, 'X')).erreur, visionneuse::FormatNonReconnu);
+    EXPECT_EQ(DecodeLbm(avec(8, 'X')).erreur, visionneuse::FormatNonReconnu);
+    EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);  // no BMHD
+    EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::VarianteNonPriseEnCharge);  // no planes
+    EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteNonPriseEnCharge);
+    EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteNonPriseEnCharge);  // compression 2
+    EXPECT_EQ(DecodeLbm(avec(20, 0)).erreur, visionneuse::FichierTronque);  // width 37 + 256 x 256
+    essai::EssaieTroncatures(bon, DecodeLbm);
+    Lbm compresse;
+    compresse.compresse = true;
+    essai::EssaieTroncatures(Fabrique(compresse), DecodeLbm);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The host drives: DOS names of host names, their natural order, the
+// long-file-name wildcards, short aliases, mounts and the start directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "noms_dos.h"
+#include "outils_test.h"
+#include "recherche.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai::AvecMachine;
+
+TEST(NomsDos, EachHostNameTakesAValidDosForm) {
+    struct Cas {
+        std::string hote, dos;
+        bool intact;
+    };
+    const std::vector<Cas> cas = {
+        {"photo.bmp", "photo.bmp", true},
+        {"with space & 'quotes'.bmp", "with space & 'quotes'.bmp", true},
+        {"caf\xC3\xA9.bmp", "caf\x82.bmp", true},              // CP437 holds it
+        {"snow\xE2\x98\x83.bmp", "snow_.bmp", false},          // CP437 lacks it
+        {"bad\xFF\xFE.bmp", "bad__.bmp", false},               // not UTF-8
+        {"cut\xC3", "cut_", false},                            // sequence cut short
+        {"\xC0\xAF\xED\xA0\x80", "_____", false},              // overlong form, surrogate
+        {"ctl\x01\x18\x7F", "ctl___", false},                  // control characters, DEL
+        {"up\xE2\x86\x91", "up_", false},                      // 18h's graphic form is still 18h
+        {"a<b>c:d\"e\\f|g?h*i", "a_b_c_d_e_f_g_h_i", false},   // forbidden in DOS names
+        {"dots. .", "dots___", false},
+        {std::string(300, 'x'), std::string(255, 'x'), false},
+        {std::string(254, 'x') + "\xC3\xA9", std::string(254, 'x') + "\x82", true},
+        {std::string(254, 'x') + " y", std::string(254, 'x') + "_", false},  // cut, then the space
+    };
+    for (const Cas& c : cas) {
+        const pc::NomNettoye n = pc::NettoieNom(c.hote);
+        EXPECT_EQ(n.nom, c.dos) << c.hote;
+        EXPECT_EQ(n.intact, c.intact) << c.hote;
+    }
+}
+
+TEST(NomsDos, ClashesGetANumberBeforeTheExtensionWhateverTheListingOrder) {
+    const std::map<std::string, std::string> attendus = {
+        {"PHOTO.BMP", "PHOTO.BMP"},  // names that need no change first, in byte order
+        {"Photo.bmp", "Photo~1.bmp"},
+        {"photo.bmp", "photo~2.bmp"},
+        {"a_b.bmp", "a_b.bmp"},
+        {"a*b.bmp", "a_b~1.bmp"},
+        {"a?b.bmp", "a_b~2.bmp"},
+        {"X.bmp", "X.bmp"},
+        {"x~1.bmp", "x~1.bmp"},
+        {"x.bmp", "x~2.bmp"},  // x~1.bmp is taken
+        {std::string(251, 'L') + ".bmp", std::string(251, 'L') + ".bmp"},
+        {std::string(251, 'l') + ".bmp", std::string(249, 'l') + "~1.bmp"},  // still 255
+    };
+    std::vector<std::string> hotes;
+    for (const auto& [hote, dos] : attendus) hotes.push_back(hote);
+    for (int tour = 0; tour < 3; ++tour) {
+        std::rotate(hotes.begin(), hotes.begin() + 4, hotes.end());
+        const std::vector<std::string> noms = pc::AttribueNoms(hotes);
+        for (std::size_t i = 0; i < hotes.size(); ++i) EXPECT_EQ(noms[i], attendus.at(hotes[i])) << hotes[i];
+    }
+}
+
+TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
+    const std::vector<std::pair<std::string, std::string>> avant = {
+        {"img2", "img10"}, {"img2", "img02"},   {"img02", "img10"}, {"x9y", "x10a"},
+        {"A", "b"},        {"a", "B"},          {"B", "b"},         {"abc", "abcd"},
+        {"img", "img1"},   {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
+    };
+    for (const auto& [a, b] : avant) {
+        EXPECT_LT(pc::CompareNaturel(a, b), 0) << a << " < " << b;
+        EXPECT_GT(pc::CompareNaturel(b, a), 0) << b << " > " << a;
+    }
+    EXPECT_EQ(pc::CompareNaturel("same", "same"), 0);
+}
+
+TEST(Recherche, WildcardsFollowLongFileNameRules) {
+    struct Cas {
+        const char* motif;
+        const char* nom;
+        bool correspond;
+    };
+    const Cas cas[] = {
+        {"*.*", "name", true},          {"*.*", "a.b.c", true},        {"*", "x.bmp", true},
+        {"*.bmp", "x.BMP", true},       {"*.bmp", "x.bmpx", false},    {"*.bmp", "bmp", false},
+        {"img?.bmp", "img1.bmp", true}, {"img?.bmp", "img10.bmp", false}, {"IMG*", "img_1", true},
+        {"a*b*c", "aXXbYYc", true},     {"a*b*c", "aXXbYY", false},    {"abc.*", "abc", true},
+        {"*.", "abc", false},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(pc::CorrespondMotif(c.motif, c.nom), c.correspond) << c.motif << " " << c.nom;
+}
+
+TEST(Recherche, AttributeMaskAllowsAndRequires) {
+    using namespace pc::attribut;
+    EXPECT_TRUE(pc::AttributsAdmis(Archive | LectureSeule, 0x0000));  // read-only and archive never exclude
+    EXPECT_FALSE(pc::AttributsAdmis(Repertoire, 0x0000));
+    EXPECT_TRUE(pc::AttributsAdmis(Repertoire, 0x0010));
+    EXPECT_FALSE(pc::AttributsAdmis(Repertoire | Cache, 0x0010));
+    EXPECT_FALSE(pc::AttributsAdmis(Archive, 0x1010));  // directories required
+    EXPECT_TRUE(pc::AttributsAdmis(Repertoire, 0x1010));
+}
+
+TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
+    const std::vector<std::string> noms = {"long file name.jpeg", "long file name 2.jpeg", "SHORT.TXT", "short2.txt",
+                                           ".profile", "a+b.c", "SHORTN~1.TXT", "shortname.txt"};
+    const std::vector<std::string> attendus = {"LONGFI~1.JPE", "LONGFI~2.JPE", "SHORT.TXT",    "SHORT2.TXT",
+                                               "PROFIL~1",     "A_B~1.C",      "SHORTN~1.TXT", "SHORTN~2.TXT"};
+    EXPECT_EQ(pc::AttribueAlias(noms), attendus);
+}
+
+class Montages : public AvecMachine {
+protected:
+    // The DOS form of a plain host directory below C: on the host's root.
+    static std::string SousC(const fs::path& hote) {
+        std::string dos;
+        for (const fs::path& p : fs::weakly_canonical(hote).relative_path()) dos += (dos.empty() ? "" : "\\") + p.string();
+        return dos;
+    }
+    std::string Courant() {
+        std::string chemin;
+        EXPECT_EQ(M().LesDisques().RepertoireCourant(0, chemin), 0);
+        return chemin;
+    }
+};
+
+TEST_F(Montages, StartDirectoryGoesThroughTheDeepestMountAndTheDosNames) {
+    const fs::path racine = dossier_.Chemin();
+    dossier_.Repertoire("vis/sn\xE2\x98\x83w");
+    EXPECT_EQ(M().LesDisques().LecteurCourant(), 2);
+    EXPECT_EQ(Courant(), SousC(racine));
+
+    pc::Configuration c;
+    c.montages.emplace_back("C:\\Util\\Wk\\Exe_Wku", (racine / "vis").string());
+    c.repertoire = (racine / "vis" / "sn\xE2\x98\x83w").string();
+    Demarre(c);
+    EXPECT_EQ(Courant(), "Util\\Wk\\Exe_Wku\\sn_w");
+
+    pc::Configuration ailleurs;
+    ailleurs.montages = {{"D:", (racine / "vis").string()}};
+    ailleurs.repertoire = racine.string();  // no mount holds it
+    Demarre(ailleurs);
+    EXPECT_EQ(M().LesDisques().LecteurCourant(), 2);
+}
+
+TEST_F(Montages, LongestDosPrefixWinsAndLaterMountsWinTies) {
+    const fs::path racine = dossier_.Chemin();
+    dossier_.Fichier("a/f.txt", "a");
+    dossier_.Fichier("b/f.txt", "b");
+    dossier_.Fichier("c/f.txt", "c");
+    pc::Configuration c;
+    c.montages.emplace_back("D:", (racine / "a").string());
+    c.montages.emplace_back("d:", (racine / "b").string());
+    c.montages.emplace_back("D:\\Sub\\Dir", (racine / "c").string());
+    Demarre(c);
+    pc::Destination d;
+    ASSERT_EQ(M().LesDisques().Resout("D:\\f.txt", d), 0);
+    EXPECT_EQ(essai::LitFichier(d.hote), "b");
+    ASSERT_EQ(M().LesDisques().Resout("d:\\sub\\DIR\\f.txt", d), 0);
+    EXPECT_EQ(essai::LitFichier(d.hote), "c");
+    EXPECT_EQ(d.dos.Texte(), "Sub\\Dir\\f.txt");
+}
+
+TEST_F(Montages, RefusesAMountItCannotTake) {
+    for (const char* dos : {"1:", "C", "C:\\..\\x", ""}) {
+        pc::Configuration c;
+        c.montages.emplace_back(dos, dossier_.Chemin().string());
+        EXPECT_THROW(Demarre(c), std::invalid_argument) << dos;
+    }
+}
+
+}  // namespace

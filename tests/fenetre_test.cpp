@@ -1,0 +1,598 @@
+// The window: host keys to BIOS codes, where the picture goes, the last
+// text screen for the terminal, and the real window under Xvfb, driven
+// with xdotool and compared with the headless snapshots of the same keys.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Clavier.h"
+#include "clavier_sdl.h"
+#include "disposition.h"
+#include "ecran_ansi.h"
+#include "lancement.h"
+#include "outils_test.h"
+#include "plateforme.h"
+#include "rendu.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using essai::AvecMachine;
+using essai::DossierTemporaire;
+using frontal::ClavierSdl;
+using frontal::Image;
+
+// ---------------------------------------------------------------- keys
+
+class Clavier : public AvecMachine {
+protected:
+    // The code the system's LitTouche gets for a word the window queued.
+    uint8_t Lu(uint16_t mot) {
+        EXPECT_TRUE(M().LeClavier().AjouteTouche(mot));
+        return LitTouche();
+    }
+};
+
+TEST_F(Clavier, KeysGiveTheWordsOfTheBiosInEachShiftState) {
+    struct Cas {
+        SDL_Scancode scancode;
+        uint16_t mod;
+        std::optional<uint16_t> mot;
+    };
+    const Cas cas[] = {
+        {SDL_SCANCODE_A, KMOD_NONE, 0x1E61},
+        {SDL_SCANCODE_A, KMOD_LSHIFT, 0x1E41},
+        {SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},
+        {SDL_SCANCODE_A, KMOD_CAPS | KMOD_RSHIFT, 0x1E61},
+        {SDL_SCANCODE_A, KMOD_LCTRL, 0x1E01},
+        {SDL_SCANCODE_A, KMOD_LALT, 0x1E00},
+        {SDL_SCANCODE_1, KMOD_CAPS, 0x0231},  // Caps Lock leaves digits alone
+        {SDL_SCANCODE_1, KMOD_LSHIFT, 0x0221},
+        {SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
+        {SDL_SCANCODE_SLASH, KMOD_LSHIFT, 0x353F},
+        {SDL_SCANCODE_KP_7, KMOD_NUM, 0x4737},
+        {SDL_SCANCODE_KP_7, KMOD_NUM | KMOD_LSHIFT, 0x4700},
+        {SDL_SCANCODE_HOME, KMOD_NUM, 0x47E0},  // grey keys ignore Num Lock
+        {SDL_SCANCODE_HOME, KMOD_LCTRL, 0x77E0},
+        {SDL_SCANCODE_HOME, KMOD_LALT, 0x9700},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NONE, 0xE00D},
+        {SDL_SCANCODE_TAB, KMOD_LSHIFT, 0x0F00},
+        {SDL_SCANCODE_F1, KMOD_LSHIFT, 0x5400},
+        {SDL_SCANCODE_F12, KMOD_NONE, 0x8600},
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
+        {SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        ClavierSdl clavier;
+        EXPECT_EQ(clavier.Appui(c.scancode, c.mod), c.mot) << SDL_GetScancodeName(c.scancode) << " mod " << c.mod;
+    }
+}
+
+TEST_F(Clavier, TheSystemReadsItsKeyTableFromBothCursorBlocks) {
+    struct Cas {
+        SDL_Scancode grise, pave;
+        uint8_t code;
+    };
+    const Cas cas[] = {
+        {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, 0xC7},     {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, 0xC8},
+        {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, 0xC9},   {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, 0xCB},
+        {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, 0xCD},    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, 0xCF},
+        {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, 0xD0},     {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, 0xD1},
+        {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, 0x0D}, {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, 0xD2},
+        {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, 0xD3},
+    };
+    ClavierSdl clavier;
+    for (const Cas& c : cas) {
+        EXPECT_EQ(Lu(*clavier.Appui(c.grise, KMOD_NONE)), c.code) << SDL_GetScancodeName(c.grise);
+        EXPECT_EQ(Lu(*clavier.Appui(c.pave, KMOD_NONE)), c.code) << SDL_GetScancodeName(c.pave);
+    }
+    EXPECT_EQ(Lu(*clavier.Appui(SDL_SCANCODE_ESCAPE, KMOD_NONE)), 0x1B);
+    EXPECT_EQ(Lu(*clavier.Appui(SDL_SCANCODE_F1, KMOD_NONE)), 0xBB);
+}
+
+TEST_F(Clavier, AltAndKeypadDigitsTypeTheCharacterWhenTheLastAltIsReleased) {
+    ClavierSdl clavier;
+    const uint16_t deux = KMOD_LALT | KMOD_RALT;
+    EXPECT_EQ(clavier.Appui(SDL_SCANCODE_KP_2, deux), std::nullopt);
+    EXPECT_EQ(clavier.Appui(SDL_SCANCODE_KP_0, deux), std::nullopt);
+    EXPECT_EQ(clavier.Appui(SDL_SCANCODE_KP_0, KMOD_NUM | deux), std::nullopt);
+    EXPECT_EQ(clavier.Relache(SDL_SCANCODE_RALT, KMOD_LALT), std::nullopt);
+    const std::optional<uint16_t> mot = clavier.Relache(SDL_SCANCODE_LALT, KMOD_NONE);
+    ASSERT_EQ(mot, 0x00C8);
+    EXPECT_EQ(Lu(*mot), 0xC8);  // the code of Up, as a character
+
+    for (SDL_Scancode chiffre : {SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_7}) clavier.Appui(chiffre, KMOD_LALT);
+    EXPECT_EQ(clavier.Relache(SDL_SCANCODE_LALT, KMOD_NONE), 0x0001);  // 257 wraps in a byte
+    clavier.Appui(SDL_SCANCODE_KP_0, KMOD_LALT);
+    EXPECT_EQ(clavier.Relache(SDL_SCANCODE_LALT, KMOD_NONE), std::nullopt);  // 0 types nothing
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST(Disposition, WholeFactorsCentredAndEightByFiveModesAtFourByThree) {
+    struct Cas {
+        frontal::Taille trame, sortie;
+        int echelle;
+        frontal::Rectangle cible;
+        frontal::Taille etape;
+        bool lisse;
+    };
+    const Cas cas[] = {
+        {{640, 480}, {1280, 1024}, 0, {0, 32, 1280, 960}, {0, 0}, false},
+        {{640, 480}, {1920, 1080}, 1, {640, 300, 640, 480}, {0, 0}, false},
+        {{320, 200}, {1600, 1200}, 0, {0, 0, 1600, 1200}, {0, 0}, false},  // blocks of 5 by 6
+        {{640, 400}, {3300, 2500}, 5, {50, 50, 3200, 2400}, {0, 0}, false},
+        {{320, 200}, {1024, 768}, 0, {32, 24, 960, 720}, {960, 800}, true},
+        {{640, 400}, {640, 480}, 0, {0, 0, 640, 480}, {640, 800}, true},
+        {{1280, 1024}, {640, 480}, 0, {20, 0, 600, 480}, {0, 0}, true},  // shrunk to fit
+    };
+    for (const Cas& c : cas) {
+        const frontal::Disposition d = frontal::Dispose(c.trame, c.sortie, c.echelle);
+        SCOPED_TRACE(std::to_string(c.trame.largeur) + "x" + std::to_string(c.trame.hauteur) + " in " +
+                     std::to_string(c.sortie.largeur) + "x" + std::to_string(c.sortie.hauteur));
+        EXPECT_EQ(d.cible.x, c.cible.x);
+        EXPECT_EQ(d.cible.y, c.cible.y);
+        EXPECT_EQ(d.cible.largeur, c.cible.largeur);
+        EXPECT_EQ(d.cible.hauteur, c.cible.hauteur);
+        EXPECT_EQ(d.etape.largeur, c.etape.largeur);
+        EXPECT_EQ(d.etape.hauteur, c.etape.hauteur);
+        EXPECT_EQ(d.lisse, c.lisse);
+    }
+}
+
+// ---------------------------------------------------------------- the last text screen
+
+void Ecrit(int ligne, int colonne, const std::string& texte, uint8_t attribut) {
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto position = static_cast<uint16_t>((ligne * 80 + colonne + static_cast<int>(i)) * 2);
+        plateforme::EcritOctet({0xB800, position}, static_cast<uint8_t>(texte[i]));
+        plateforme::EcritOctet({0xB800, static_cast<uint16_t>(position + 1)}, attribut);
+    }
+}
+
+class EcranFinal : public AvecMachine {};
+
+TEST_F(EcranFinal, ColoursAsAnsiAndBlankEndsLeftOut) {
+    EXPECT_EQ(frontal::EcranEnAnsi(M()), "");
+    Ecrit(0, 0, "Vizlot", 0x1F);
+    Ecrit(0, 6, " v", 0x17);
+    Ecrit(0, 8, "0.1.0", 0x1E);
+    Ecrit(1, 0, "Cr\x82" "ateur: ", 0x07);
+    Ecrit(1, 10, "Moi", 0x0A);
+    Ecrit(3, 0, "\xC0> ", 0x0F);
+    Ecrit(3, 78, " ", 0x10);  // a blue space shows
+    EXPECT_EQ(frontal::EcranEnAnsi(M()),
+              "\x1b[0;97;44mVizlot\x1b[0;37;44m v\x1b[0;93;44m0.1.0\x1b[0m\n"
+              "Créateur: \x1b[0;92;40mMoi\x1b[0m\n"
+              "\n"
+              "\x1b[0;97;40m└> \x1b[0m" + std::string(75, ' ') + "\x1b[0;30;44m \x1b[0m\n");
+}
+
+// ---------------------------------------------------------------- the real window
+
+// A stand-in system: a few colours, then each key read shown (its word on
+// the screen, the cursor after it) and printed, until Esc ends with 3.
+void PlaceCurseur(int ligne, int colonne) {
+    const int position = ligne * 80 + colonne;
+    plateforme::EcritPortMot(0x3D4, static_cast<uint16_t>(0x0E | ((position >> 8) << 8)));
+    plateforme::EcritPortMot(0x3D4, static_cast<uint16_t>(0x0F | ((position & 0xFF) << 8)));
+    plateforme::EcritOctet({0x0040, 0x50}, static_cast<uint8_t>(colonne));
+    plateforme::EcritOctet({0x0040, 0x51}, static_cast<uint8_t>(ligne));
+}
+
+void SystemeEssai() {
+    Ecrit(0, 0, "Vizlot", 0x1F);
+    Ecrit(0, 6, " v", 0x17);
+    Ecrit(0, 8, "0.1.0", 0x1E);
+    Ecrit(1, 0, "\xC0> \xDB\xB1 Cr\x82" "ateur", 0x4E);
+    PlaceCurseur(2, 0);
+    for (int n = 0;; n = (n + 1) % (16 * 22)) {
+        plateforme::Registres r;
+        r.ah(0x00);
+        plateforme::Interruption(0x16, r);
+        char mot[8];
+        std::snprintf(mot, sizeof mot, "%04X", r.ax());
+        Ecrit(2 + n / 16, (n % 16) * 5, mot, 0x0A);
+        PlaceCurseur(2 + n / 16, (n % 16) * 5 + 4);
+        std::printf("%s\n", mot);
+        std::fflush(stdout);
+        if (r.al() == 0x1B) plateforme::TermineProcessus(3);
+    }
+}
+
+std::string Chemin(const char* outil) {
+    const char* path = std::getenv("PATH");
+    std::string dossiers = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t debut = 0; debut <= dossiers.size();) {
+        std::size_t fin = dossiers.find(':', debut);
+        if (fin == std::string::npos) fin = dossiers.size();
+        const fs::path p = fs::path(dossiers.substr(debut, fin - debut)) / outil;
+        if (access(p.c_str(), X_OK) == 0) return p.string();
+        debut = fin + 1;
+    }
+    return "";
+}
+
+// A child process, killed if it still runs at the end.
+class Processus {
+public:
+    Processus() = default;
+    explicit Processus(pid_t pid) : pid_(pid) {}
+    Processus(Processus&& autre) noexcept : pid_(autre.pid_) { autre.pid_ = -1; }
+    Processus& operator=(Processus&& autre) noexcept {
+        std::swap(pid_, autre.pid_);
+        return *this;
+    }
+    ~Processus() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool Vivant() const { return pid_ > 0; }
+    void Signale(int signal) const { kill(pid_, signal); }
+    // The exit status, or -1 when it still runs after the delay.
+    int Attend(std::chrono::milliseconds delai) {
+        const auto limite = std::chrono::steady_clock::now() + delai;
+        for (;;) {
+            int statut = 0;
+            if (waitpid(pid_, &statut, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+            }
+            if (std::chrono::steady_clock::now() > limite) return -1;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Where a child's standard output and error go.
+struct Sorties {
+    int sortie = -1;
+    int erreurs = -1;
+};
+
+Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (sorties.sortie >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.sortie, STDOUT_FILENO);
+    if (sorties.erreurs >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.erreurs, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return Processus(e == 0 ? pid : -1);
+}
+
+// The stand-in system under the front-end, in a child of this test.
+Processus DemarreEssai(const std::vector<std::string>& arguments, Sorties sorties) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return Processus(pid);
+    const int vide = open("/dev/null", O_RDONLY);
+    dup2(vide, STDIN_FILENO);
+    if (sorties.sortie >= 0) dup2(sorties.sortie, STDOUT_FILENO);
+    if (sorties.erreurs >= 0) dup2(sorties.erreurs, STDERR_FILENO);
+    std::vector<std::string> copie = {"vizlot"};
+    copie.insert(copie.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : copie) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    _exit(frontal::Lance(static_cast<int>(copie.size()), argv.data(), SystemeEssai));
+}
+
+// A terminal for a child's standard error: what it prints there, '\r' left out.
+class Terminal {
+public:
+    Terminal() {
+        maitre_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (maitre_ >= 0 && grantpt(maitre_) == 0 && unlockpt(maitre_) == 0) {
+            esclave_ = open(ptsname(maitre_), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~Terminal() {
+        if (esclave_ >= 0) close(esclave_);
+        if (maitre_ >= 0) close(maitre_);
+    }
+    int Esclave() const { return esclave_; }
+    std::string Lit() {
+        std::string texte;
+        char bloc[4096];
+        ssize_t n;
+        while ((n = read(maitre_, bloc, sizeof bloc)) > 0) texte.append(bloc, static_cast<std::size_t>(n));
+        std::erase(texte, '\r');
+        return texte;
+    }
+
+private:
+    int maitre_ = -1;
+    int esclave_ = -1;
+};
+
+bool Attend(const fs::path& fichier, std::chrono::milliseconds delai) {
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    while (!fs::exists(fichier)) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string Numero(int n) {
+    char nom[8];
+    std::snprintf(nom, sizeof nom, "%04d", n);
+    return nom;
+}
+
+Image LitPng(const fs::path& chemin) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (!png_image_begin_read_from_file(&png, chemin.c_str())) return image;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> octets(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, octets.data(), 0, nullptr)) return image;
+    image = {static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    for (std::size_t i = 0; i + 2 < octets.size(); i += 3) {
+        image.pixels.push_back((uint32_t{octets[i]} << 16) | (uint32_t{octets[i + 1]} << 8) | octets[i + 2]);
+    }
+    return image;
+}
+
+// A binary PPM as ImageMagick writes it.
+Image LitPpm(const fs::path& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::string magie;
+    int largeur = 0, hauteur = 0, maximum = 0;
+    f >> magie >> largeur >> hauteur >> maximum;
+    f.get();
+    Image image;
+    if (!f || magie != "P6" || maximum != 255) return image;
+    std::vector<char> octets(static_cast<std::size_t>(largeur) * hauteur * 3);
+    if (!f.read(octets.data(), static_cast<std::streamsize>(octets.size()))) return image;
+    image = {largeur, hauteur, {}};
+    for (std::size_t i = 0; i < octets.size(); i += 3) {
+        image.pixels.push_back((uint32_t{static_cast<uint8_t>(octets[i])} << 16) |
+                               (uint32_t{static_cast<uint8_t>(octets[i + 1])} << 8) | static_cast<uint8_t>(octets[i + 2]));
+    }
+    return image;
+}
+
+// A frame's pixels, a cell excepted, against the window's picture at a
+// whole factor: every pixel of each block must be the frame's pixel.
+struct Masque {
+    int x = 0, y = 0, largeur = 0, hauteur = 0;
+    bool Couvre(int px, int py) const { return px >= x && px < x + largeur && py >= y && py < y + hauteur; }
+};
+
+::testing::AssertionResult MemeImage(const Image& trame, const Image& capture, int echelle, Masque masque) {
+    if (trame.pixels.empty() || capture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
+    const frontal::Disposition d =
+        frontal::Dispose({trame.largeur, trame.hauteur}, {capture.largeur, capture.hauteur}, echelle);
+    if (d.lisse) return ::testing::AssertionFailure() << "not a whole factor";
+    const int fx = d.cible.largeur / trame.largeur, fy = d.cible.hauteur / trame.hauteur;
+    for (int y = 0; y < d.cible.hauteur; ++y) {
+        for (int x = 0; x < d.cible.largeur; ++x) {
+            if (masque.Couvre(x / fx, y / fy)) continue;
+            const uint32_t attendu = trame.pixels[static_cast<std::size_t>(y / fy) * trame.largeur + x / fx];
+            const uint32_t vu = capture.pixels[static_cast<std::size_t>(d.cible.y + y) * capture.largeur + d.cible.x + x];
+            if (attendu != vu) {
+                char texte[160];
+                std::snprintf(texte, sizeof texte, "window pixel (%d, %d) is %06X, frame pixel (%d, %d) is %06X",
+                              d.cible.x + x, d.cible.y + y, vu, x / fx, y / fy, attendu);
+                return ::testing::AssertionFailure() << texte;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Lit(const fs::path& chemin) { return essai::LitFichier(chemin); }
+
+std::string SansEchappements(const std::string& texte) {
+    std::string vu;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        if (texte[i] != '\x1b') vu += texte[i];
+        else if ((i = texte.find('m', i)) == std::string::npos) break;
+    }
+    return vu;
+}
+
+// An X server of our own, on a free display, large enough for the text
+// screen at factor 5.
+class SousXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout"}) {
+            outils_.push_back(Chemin(outil));
+            if (outils_.back().empty()) GTEST_SKIP() << outil << " is not installed";
+        }
+        int tube[2];
+        ASSERT_EQ(pipe2(tube, O_CLOEXEC), 0);
+        fcntl(tube[1], F_SETFD, 0);  // Xvfb writes its display number there
+        xvfb_ = Demarre({outils_[0], "-displayfd", std::to_string(tube[1]), "-screen", "0", "3300x2500x24",
+                         "-nolisten", "tcp"},
+                        {});
+        close(tube[1]);
+        std::string numero;
+        char c;
+        while (read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
+        close(tube[0]);
+        ASSERT_FALSE(numero.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + numero).c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+    void TearDown() override { ::unsetenv("DISPLAY"); }
+
+    // A tool with its arguments, bounded in time; its standard output.
+    std::string Outil(int outil, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"20", outils_[outil]});
+        const essai::Resultat r = essai::Lance(arguments, ".", outils_[3]);
+        EXPECT_EQ(r.statut, 0) << outils_[outil] << ": " << r.erreurs;
+        return r.sortie;
+    }
+    std::string Fenetre() {
+        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--name", "^Vizlot"});
+        id = id.substr(0, id.find('\n'));
+        return id;
+    }
+    void Touches(const std::vector<std::string>& touches) {
+        std::vector<std::string> arguments = {"key", "--delay", "40"};
+        arguments.insert(arguments.end(), touches.begin(), touches.end());
+        Outil(1, arguments);
+    }
+    // Screenshots of the window until one shows the frame (the picture
+    // follows the screen within a few frames).
+    ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int echelle, Masque masque) {
+        const fs::path capture = captures_.Chemin() / "fenetre.ppm";
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        for (int essai = 0; essai < 50 && !r; ++essai) {
+            Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
+            r = MemeImage(trame, LitPpm(capture), echelle, masque);
+            if (!r) std::this_thread::sleep_for(100ms);
+        }
+        return r;
+    }
+
+    std::vector<std::string> outils_;
+    Processus xvfb_;
+    DossierTemporaire captures_;
+};
+
+TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
+    DossierTemporaire sansEcran, fenetre, sorties;
+    const std::string touches = "Home,Up,a,A,raw:2E03,F1,Tab,Backspace,Space,Del,Esc";
+    {
+        const int sortie = open((sorties.Chemin() / "sans").c_str(), O_WRONLY | O_CREAT, 0600);
+        Processus p = DemarreEssai({"--headless", "--keys", touches, "--snapshots", sansEcran.Chemin().string()},
+                                   {sortie, -1});
+        close(sortie);
+        ASSERT_EQ(p.Attend(20s), 3);
+    }
+    const int sortie = open((sorties.Chemin() / "fenetre").c_str(), O_WRONLY | O_CREAT, 0600);
+    Terminal terminal;
+    Processus p = DemarreEssai({"--scale", "5", "--snapshots", fenetre.Chemin().string()}, {sortie, terminal.Esclave()});
+    close(sortie);
+    const std::string id = Fenetre();
+    Touches({"Home", "Up", "a", "shift+a", "ctrl+c", "F1", "Tab", "BackSpace", "space", "Delete"});
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(11) + ".json"), 10s));
+
+    const essai::Instantane dernier = essai::LitInstantane(sansEcran.Chemin(), 11);
+    const Masque curseur{dernier.colonne * 8, dernier.ligne * 16, 8, 16};
+    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(11) + ".png")), 5, curseur));
+
+    Touches({"alt+Return", "alt+Return", "Escape"});
+    EXPECT_EQ(p.Attend(20s), 3);
+    EXPECT_EQ(Lit(sorties.Chemin() / "fenetre"), Lit(sorties.Chemin() / "sans"));
+    const std::string terminalVu = terminal.Lit();
+    EXPECT_NE(terminalVu.find("\x1b[0;97;44mVizlot\x1b[0;37;44m v\x1b[0;93;44m0.1.0\x1b[0m\n"), std::string::npos)
+        << terminalVu;
+    EXPECT_NE(SansEchappements(terminalVu).find("4700 4800 1E61 1E41 2E03 3B00 0F09 0E08 3920 5300 011B\n"),
+              std::string::npos)
+        << terminalVu;
+}
+
+TEST_F(SousXvfb, ClosingTheWindowEndsTheRunWithStatus0) {
+    DossierTemporaire fenetre;
+    Processus p = DemarreEssai({"--scale", "1", "--snapshots", fenetre.Chemin().string()}, {});
+    Fenetre();
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
+    p.Signale(SIGTERM);  // SDL turns it into the same quit event as the close button
+    EXPECT_EQ(p.Attend(20s), 0);
+    EXPECT_TRUE(fs::exists(fenetre.Chemin() / (Numero(2) + ".json")));  // the last snapshot, as headless
+}
+
+// The browser itself: the list with a moved highlight, then the credits.
+TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
+    DossierTemporaire images, visionneuse, sansEcran, fenetre;
+    for (const char* nom : {"alpha.bmp", "beta.gif", "gamma.pcx", "delta.tga"}) images.Fichier(nom);
+    images.Repertoire("sous");
+    visionneuse.Fichier("Monstra.exe", "#!/bin/sh\nexit 0\n");
+    fs::permissions(visionneuse.Chemin() / "Monstra.exe", fs::perms::owner_all);
+    const std::vector<std::string> communs = {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.Chemin().string()};
+    auto arguments = [&](std::vector<std::string> autres) {
+        autres.insert(autres.begin(), VIZLOT_BINAIRE);
+        autres.insert(autres.end(), communs.begin(), communs.end());
+        autres.push_back(images.Chemin().string());
+        return autres;
+    };
+    {
+        Processus p = Demarre(arguments({"--headless", "--keys", "Down,Down,Esc", "--snapshots", sansEcran.Chemin().string()}),
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const essai::Instantane liste = essai::LitInstantane(sansEcran.Chemin(), 3);
+    if (liste.texte || liste.largeur == 0) GTEST_SKIP() << "the headless run shows no list yet";
+
+    Terminal terminal;
+    Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()});
+    const std::string id = Fenetre();
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
+    Touches({"Down", "Down"});
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
+    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(3) + ".png")), 2, {}));
+
+    Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+    const essai::Instantane credits = essai::LitInstantane(sansEcran.Chemin(), 4);
+    ASSERT_TRUE(credits.texte);
+    const std::string vu = SansEchappements(terminal.Lit());
+    for (int ligne = 0; ligne < 4; ++ligne) {
+        std::string texte = credits.lignes[static_cast<std::size_t>(ligne)];
+        texte.erase(texte.find_last_not_of(' ') + 1);
+        EXPECT_NE(vu.find(texte + "\n"), std::string::npos) << texte << "\nin\n" << vu;
+    }
+}
+
+// ---------------------------------------------------------------- without a display
+
+TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
+    DossierTemporaire sorties, fenetre;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    {
+        const int erreurs = open((sorties.Chemin() / "erreurs").c_str(), O_WRONLY | O_CREAT, 0600);
+        Processus p = DemarreEssai({}, {-1, erreurs});
+        close(erreurs);
+        EXPECT_EQ(p.Attend(20s), 1);
+        const std::string texte = Lit(sorties.Chemin() / "erreurs");
+        EXPECT_NE(texte.find("vizlot: no display available (SDL: "), std::string::npos) << texte;
+        EXPECT_NE(texte.find("); run with --headless\n"), std::string::npos) << texte;
+    }
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const int sortie = open((sorties.Chemin() / "sortie").c_str(), O_WRONLY | O_CREAT, 0600);
+    Processus p = DemarreEssai({"--keys", "a,Esc", "--snapshots", fenetre.Chemin().string()}, {sortie, -1});
+    close(sortie);
+    EXPECT_EQ(p.Attend(20s), 3);
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(Lit(sorties.Chemin() / "sortie"), "1E61\n011B\n");
+    EXPECT_EQ(essai::DernierInstantane(fenetre.Chemin()), 3);
+}
+
+}  // namespace

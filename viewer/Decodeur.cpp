@@ -1,0 +1,50 @@
+#include "Decodeur.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "Bmp.h"
+#include "Gif.h"
+#include "Ico.h"
+#include "Lbm.h"
+#include "Pcx.h"
+#include "Raw.h"
+#include "Tga.h"
+
+namespace visionneuse {
+
+namespace {
+
+using Decodeur = Decodage (*)(std::span<const uint8_t>);
+
+struct Type {
+    const char* extension;
+    Decodeur decodeur;
+};
+
+constexpr Type Types[] = {
+    {"bmp", DecodeBmp}, {"cur", DecodeIco}, {"gif", DecodeGif}, {"ico", DecodeIco},
+    {"lbm", DecodeLbm}, {"pcx", DecodePcx}, {"raw", DecodeRaw}, {"tga", DecodeTga},
+};
+
+std::string Extension(std::string_view nom) {
+    const size_t point = nom.find_last_of('.');
+    const size_t separateur = nom.find_last_of("/\\");
+    if (point == std::string_view::npos || (separateur != std::string_view::npos && separateur > point)) return {};
+    std::string extension(nom.substr(point + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
+Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octets) {
+    const std::string extension = Extension(nomFichier);
+    for (const Type& type : Types) {
+        if (extension == type.extension) return type.decodeur(octets);
+    }
+    return Decodage{std::nullopt, TypeInconnu};
+}
+
+}  // namespace visionneuse

@@ -1,0 +1,18 @@
+// Chooses the decoder by the file name's extension (bmp, cur, gif, ico,
+// lbm, pcx, raw, tga, in any case); each decoder checks its format's
+// signature where it has one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "Image.h"
+
+namespace visionneuse {
+
+inline constexpr const char* TypeInconnu = "Type de fichier inconnu";
+
+Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octets);
+
+}  // namespace visionneuse

@@ -1,0 +1,274 @@
+#include "Lbm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "Lecteur.h"
+
+namespace visionneuse {
+
+namespace {
+
+// A ByteRun1 run of 2 bytes gives at most 128 bytes.
+constexpr uint64_t ExpansionByteRun1 = 64;
+constexpr uint32_t CamgEhb = 0x80, CamgHam = 0x800;
+constexpr int MasquePlan = 1, MasqueCouleur = 2;
+
+struct Bmhd {
+    int largeur = 0, hauteur = 0;
+    int plans = 0;
+    int masquage = 0;
+    int compression = 0;
+    int couleurTransparente = 0;
+};
+
+struct Morceaux {
+    bool chunky = false;
+    std::optional<Bmhd> bmhd;
+    std::vector<Couleur> cmap;
+    uint32_t camg = 0;
+    std::optional<std::span<const uint8_t>> corps;
+};
+
+Bmhd LitBmhd(std::span<const uint8_t> donnees) {
+    if (donnees.size() < 20) Echoue(FichierEndommage);
+    Lecteur lecteur(donnees);
+    Bmhd b;
+    b.largeur = lecteur.MotBe();
+    b.hauteur = lecteur.MotBe();
+    lecteur.Saute(4);
+    b.plans = lecteur.Octet();
+    b.masquage = lecteur.Octet();
+    b.compression = lecteur.Octet();
+    lecteur.Saute(1);
+    b.couleurTransparente = lecteur.MotBe();
+    return b;
+}
+
+std::vector<Couleur> LitCmap(std::span<const uint8_t> donnees) {
+    std::vector<Couleur> cmap;
+    for (size_t i = 0; i + 3 <= donnees.size() && cmap.size() < 65536; i += 3)
+        cmap.push_back({donnees[i], donnees[i + 1], donnees[i + 2]});
+    return cmap;
+}
+
+Morceaux LitMorceaux(std::span<const uint8_t> octets) {
+    if (octets.size() < 12 || std::memcmp(octets.data(), "FORM", 4) != 0) Echoue(FormatNonReconnu);
+    Morceaux m;
+    m.chunky = std::memcmp(octets.data() + 8, "PBM ", 4) == 0;
+    if (!m.chunky && std::memcmp(octets.data() + 8, "ILBM", 4) != 0) Echoue(FormatNonReconnu);
+    Lecteur lecteur(octets);
+    lecteur.Place(4);
+    const uint64_t fin = std::min<uint64_t>(octets.size(), uint64_t{8} + lecteur.DoubleBe());
+    uint64_t position = 12;
+    while (position + 8 <= fin) {
+        lecteur.Place(position);
+        const auto id = lecteur.Bloc(4);
+        const uint32_t taille = lecteur.DoubleBe();
+        const uint64_t present = std::min<uint64_t>(taille, fin - position - 8);
+        const auto donnees = octets.subspan(position + 8, present);
+        if (std::memcmp(id.data(), "BODY", 4) == 0) {
+            m.corps = donnees;
+        } else {
+            VerifiePresence(taille, present);
+            if (std::memcmp(id.data(), "BMHD", 4) == 0) m.bmhd = LitBmhd(donnees);
+            if (std::memcmp(id.data(), "CMAP", 4) == 0) m.cmap = LitCmap(donnees);
+            if (std::memcmp(id.data(), "CAMG", 4) == 0 && taille >= 4) m.camg = Lecteur(donnees).DoubleBe();
+        }
+        position += uint64_t{8} + taille + (taille & 1);
+    }
+    if (!m.bmhd) Echoue(FichierEndommage);
+    if (!m.corps) Echoue(FichierTronque);
+    return m;
+}
+
+// Unpacks ByteRun1 data until the output is full or the data ends; the
+// number of bytes written.
+size_t DepliByteRun1(std::span<const uint8_t> entree, std::span<uint8_t> sortie) {
+    size_t i = 0, o = 0;
+    while (o < sortie.size() && i < entree.size()) {
+        const int n = static_cast<int8_t>(entree[i++]);
+        if (n == -128) continue;
+        if (n >= 0) {
+            const size_t k = std::min({static_cast<size_t>(n) + 1, entree.size() - i, sortie.size() - o});
+            std::copy_n(entree.begin() + i, k, sortie.begin() + o);
+            i += k;
+            o += k;
+        } else if (i < entree.size()) {
+            const size_t k = std::min(static_cast<size_t>(1 - n), sortie.size() - o);
+            std::fill_n(sortie.begin() + o, k, entree[i++]);
+            o += k;
+        }
+    }
+    return o;
+}
+
+// The BODY unpacked into at most `capacite` bytes.
+std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite) {
+    const auto corps = *m.corps;
+    if (m.bmhd->compression > 1) Echoue(VarianteNonPriseEnCharge);
+    if (m.bmhd->compression == 1) VerifieExpansion(capacite, corps.size(), ExpansionByteRun1);
+    std::vector<uint8_t> brut(m.bmhd->compression == 1 ? capacite : std::min<uint64_t>(capacite, corps.size()));
+    if (m.bmhd->compression == 1) {
+        brut.resize(DepliByteRun1(corps, brut));
+    } else {
+        std::copy_n(corps.begin(), brut.size(), brut.begin());
+    }
+    return brut;
+}
+
+// The colour of index i: the colour map, or grey levels without one.
+Couleur CouleurIndex(const std::vector<Couleur>& cmap, uint32_t i, int bits) {
+    if (cmap.empty()) {
+        const uint8_t v = Etend(i, (1u << bits) - 1);
+        return {v, v, v};
+    }
+    return i < cmap.size() ? cmap[i] : Couleur{};
+}
+
+// The unpacked planes: a value a pixel, row by row, and the mask plane.
+class Plans {
+public:
+    explicit Plans(const Morceaux& m)
+        : b_(*m.bmhd),
+          octetsLigne_((static_cast<size_t>(b_.largeur) + 15) / 16 * 2),
+          plansStockes_(b_.plans + (b_.masquage == MasquePlan ? 1 : 0)) {
+        const uint64_t taille = uint64_t{octetsLigne_} * plansStockes_ * b_.hauteur;
+        brut_ = Deplie(m, taille);
+        VerifiePresence(taille, brut_.size());
+    }
+
+    void Ligne(int y, std::vector<uint32_t>& valeurs) const {
+        valeurs.assign(b_.largeur, 0);
+        for (int plan = 0; plan < b_.plans; ++plan) {
+            const uint8_t* source = Plan(y, plan);
+            for (int x = 0; x < b_.largeur; ++x) valeurs[x] |= ChampMsb(source, x, 1) << plan;
+        }
+    }
+
+    // One byte a pixel, 1 where the mask plane is clear; empty without one.
+    std::vector<uint8_t> Transparents() const {
+        std::vector<uint8_t> masque;
+        if (b_.masquage != MasquePlan) return masque;
+        masque.reserve(static_cast<size_t>(b_.largeur) * b_.hauteur);
+        for (int y = 0; y < b_.hauteur; ++y) {
+            for (int x = 0; x < b_.largeur; ++x) masque.push_back(!ChampMsb(Plan(y, b_.plans), x, 1));
+        }
+        return masque;
+    }
+
+private:
+    const uint8_t* Plan(int y, int plan) const {
+        return brut_.data() + (static_cast<size_t>(y) * plansStockes_ + plan) * octetsLigne_;
+    }
+
+    const Bmhd& b_;
+    size_t octetsLigne_;
+    int plansStockes_;
+    std::vector<uint8_t> brut_;
+};
+
+Image Ham(const Morceaux& m, const Plans& p) {
+    const Bmhd& b = *m.bmhd;
+    const int bits = b.plans - 2;
+    const uint32_t maximum = (1u << bits) - 1;
+    Image image = ImageRvb(b.largeur, b.hauteur);
+    std::vector<uint32_t> valeurs;
+    for (int y = 0; y < b.hauteur; ++y) {
+        p.Ligne(y, valeurs);
+        Couleur c = CouleurIndex(m.cmap, 0, bits);
+        for (int x = 0; x < b.largeur; ++x) {
+            const uint32_t valeur = valeurs[x] & maximum;
+            switch (valeurs[x] >> bits) {
+                case 0: c = CouleurIndex(m.cmap, valeur, bits); break;
+                case 1: c.b = Etend(valeur, maximum); break;
+                case 2: c.r = Etend(valeur, maximum); break;
+                default: c.g = Etend(valeur, maximum); break;
+            }
+            image.PoseRvb(x, y, c);
+        }
+    }
+    return image;
+}
+
+// 24 planes: red, green, blue from the lowest plane on. 9 to 16 planes:
+// colour map lookups. Both in direct colour.
+Image Directe(const Morceaux& m, const Plans& p) {
+    const Bmhd& b = *m.bmhd;
+    Image image = ImageRvb(b.largeur, b.hauteur);
+    std::vector<uint32_t> valeurs;
+    for (int y = 0; y < b.hauteur; ++y) {
+        p.Ligne(y, valeurs);
+        for (int x = 0; x < b.largeur; ++x) {
+            const uint32_t v = valeurs[x];
+            const bool transparent = b.masquage == MasqueCouleur && v == static_cast<uint32_t>(b.couleurTransparente);
+            if (b.plans == 24) {
+                image.PoseRvb(x, y, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+            } else {
+                image.PoseRvb(x, y, transparent ? Couleur{} : CouleurIndex(m.cmap, v, b.plans));
+            }
+        }
+    }
+    return image;
+}
+
+std::vector<Couleur> PaletteIndexee(const Morceaux& m, int bits) {
+    std::vector<Couleur> palette;
+    for (uint32_t i = 0; i < (1u << bits); ++i) palette.push_back(CouleurIndex(m.cmap, i, bits));
+    if ((m.camg & CamgEhb) && bits == 6) {
+        for (int i = 0; i < 32; ++i) {
+            const Couleur c = palette[i];
+            palette[32 + i] = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2)};
+        }
+    }
+    if (m.bmhd->masquage == MasqueCouleur && static_cast<size_t>(m.bmhd->couleurTransparente) < palette.size())
+        palette[m.bmhd->couleurTransparente] = Couleur{};
+    return palette;
+}
+
+Image Indexee(const Morceaux& m, const Plans& p) {
+    const Bmhd& b = *m.bmhd;
+    Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, b.plans));
+    std::vector<uint32_t> valeurs;
+    for (int y = 0; y < b.hauteur; ++y) {
+        p.Ligne(y, valeurs);
+        std::copy(valeurs.begin(), valeurs.end(), image.Ligne(y));
+    }
+    return image;
+}
+
+Image Ilbm(const Morceaux& m) {
+    const Bmhd& b = *m.bmhd;
+    const bool ham = (m.camg & CamgHam) && b.plans >= 3 && b.plans <= 16;
+    if (!ham && b.plans != 24 && (b.plans < 1 || b.plans > 16)) Echoue(VarianteNonPriseEnCharge);
+    const Plans p(m);
+    Image image = ham ? Ham(m, p) : b.plans > 8 ? Directe(m, p) : Indexee(m, p);
+    Noircit(image, p.Transparents());
+    return image;
+}
+
+// One byte a pixel; rows padded to an even length, or not padded at all.
+Image Pbm(const Morceaux& m) {
+    const Bmhd& b = *m.bmhd;
+    if (b.plans < 1 || b.plans > 8) Echoue(VarianteNonPriseEnCharge);
+    const size_t largeurPaire = (static_cast<size_t>(b.largeur) + 1) & ~size_t{1};
+    const std::vector<uint8_t> brut = Deplie(m, uint64_t{largeurPaire} * b.hauteur);
+    const size_t octetsLigne = brut.size() == largeurPaire * b.hauteur ? largeurPaire : b.largeur;
+    VerifiePresence(uint64_t{octetsLigne} * b.hauteur, brut.size());
+    Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, 8));
+    for (int y = 0; y < b.hauteur; ++y) std::copy_n(brut.begin() + y * octetsLigne, b.largeur, image.Ligne(y));
+    return image;
+}
+
+}  // namespace
+
+Decodage DecodeLbm(std::span<const uint8_t> octets) {
+    return Protege([&] {
+        const Morceaux m = LitMorceaux(octets);
+        VerifieDimensions(m.bmhd->largeur, m.bmhd->hauteur);
+        return m.chunky ? Pbm(m) : Ilbm(m);
+    });
+}
+
+}  // namespace visionneuse

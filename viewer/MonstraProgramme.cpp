@@ -1,0 +1,171 @@
+#include "MonstraProgramme.h"
+
+#include <cstdint>
+
+#include "Decodeur.h"
+#include "MonstraEcran.h"
+#include "plateforme.h"
+
+namespace visionneuse {
+
+namespace {
+
+using plateforme::Registres;
+
+// Files larger than this are refused before they are read.
+constexpr uint32_t TailleFichierMax = 512u * 1024 * 1024;
+
+Registres Dos(Registres r) {
+    plateforme::Interruption(0x21, r);
+    return r;
+}
+
+std::string QueueCommande() {
+    Registres r;
+    r.ah(0x62);
+    const uint16_t psp = Dos(r).bx();
+    const uint8_t longueur = plateforme::LitOctet({psp, 0x80});
+    std::string queue;
+    for (uint16_t i = 0; i < longueur && i < 126; ++i) {
+        queue += static_cast<char>(plateforme::LitOctet({psp, static_cast<uint16_t>(0x81 + i)}));
+    }
+    return queue;
+}
+
+[[noreturn]] void Message(const std::string& texte, int code) {
+    Registres r;
+    r.ax(0x0003);
+    plateforme::Interruption(0x10, r);
+    for (char c : "Monstra : " + texte + "\r\n") {
+        r.ah(0x0E);
+        r.al(static_cast<uint8_t>(c));
+        r.bx(0x0007);
+        plateforme::Interruption(0x10, r);
+    }
+    plateforme::TermineProcessus(static_cast<uint8_t>(code));
+}
+
+std::string TexteErreurOuverture(uint16_t code) {
+    switch (code) {
+        case 2: return "fichier introuvable";
+        case 3: return "chemin introuvable";
+        case 4: return "trop de fichiers ouverts";
+        case 5: return "acc\x8As refus\x82";
+        default: return "erreur DOS n\xF8" + std::to_string(code);
+    }
+}
+
+// Reads a whole file through DOS; false with the DOS error code.
+bool LitFichier(const std::string& nom, std::vector<uint8_t>& octets, uint16_t& erreur) {
+    std::string chemin = nom.substr(0, plateforme::TailleTransfert - 1);
+    chemin += '\0';
+    plateforme::CopieVersTransfert(0, chemin.data(), chemin.size());
+    const plateforme::Lointain tampon = plateforme::TamponTransfert();
+    Registres r;
+    r.ax(0x3D00);
+    r.ds(tampon.segment);
+    r.dx(tampon.offset);
+    r = Dos(r);
+    if (r.retenue()) return erreur = r.ax(), false;
+    const uint16_t handle = r.ax();
+    Registres fin;
+    fin.ax(0x4202);
+    fin.bx(handle);
+    fin = Dos(fin);
+    const uint32_t taille = (static_cast<uint32_t>(fin.dx()) << 16) | fin.ax();
+    Registres debut;
+    debut.ax(0x4200);
+    debut.bx(handle);
+    Dos(debut);
+    bool bon = !fin.retenue() && taille <= TailleFichierMax;
+    erreur = bon ? 0 : 8;
+    octets.clear();
+    while (bon && octets.size() < taille) {
+        Registres lecture;
+        lecture.ah(0x3F);
+        lecture.bx(handle);
+        lecture.cx(static_cast<uint16_t>(std::min<uint32_t>(plateforme::TailleTransfert, taille - octets.size())));
+        lecture.ds(tampon.segment);
+        lecture.dx(tampon.offset);
+        lecture = Dos(lecture);
+        if (lecture.retenue()) bon = false, erreur = lecture.ax();
+        if (!bon || lecture.ax() == 0) break;
+        const std::size_t deja = octets.size();
+        octets.resize(deja + lecture.ax());
+        plateforme::CopieDepuisTransfert(0, octets.data() + deja, lecture.ax());
+    }
+    Registres fermeture;
+    fermeture.ah(0x3E);
+    fermeture.bx(handle);
+    Dos(fermeture);
+    return bon;
+}
+
+void AttendTouche() {
+    Registres r;
+    r.ah(0x00);
+    plateforme::Interruption(0x16, r);
+}
+
+}  // namespace
+
+Arguments LitArguments(const std::string& queue) {
+    std::vector<std::string> mots;
+    std::string mot;
+    bool dansMot = false, entreGuillemets = false;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const char c = queue[i];
+        if (c == '\\') {
+            std::size_t n = 0;
+            while (i < queue.size() && queue[i] == '\\') ++n, ++i;
+            if (i < queue.size() && queue[i] == '"') {
+                mot.append(n / 2, '\\');
+                if (n % 2 == 1) mot += '"';
+                else entreGuillemets = !entreGuillemets;
+            } else {
+                mot.append(n, '\\');
+                --i;
+            }
+            dansMot = true;
+        } else if (c == '"') {
+            entreGuillemets = !entreGuillemets;
+            dansMot = true;
+        } else if ((c == ' ' || c == '\t') && !entreGuillemets) {
+            if (dansMot) mots.push_back(mot);
+            mot.clear();
+            dansMot = false;
+        } else {
+            mot += c;
+            dansMot = true;
+        }
+    }
+    if (dansMot) mots.push_back(mot);
+    Arguments a;
+    for (const std::string& m : mots) {
+        if (m == "/p" || m == "/P") a.attendTouche = true;
+        else if (a.fichier.empty()) a.fichier = m;
+    }
+    return a;
+}
+
+void ProgrammeMonstra() {
+    const Arguments arguments = LitArguments(QueueCommande());
+    if (arguments.fichier.empty()) Message("aucun fichier indiqu\x82.", SansFichier);
+    std::vector<uint8_t> octets;
+    uint16_t erreur = 0;
+    if (!LitFichier(arguments.fichier, octets, erreur)) {
+        Message("impossible de lire \xAE " + arguments.fichier + " \xAF (" + TexteErreurOuverture(erreur) + ").",
+                FichierIllisible);
+    }
+    const Decodage decodage = DecodeImage(arguments.fichier, octets);
+    if (!decodage.image) Message("\xAE " + arguments.fichier + " \xAF : " + decodage.erreur, ImageIllisible);
+    const Image& image = *decodage.image;
+    std::string raison;
+    ModeChoisi mode;
+    if (!ChoisitMode(image, mode)) Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
+    if (!Affiche(image, mode, raison)) Message(raison, SansModeVideo);
+    if (arguments.attendTouche) AttendTouche();
+    plateforme::TermineProcessus(0);
+}
+
+}  // namespace visionneuse

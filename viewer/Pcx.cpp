@@ -1,0 +1,136 @@
+#include "Pcx.h"
+
+#include <algorithm>
+
+#include "Lecteur.h"
+
+namespace visionneuse {
+
+namespace {
+
+constexpr size_t TailleEnTete = 128;
+// A run of 2 bytes gives at most 63 bytes.
+constexpr uint64_t ExpansionRle = 32;
+constexpr uint8_t MarquePalette = 0x0C;
+
+constexpr Couleur PaletteStandard[16] = {
+    {0, 0, 0},       {255, 255, 255}, {0, 170, 0},    {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
+    {170, 170, 0},   {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+
+struct EnTete {
+    bool rle = false;
+    unsigned bits = 0, plans = 0;
+    int64_t largeur = 0, hauteur = 0;
+    size_t octetsLigne = 0;
+    std::span<const uint8_t> palette16;
+};
+
+EnTete LitEnTete(std::span<const uint8_t> octets) {
+    Lecteur lecteur(octets);
+    const uint8_t fabricant = lecteur.Octet();
+    const uint8_t version = lecteur.Octet();
+    const uint8_t codage = lecteur.Octet();
+    if (fabricant != 0x0A || version == 1 || version > 5 || codage > 1) Echoue(FormatNonReconnu);
+    EnTete e;
+    e.rle = codage == 1;
+    e.bits = lecteur.Octet();
+    const int xMin = lecteur.MotLe(), yMin = lecteur.MotLe(), xMax = lecteur.MotLe(), yMax = lecteur.MotLe();
+    e.largeur = int64_t{xMax} - xMin + 1;
+    e.hauteur = int64_t{yMax} - yMin + 1;
+    lecteur.Saute(4);
+    e.palette16 = lecteur.Bloc(48);
+    lecteur.Saute(1);
+    e.plans = lecteur.Octet();
+    e.octetsLigne = lecteur.MotLe();
+    lecteur.Place(TailleEnTete);
+    const bool plansDeBits = e.bits == 1 && e.plans >= 1 && e.plans <= 4;
+    const bool compact = (e.bits == 2 || e.bits == 4 || e.bits == 8) && e.plans == 1;
+    if (!plansDeBits && !compact && !(e.bits == 8 && e.plans == 3)) Echoue(VarianteNonPriseEnCharge);
+    VerifieDimensions(e.largeur, e.hauteur);
+    if (e.octetsLigne < (static_cast<uint64_t>(e.largeur) * e.bits + 7) / 8) Echoue(FichierEndommage);
+    return e;
+}
+
+// Unpacks the data into `sortie`; the position after what was used.
+size_t Deplie(const EnTete& e, std::span<const uint8_t> octets, std::vector<uint8_t>& sortie) {
+    size_t i = TailleEnTete, o = 0;
+    while (o < sortie.size() && i < octets.size()) {
+        const uint8_t b = octets[i++];
+        if (!e.rle || b < 0xC0) {
+            sortie[o++] = b;
+            continue;
+        }
+        if (i == octets.size()) break;
+        const size_t n = std::min<size_t>(b & 0x3F, sortie.size() - o);
+        std::fill_n(sortie.begin() + o, n, octets[i++]);
+        o += n;
+    }
+    VerifiePresence(sortie.size(), o);
+    return i;
+}
+
+std::vector<Couleur> Palette16(const EnTete& e) {
+    const size_t n = size_t{1} << (e.bits * e.plans);
+    const bool noire = std::all_of(e.palette16.begin(), e.palette16.end(), [](uint8_t v) { return v == 0; });
+    std::vector<Couleur> palette;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = e.palette16.data() + 3 * i;
+        palette.push_back(noire ? PaletteStandard[i] : Couleur{p[0], p[1], p[2]});
+    }
+    return palette;
+}
+
+// The 256 colours after the data, or failing that at the end of the file.
+std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonnees) {
+    size_t debut = 0;
+    if (finDonnees + 769 <= octets.size() && octets[finDonnees] == MarquePalette) {
+        debut = finDonnees + 1;
+    } else if (octets.size() >= TailleEnTete + 769 && octets[octets.size() - 769] == MarquePalette) {
+        debut = octets.size() - 768;
+    } else {
+        Echoue(FichierTronque);
+    }
+    std::vector<Couleur> palette;
+    for (size_t i = 0; i < 256; ++i) palette.push_back({octets[debut + 3 * i], octets[debut + 3 * i + 1], octets[debut + 3 * i + 2]});
+    return palette;
+}
+
+Image LitPcx(std::span<const uint8_t> octets) {
+    const EnTete e = LitEnTete(octets);
+    const uint64_t tailleLigne = uint64_t{e.octetsLigne} * e.plans;
+    const uint64_t taille = tailleLigne * e.hauteur;
+    if (e.rle) VerifieExpansion(taille, octets.size() - TailleEnTete, ExpansionRle);
+    if (!e.rle) VerifiePresence(taille, octets.size() - TailleEnTete);
+    std::vector<uint8_t> brut(taille);
+    const size_t finDonnees = Deplie(e, octets, brut);
+    const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
+    if (e.plans == 3) {
+        Image image = ImageRvb(largeur, hauteur);
+        for (int y = 0; y < hauteur; ++y) {
+            const uint8_t* ligne = brut.data() + y * tailleLigne;
+            for (int x = 0; x < largeur; ++x)
+                image.PoseRvb(x, y, {ligne[x], ligne[e.octetsLigne + x], ligne[2 * e.octetsLigne + x]});
+        }
+        return image;
+    }
+    Image image = ImageIndexee(largeur, hauteur, e.bits == 8 ? Palette256(octets, finDonnees) : Palette16(e));
+    for (int y = 0; y < hauteur; ++y) {
+        const uint8_t* ligne = brut.data() + y * tailleLigne;
+        uint8_t* destination = image.Ligne(y);
+        for (int x = 0; x < largeur; ++x) {
+            unsigned indice = 0;
+            for (unsigned plan = 0; plan < e.plans; ++plan) indice |= ChampMsb(ligne + plan * e.octetsLigne, x, e.bits) << plan;
+            destination[x] = static_cast<uint8_t>(indice);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+Decodage DecodePcx(std::span<const uint8_t> octets) {
+    return Protege([&] { return LitPcx(octets); });
+}
+
+}  // namespace visionneuse
