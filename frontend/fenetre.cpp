@@ -37,17 +37,7 @@ public:
 
     void AvantLectureTouche(pc::Machine& machine) override { InstantaneSuivant(machine); }
 
-    // The keys of --keys first, then those the window puts in the BIOS ring.
-    uint16_t AttendTouche(pc::Machine& machine) override {
-        pc::Verrou verrou(machine);
-        pc::EtatFrontalPartage& f = machine.Etat().frontal;
-        if (f.toucheSuivante < f.nbTouches) return f.touches[f.toucheSuivante++];
-        while (!f.fenetreFermee) {
-            if (!machine.LeClavier().Vide()) return machine.LeClavier().Retire();
-            machine.AttendSignal(AttenteSignalMs);
-        }
-        throw pc::FinProcessus{CodeFermeture};
-    }
+    uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
 
     void EcranModifie() override { DemandeRendu(); }
 
@@ -135,7 +125,7 @@ public:
         const Taille taille{image.largeur, image.hauteur};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
         if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
-        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), ("Vizlot \xE2\x80\x94 " + titre).c_str());
+        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), ("Vizlot - " + titre).c_str());
         titre_ = titre;
         Presente();
         SDL_ShowWindow(fenetre_.get());

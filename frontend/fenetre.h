@@ -6,9 +6,6 @@
 
 namespace frontal {
 
-// The exit status when the person closes the window.
-inline constexpr int CodeFermeture = 0;
-
 // Runs the system in a window until it ends or the window is closed;
 // returns the exit status (1 when no window can be opened).
 int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme);

@@ -56,6 +56,7 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
         std::fputs("vizlot: too many keys in --keys, or too long a --snapshots path\n", stderr);
         return 2;
     }
+    machine.Etat().frontal.sansEcran = true;
     machine.Relie(&frontal);
     const int code = Execute(systeme);
     pc::Verrou verrou(machine);

@@ -43,6 +43,18 @@ uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
     return f.touches[f.toucheSuivante++];
 }
 
+uint16_t AttendToucheAnneau(pc::Machine& machine) {
+    constexpr int AttenteSignalMs = 1000;
+    pc::Verrou verrou(machine);
+    pc::EtatFrontalPartage& f = machine.Etat().frontal;
+    if (f.toucheSuivante < f.nbTouches) return f.touches[f.toucheSuivante++];
+    while (!f.fenetreFermee) {
+        if (!machine.LeClavier().Vide()) return machine.LeClavier().Retire();
+        machine.AttendSignal(AttenteSignalMs);
+    }
+    throw pc::FinProcessus{CodeFermeture};
+}
+
 void SansEcran::Termine(pc::Machine& machine) { InstantaneSuivant(machine); }
 
 }  // namespace frontal

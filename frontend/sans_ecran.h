@@ -26,4 +26,11 @@ public:
 // Writes the next snapshot, if snapshots are asked for; machine locked.
 void InstantaneSuivant(pc::Machine& machine);
 
+// With a window: the keys of --keys first, then those the window puts in
+// the BIOS ring, until the window closes (which ends the process).
+uint16_t AttendToucheAnneau(pc::Machine& machine);
+
+// The exit status when the person closes the window.
+inline constexpr int CodeFermeture = 0;
+
 }  // namespace frontal

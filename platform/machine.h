@@ -34,6 +34,7 @@ struct EtatFrontalPartage {
     char dossierInstantanes[LongueurCheminHote] = {};
     int32_t numeroInstantane = 0;
     bool fenetreFermee = false;  // the window was closed: key waits end
+    bool sansEcran = false;      // keys come from the list alone
 };
 
 // Everything the devices hold, in one block of plain data, shared with a

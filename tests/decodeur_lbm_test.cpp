@@ -18,19 +18,22 @@ void Morceau(Octets& f, const char* id, const Octets& donnees) {
     if (donnees.size() % 2) f.push_back(0);
 }
 
-// ByteRun1 with literal runs only.
-Octets Litteraux(const Octets& brut) {
+// ByteRun1 with literal runs only, row by row.
+Octets Litteraux(const Octets& brut, size_t octetsLigne) {
     Octets sortie;
-    for (size_t i = 0; i < brut.size(); i += 128) {
-        const size_t n = std::min<size_t>(128, brut.size() - i);
-        sortie.push_back(static_cast<uint8_t>(n - 1));
-        sortie.insert(sortie.end(), brut.begin() + i, brut.begin() + i + n);
+    for (size_t ligne = 0; ligne < brut.size(); ligne += octetsLigne) {
+        for (size_t i = ligne; i < ligne + octetsLigne; i += 128) {
+            const size_t n = std::min<size_t>(128, ligne + octetsLigne - i);
+            sortie.push_back(static_cast<uint8_t>(n - 1));
+            sortie.insert(sortie.end(), brut.begin() + i, brut.begin() + i + n);
+        }
     }
     return sortie;
 }
 
 struct Lbm {
     int largeur = 37, hauteur = 23, plans = 4, couleurs = 16;  // pixels: the test pattern
+    int couleursCmap = -1;                                      // entries written, if not `couleurs`
     uint32_t camg = 0;
     int masquage = 0, transparente = 0;
     bool chunky = false;
@@ -47,7 +50,7 @@ Octets Fabrique(const Lbm& l) {
     essai::MotBe(bmhd, l.largeur);
     essai::MotBe(bmhd, l.hauteur);
     Octets cmap;
-    for (int i = 0; i < l.couleurs; ++i) {
+    for (int i = 0; i < (l.couleursCmap < 0 ? l.couleurs : l.couleursCmap); ++i) {
         const auto c = essai::CouleurMotif(i);
         cmap.insert(cmap.end(), {c.r, c.g, c.b});
     }
@@ -67,8 +70,9 @@ Octets Fabrique(const Lbm& l) {
             brut.insert(brut.end(), ligne.begin(), ligne.end());
         }
     }
-    Octets corps = "ILBM"[0] ? Octets{} : Octets{};
-    corps.insert(corps.end(), l.chunky ? "PBM " : "ILBM", (l.chunky ? "PBM " : "ILBM") + 4);
+    Octets corps;
+    const char* type = l.chunky ? "PBM " : "ILBM";
+    corps.insert(corps.end(), type, type + 4);
     Morceau(corps, "BMHD", bmhd);
     Morceau(corps, "CMAP", cmap);
     if (l.camg) {
@@ -76,15 +80,15 @@ Octets Fabrique(const Lbm& l) {
         essai::DoubleBe(camg, l.camg);
         Morceau(corps, "CAMG", camg);
     }
-    Morceau(corps, "BODY", l.compresse ? Litteraux(brut) : brut);
+    Morceau(corps, "BODY", l.compresse ? Litteraux(brut, l.chunky ? l.octetsLigneChunky : octetsPlan) : brut);
     Octets f = {'F', 'O', 'R', 'M'};
     essai::DoubleBe(f, static_cast<uint32_t>(corps.size()));
     f.insert(f.end(), corps.begin(), corps.end());
     return f;
 }
 
-// The test pattern with some indices (or, with `noircis`, all from 32 on
-// halved) shown another way.
+// The test pattern as it should show: one index black, or indices from 32
+// on the colours of 0 to 31 halved.
 Rvb MotifLbm(const Lbm& l, int indiceNoir = -1, bool demiTeintes = false) {
     Rvb image{l.largeur, l.hauteur, {}, {}};
     for (int y = 0; y < l.hauteur; ++y) {
@@ -139,19 +143,9 @@ TEST(Lbm, ExtraHalfbriteAndTransparentColour) {
     Lbm ehb;
     ehb.plans = 6;
     ehb.couleurs = 64;
-    const auto avecCmap32 = [](Octets f) {  // the colour map cut to 32 entries
-        return f;
-    };
-    (void)avecCmap32;
+    ehb.couleursCmap = 32;
     ehb.camg = 0x80;
-    Octets fichier = Fabrique(ehb);
-    // EHB files hold 32 colours: drop the upper half of the colour map.
-    const size_t cmap = 12 + 8 + 20;
-    fichier[cmap + 6] = 0;
-    fichier[cmap + 7] = 96;
-    fichier.erase(fichier.begin() + cmap + 8 + 96, fichier.begin() + cmap + 8 + 192);
-    const uint32_t taille = static_cast<uint32_t>(fichier.size() - 8);
-    for (int i = 0; i < 4; ++i) fichier[4 + i] = static_cast<uint8_t>(taille >> (24 - 8 * i));
+    const Octets fichier = Fabrique(ehb);
     EXPECT_TRUE(essai::MemesPixels(MotifLbm(ehb, -1, true), DecodeLbm(fichier)));
     if (essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"})) {
         essai::DossierTemporaire dossier;
@@ -208,7 +202,7 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::VarianteNonPriseEnCharge);  // no planes
     EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteNonPriseEnCharge);
     EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteNonPriseEnCharge);  // compression 2
-    EXPECT_EQ(DecodeLbm(avec(20, 0)).erreur, visionneuse::FichierTronque);  // width 37 + 256 x 256
+    EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);  // width 4133
     essai::EssaieTroncatures(bon, DecodeLbm);
     Lbm compresse;
     compresse.compresse = true;

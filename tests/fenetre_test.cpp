@@ -266,7 +266,8 @@ private:
     pid_t pid_ = -1;
 };
 
-// Where a child's standard output and error go.
+// Where a child's standard output and error go (-1: nowhere, and the
+// test's own standard error).
 struct Sorties {
     int sortie = -1;
     int erreurs = -1;
@@ -277,6 +278,7 @@ Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (sorties.sortie >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.sortie, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (sorties.erreurs >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.erreurs, STDERR_FILENO);
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -292,9 +294,9 @@ Processus DemarreEssai(const std::vector<std::string>& arguments, Sorties sortie
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return Processus(pid);
-    const int vide = open("/dev/null", O_RDONLY);
+    const int vide = open("/dev/null", O_RDWR);
     dup2(vide, STDIN_FILENO);
-    if (sorties.sortie >= 0) dup2(sorties.sortie, STDOUT_FILENO);
+    dup2(sorties.sortie >= 0 ? sorties.sortie : vide, STDOUT_FILENO);
     if (sorties.erreurs >= 0) dup2(sorties.erreurs, STDERR_FILENO);
     std::vector<std::string> copie = {"vizlot"};
     copie.insert(copie.end(), arguments.begin(), arguments.end());
@@ -382,28 +384,27 @@ Image LitPpm(const fs::path& chemin) {
     return image;
 }
 
-// A frame's pixels, a cell excepted, against the window's picture at a
-// whole factor: every pixel of each block must be the frame's pixel.
+// A frame's pixels, a cell excepted, against the window's picture: each
+// frame pixel a block of fx by fy window pixels, the window just that size.
 struct Masque {
     int x = 0, y = 0, largeur = 0, hauteur = 0;
     bool Couvre(int px, int py) const { return px >= x && px < x + largeur && py >= y && py < y + hauteur; }
 };
 
-::testing::AssertionResult MemeImage(const Image& trame, const Image& capture, int echelle, Masque masque) {
+::testing::AssertionResult MemeImage(const Image& trame, const Image& capture, int fx, int fy, Masque masque) {
     if (trame.pixels.empty() || capture.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
-    const frontal::Disposition d =
-        frontal::Dispose({trame.largeur, trame.hauteur}, {capture.largeur, capture.hauteur}, echelle);
-    if (d.lisse) return ::testing::AssertionFailure() << "not a whole factor";
-    const int fx = d.cible.largeur / trame.largeur, fy = d.cible.hauteur / trame.hauteur;
-    for (int y = 0; y < d.cible.hauteur; ++y) {
-        for (int x = 0; x < d.cible.largeur; ++x) {
+    if (capture.largeur != trame.largeur * fx || capture.hauteur != trame.hauteur * fy) {
+        return ::testing::AssertionFailure() << "the window is " << capture.largeur << "x" << capture.hauteur;
+    }
+    for (int y = 0; y < capture.hauteur; ++y) {
+        for (int x = 0; x < capture.largeur; ++x) {
             if (masque.Couvre(x / fx, y / fy)) continue;
             const uint32_t attendu = trame.pixels[static_cast<std::size_t>(y / fy) * trame.largeur + x / fx];
-            const uint32_t vu = capture.pixels[static_cast<std::size_t>(d.cible.y + y) * capture.largeur + d.cible.x + x];
+            const uint32_t vu = capture.pixels[static_cast<std::size_t>(y) * capture.largeur + x];
             if (attendu != vu) {
                 char texte[160];
-                std::snprintf(texte, sizeof texte, "window pixel (%d, %d) is %06X, frame pixel (%d, %d) is %06X",
-                              d.cible.x + x, d.cible.y + y, vu, x / fx, y / fy, attendu);
+                std::snprintf(texte, sizeof texte, "window pixel (%d, %d) is %06X, frame pixel (%d, %d) is %06X", x, y,
+                              vu, x / fx, y / fy, attendu);
                 return ::testing::AssertionFailure() << texte;
             }
         }
@@ -468,12 +469,12 @@ protected:
     }
     // Screenshots of the window until one shows the frame (the picture
     // follows the screen within a few frames).
-    ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int echelle, Masque masque) {
+    ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int fx, int fy, Masque masque) {
         const fs::path capture = captures_.Chemin() / "fenetre.ppm";
         ::testing::AssertionResult r = ::testing::AssertionFailure();
         for (int essai = 0; essai < 50 && !r; ++essai) {
             Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
-            r = MemeImage(trame, LitPpm(capture), echelle, masque);
+            r = MemeImage(trame, LitPpm(capture), fx, fy, masque);
             if (!r) std::this_thread::sleep_for(100ms);
         }
         return r;
@@ -504,7 +505,8 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
 
     const essai::Instantane dernier = essai::LitInstantane(sansEcran.Chemin(), 11);
     const Masque curseur{dernier.colonne * 8, dernier.ligne * 16, 8, 16};
-    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(11) + ".png")), 5, curseur));
+    // 640x400 at 4:3 and factor 5: blocks of 5 by 6.
+    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(11) + ".png")), 5, 6, curseur));
 
     Touches({"alt+Return", "alt+Return", "Escape"});
     EXPECT_EQ(p.Attend(20s), 3);
@@ -555,7 +557,7 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
-    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(3) + ".png")), 2, {}));
+    EXPECT_TRUE(MontreEnfin(id, LitPng(sansEcran.Chemin() / (Numero(3) + ".png")), 2, 2, {}));
 
     Touches({"Escape"});
     EXPECT_EQ(p.Attend(20s), 0);

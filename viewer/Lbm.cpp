@@ -169,6 +169,14 @@ private:
     std::vector<uint8_t> brut_;
 };
 
+// A HAM change: the value replaces the top bits of the component; the low
+// bits stay from the pixel on the left.
+uint8_t Modifie(uint8_t ancien, uint32_t valeur, int bits) {
+    if (bits >= 8) return static_cast<uint8_t>(valeur >> (bits - 8));
+    const int reste = 8 - bits;
+    return static_cast<uint8_t>(valeur << reste | (ancien & ((1u << reste) - 1)));
+}
+
 Image Ham(const Morceaux& m, const Plans& p) {
     const Bmhd& b = *m.bmhd;
     const int bits = b.plans - 2;
@@ -182,9 +190,9 @@ Image Ham(const Morceaux& m, const Plans& p) {
             const uint32_t valeur = valeurs[x] & maximum;
             switch (valeurs[x] >> bits) {
                 case 0: c = CouleurIndex(m.cmap, valeur, bits); break;
-                case 1: c.b = Etend(valeur, maximum); break;
-                case 2: c.r = Etend(valeur, maximum); break;
-                default: c.g = Etend(valeur, maximum); break;
+                case 1: c.b = Modifie(c.b, valeur, bits); break;
+                case 2: c.r = Modifie(c.r, valeur, bits); break;
+                default: c.g = Modifie(c.g, valeur, bits); break;
             }
             image.PoseRvb(x, y, c);
         }

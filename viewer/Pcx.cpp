@@ -105,7 +105,7 @@ Image LitPcx(std::span<const uint8_t> octets) {
     std::vector<uint8_t> brut(taille);
     const size_t finDonnees = Deplie(e, octets, brut);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
-    if (e.plans == 3) {
+    if (e.bits == 8 && e.plans == 3) {
         Image image = ImageRvb(largeur, hauteur);
         for (int y = 0; y < hauteur; ++y) {
             const uint8_t* ligne = brut.data() + y * tailleLigne;

@@ -1,0 +1,69 @@
+#include "enfant.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "sans_ecran.h"
+
+namespace frontal {
+
+namespace {
+
+constexpr long IntervalleSignalNs = 10'000'000;  // the parent's window hears of changes every 10 ms
+
+long MaintenantNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1'000'000'000L + t.tv_nsec;
+}
+
+// Keys and snapshots as the parent's front-end gives them; changes of the
+// screen reach the parent's window through the shared signal.
+class FrontalEnfant final : public pc::Frontal {
+public:
+    explicit FrontalEnfant(pc::Machine& machine) : machine_(machine) {}
+
+    void AvantLectureTouche(pc::Machine& machine) override {
+        InstantaneSuivant(machine);
+        machine.DonneSignal();
+    }
+
+    uint16_t AttendTouche(pc::Machine& machine) override {
+        if (machine.Etat().frontal.sansEcran) return sansEcran_.AttendTouche(machine);
+        return AttendToucheAnneau(machine);
+    }
+
+    void EcranModifie() override {
+        const long maintenant = MaintenantNs();
+        if (maintenant - dernierSignal_ < IntervalleSignalNs) return;
+        dernierSignal_ = maintenant;
+        machine_.DonneSignal();
+    }
+
+private:
+    pc::Machine& machine_;
+    SansEcran sansEcran_;
+    long dernierSignal_ = 0;
+};
+
+}  // namespace
+
+int Rejoint(int descripteurEtat, Systeme systeme) {
+    try {
+        pc::Machine machine(descripteurEtat);
+        pc::Installe(&machine);
+        FrontalEnfant frontal(machine);
+        machine.Relie(&frontal);
+        const int code = Execute(systeme);
+        pc::Verrou verrou(machine);
+        machine.Relie(nullptr);
+        machine.DonneSignal();
+        return code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vizlot: %s\n", e.what());
+        return 255;
+    }
+}
+
+}  // namespace frontal
