@@ -112,7 +112,12 @@ void OuvreChoix() {
 
 void LanceVisionneuse(Chaine nom) {
     const Chaine queue = QueueCommande(nom);
-    if (queue.Longueur() == 0) return;
+    // A name that does not fit is not given to the viewer; the cells are
+    // left plain, as after a run, for the key loop to highlight.
+    if (queue.Longueur() == 0) {
+        DessineNoms();
+        return;
+    }
     plateforme::EchangeVecteurs();
     Execute(CheminVisionneuse, queue);
     CodeSortie = ErreurExec == 0 ? CodeEnfant() : 0;

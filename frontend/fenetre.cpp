@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -219,7 +218,8 @@ std::string NomMode(const pc::DescriptionEcran& e) {
 // How the system's run ended.
 struct Issue {
     int code = 0;
-    std::exception_ptr erreur;
+    std::exception_ptr erreur;  // other than the end of the process
+    bool fermee = false;        // the person closed the window
 };
 
 // The main thread's loop: the host's events in, pictures of the screen
@@ -277,7 +277,8 @@ private:
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Ferme();
         } else if (e.type == SDL_WINDOWEVENT) {
-            if (!fermee_) affichage_.Presente();
+            const bool redessine = e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED;
+            if (redessine && !fermee_) affichage_.Presente();
         } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             affichage_.Oublie();
             renduEnAttente_ = true;
@@ -357,7 +358,7 @@ bool SansEcranVisible() {
 // SDL gets none and says nothing.
 void VerifieClavierConsole() {
     const char* pilote = SDL_GetCurrentVideoDriver();
-    if (pilote == nullptr || std::strcmp(pilote, "KMSDRM") != 0) return;
+    if (pilote == nullptr || SDL_strcasecmp(pilote, "KMSDRM") != 0) return;
     std::error_code e;
     for (const auto& entree : std::filesystem::directory_iterator("/dev/input", e)) {
         if (entree.path().filename().string().rfind("event", 0) == 0 && access(entree.path().c_str(), R_OK) == 0) return;
@@ -379,6 +380,35 @@ void ImprimeEcranFinal(const std::string& texte) {
 struct FinSdl {
     ~FinSdl() { SDL_Quit(); }
 };
+
+// The system on its own thread, the window's loop on this one, until the
+// system has ended.
+Issue Deroule(pc::Machine& machine, Affichage& affichage, Systeme systeme) {
+    const Uint32 evenements = SDL_RegisterEvents(2);
+    Fenetre fenetre(evenements);
+    Boucle boucle(machine, affichage, fenetre, evenements, evenements + 1);
+    Issue issue;
+    machine.Relie(&fenetre);
+    {
+        Veilleur veilleur(machine, fenetre);
+        std::thread fil([&] {
+            try {
+                issue.code = Execute(systeme);
+            } catch (...) {
+                issue.erreur = std::current_exception();
+            }
+            SDL_Event e{};
+            e.type = evenements + 1;
+            SDL_PushEvent(&e);
+        });
+        boucle.Tourne();
+        fil.join();
+    }
+    pc::Verrou verrou(machine);
+    machine.Relie(nullptr);
+    issue.fermee = boucle.Fermee();
+    return issue;
+}
 
 }  // namespace
 
@@ -404,32 +434,12 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
     }
     VerifieClavierConsole();
     SDL_StopTextInput();
-    const Uint32 evenements = SDL_RegisterEvents(2);
-    Fenetre fenetre(evenements);
-    Boucle boucle(machine, affichage, fenetre, evenements, evenements + 1);
-    Issue issue;
-    machine.Relie(&fenetre);
-    {
-        Veilleur veilleur(machine, fenetre);
-        std::thread fil([&] {
-            try {
-                issue.code = Execute(systeme);
-            } catch (...) {
-                issue.erreur = std::current_exception();
-            }
-            SDL_Event e{};
-            e.type = evenements + 1;
-            SDL_PushEvent(&e);
-        });
-        boucle.Tourne();
-        fil.join();
-    }
+    const Issue issue = Deroule(machine, affichage, systeme);
     std::string ecranFinal;
     {
         pc::Verrou verrou(machine);
-        machine.Relie(nullptr);
         InstantaneSuivant(machine);
-        if (!boucle.Fermee() && machine.Video().Ecran().texte) ecranFinal = EcranEnAnsi(machine);
+        if (!issue.fermee && machine.Video().Ecran().texte) ecranFinal = EcranEnAnsi(machine);
     }
     if (issue.erreur) std::rethrow_exception(issue.erreur);
     ImprimeEcranFinal(ecranFinal);

@@ -261,13 +261,31 @@ bool Dos::LitChemin(uint16_t segment, uint16_t offset, std::string& chemin) cons
     return false;
 }
 
+namespace {
+
+// A block in plain conventional memory within its segment, below the
+// video memory: it can be copied at once.
+bool BlocOrdinaire(uint16_t segment, uint16_t offset, std::size_t nombre) {
+    return offset + nombre <= 0x10000 && Lineaire(segment, offset) + nombre <= 0xA0000;
+}
+
+}  // namespace
+
 std::vector<uint8_t> Dos::LitOctets(uint16_t segment, uint16_t offset, uint16_t nombre) const {
     std::vector<uint8_t> octets(nombre);
+    if (BlocOrdinaire(segment, offset, nombre)) {
+        std::copy_n(machine_.Mem().Donnees() + Lineaire(segment, offset), nombre, octets.begin());
+        return octets;
+    }
     for (uint16_t i = 0; i < nombre; ++i) octets[i] = machine_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
     return octets;
 }
 
 void Dos::EcritOctets(uint16_t segment, uint16_t offset, const uint8_t* octets, std::size_t nombre) {
+    if (BlocOrdinaire(segment, offset, nombre)) {
+        std::copy_n(octets, nombre, machine_.Mem().Donnees() + Lineaire(segment, offset));
+        return;
+    }
     for (std::size_t i = 0; i < nombre; ++i) machine_.EcritOctet({segment, static_cast<uint16_t>(offset + i)}, octets[i]);
 }
 

@@ -81,19 +81,20 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
 }
 
 Liste::Liste(std::string chemin, const std::vector<std::string>& hotes) : chemin_(std::move(chemin)) {
-    const std::vector<std::string> dos = AttribueNoms(hotes);
+    std::vector<std::string> dos = AttribueNoms(hotes);
     std::vector<std::size_t> ordre(hotes.size());
     std::iota(ordre.begin(), ordre.end(), 0);
     std::sort(ordre.begin(), ordre.end(),
               [&](std::size_t a, std::size_t b) { return CompareNaturel(dos[a], dos[b]) < 0; });
     std::vector<std::string> tries;
     tries.reserve(ordre.size());
-    for (std::size_t i : ordre) tries.push_back(dos[i]);
-    const std::vector<std::string> alias = AttribueAlias(tries);
+    for (std::size_t i : ordre) tries.push_back(std::move(dos[i]));
+    std::vector<std::string> alias = AttribueAlias(tries);
     entrees_.reserve(ordre.size());
+    parNomPlie_.reserve(ordre.size());
     for (std::size_t k = 0; k < ordre.size(); ++k) {
-        entrees_.push_back({hotes[ordre[k]], tries[k], alias[k], false, {}});
         parNomPlie_.emplace(Plie(tries[k]), k);
+        entrees_.push_back({hotes[ordre[k]], std::move(tries[k]), std::move(alias[k]), false, {}});
     }
 }
 

@@ -110,6 +110,7 @@ int CodeDansNom(char32_t c) {
 
 NomNettoye NettoieNom(std::string_view hote) {
     NomNettoye n;
+    n.nom.reserve(hote.size());
     for (std::size_t i = 0; i < hote.size();) {
         char32_t c = 0;
         const std::size_t longueur = DecodeUtf8(hote, i, c);
@@ -146,6 +147,7 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
 // Claims the folded form of a name; false if another name holds it.
 class NomsPris {
 public:
+    explicit NomsPris(std::size_t nombre) { pris_.reserve(nombre); }
     bool Prend(const std::string& nom) { return pris_.insert(Plie(nom)).second; }
 
     // The first free "~N" form of nom.
@@ -175,16 +177,16 @@ std::vector<std::string> AttribueNoms(const std::vector<std::string>& hotes) {
     std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return hotes[a] < hotes[b]; });
     std::vector<std::string> noms(hotes.size());
     std::vector<bool> faits(hotes.size(), false);
-    NomsPris pris;
+    NomsPris pris(hotes.size());
     for (std::size_t i : ordre) {
         if (candidats[i].intact && pris.Prend(candidats[i].nom)) {
-            noms[i] = candidats[i].nom;
+            noms[i] = std::move(candidats[i].nom);
             faits[i] = true;
         }
     }
     for (std::size_t i : ordre) {
         if (faits[i]) continue;
-        noms[i] = pris.Prend(candidats[i].nom) ? candidats[i].nom : pris.Variante(candidats[i].nom);
+        noms[i] = pris.Prend(candidats[i].nom) ? std::move(candidats[i].nom) : pris.Variante(candidats[i].nom);
     }
     return noms;
 }
@@ -220,15 +222,23 @@ std::string PartieAlias(std::string_view texte, std::size_t longueur) {
     return partie;
 }
 
-std::string AliasNumerote(const std::string& nom, unsigned numero) {
+struct PartiesAlias {
+    std::string base, extension;
+};
+
+PartiesAlias DecoupeAlias(const std::string& nom) {
     const std::size_t point = nom.rfind('.');
     const bool avecExtension = point != std::string::npos && point > 0;
-    std::string base = PartieAlias(std::string_view(nom).substr(0, avecExtension ? point : nom.size()), 8);
-    if (base.empty()) base = "_";
-    const std::string extension = avecExtension ? PartieAlias(std::string_view(nom).substr(point + 1), 3) : "";
+    PartiesAlias p{PartieAlias(std::string_view(nom).substr(0, avecExtension ? point : nom.size()), 8), ""};
+    if (p.base.empty()) p.base = "_";
+    if (avecExtension) p.extension = PartieAlias(std::string_view(nom).substr(point + 1), 3);
+    return p;
+}
+
+std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
     const std::string suffixe = "~" + std::to_string(numero);
-    base.resize(std::min(base.size(), suffixe.size() < 8 ? 8 - suffixe.size() : 0));
-    return base + suffixe + (extension.empty() ? "" : "." + extension);
+    const std::string base = p.base.substr(0, suffixe.size() < 8 ? 8 - suffixe.size() : 0);
+    return base + suffixe + (p.extension.empty() ? "" : "." + p.extension);
 }
 
 }  // namespace
@@ -236,14 +246,18 @@ std::string AliasNumerote(const std::string& nom, unsigned numero) {
 std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
     std::vector<std::string> alias(noms.size());
     std::unordered_set<std::string> pris;
+    pris.reserve(noms.size());
     for (std::size_t i = 0; i < noms.size(); ++i) {
         if (EstCourt(noms[i]) && pris.insert(Plie(noms[i])).second) alias[i] = Plie(noms[i]);
     }
+    // One count for the bases that share their first two characters (all
+    // that a long count leaves of them) and their extension.
     std::unordered_map<std::string, unsigned> suivants;
     for (std::size_t i = 0; i < noms.size(); ++i) {
         if (!alias[i].empty()) continue;
-        unsigned& numero = suivants[AliasNumerote(noms[i], 1)];
-        do alias[i] = AliasNumerote(noms[i], ++numero);
+        const PartiesAlias parties = DecoupeAlias(noms[i]);
+        unsigned& numero = suivants[parties.base.substr(0, 2) + "." + parties.extension];
+        do alias[i] = AliasNumerote(parties, ++numero);
         while (!pris.insert(alias[i]).second);
     }
     return alias;

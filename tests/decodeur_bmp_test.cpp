@@ -58,12 +58,13 @@ TEST_F(Bmp, MatchesBmptopnmOnNetpbmFiles) {
     const struct {
         const char* options;
         int couleurs;
-    } cas[] = {{"-bpp=1", 2},        {"-bpp=4", 16},        {"-bpp=8", 256},      {"-bpp=24", 0},
-               {"-os2 -bpp=1", 2},   {"-os2 -bpp=4", 16},   {"-os2 -bpp=8", 200}, {"-os2 -bpp=24", 0}};
+    } cas[] = {{"-bpp=1", 2},      {"-bpp=4", 16},      {"-bpp=8", 256},      {"-bpp=24", 0},
+               {"-os2 -bpp=1", 2}, {"-os2 -bpp=4", 16}, {"-os2 -bpp=8", 200}, {"-os2 -bpp=24", 0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.options);
         const Rvb source = essai::Motif(37, 23, c.couleurs);
-        const Octets fichier = essai::Encode(dossier_, essai::EnPpm(source), std::string("ppmtobmp ") + c.options, "x.bmp");
+        const Octets fichier =
+            essai::Encode(dossier_, essai::EnPpm(source), std::string("ppmtobmp ") + c.options, "x.bmp");
         const auto d = DecodeBmp(fichier);
         EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("bmptopnm", dossier_.Chemin() / "x.bmp"), d));
         EXPECT_TRUE(essai::MemesPixels(source, d));
@@ -95,13 +96,25 @@ TEST_F(Bmp, Rle8WithPaddingRunsDeltaAndEnd) {
     EXPECT_EQ(d.image->pixels, attendu);
 }
 
+// ImageMagick's own RLE8 files, which bmptopnm refuses.
+TEST_F(Bmp, Rle8FromImageMagick) {
+    if (std::system("convert -version 2>/dev/null | grep -q ImageMagick") != 0) GTEST_SKIP() << "ImageMagick missing";
+    const Rvb source = essai::Motif(37, 23, 16);
+    const Octets fichier =
+        essai::Encode(dossier_, essai::EnPpm(source), "convert ppm:- -type palette -compress RLE bmp3:-", "x.bmp");
+    ASSERT_GT(fichier.size(), 34u);
+    EXPECT_EQ(fichier[30], 1) << "not RLE8";
+    EXPECT_TRUE(essai::MemesPixels(source, DecodeBmp(fichier)));
+}
+
 TEST_F(Bmp, Rle4MatchesSourceAndBmptopnm) {
     const Rvb source = essai::Motif(37, 23, 16);
     Octets rle;
     const auto indice = [](int x, int y) { return static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)); };
     for (int y = 22; y >= 0; --y) {
         rle.insert(rle.end(), {0, 9});  // 9 nibbles in 5 bytes, then a pad byte
-        for (int x = 0; x < 9; x += 2) rle.push_back(static_cast<uint8_t>(indice(x, y) << 4 | (x + 1 < 9 ? indice(x + 1, y) : 0)));
+        for (int x = 0; x < 9; x += 2)
+            rle.push_back(static_cast<uint8_t>(indice(x, y) << 4 | (x + 1 < 9 ? indice(x + 1, y) : 0)));
         rle.push_back(0);
         for (int x = 9; x < 37; x += 2)  // runs of 2 alternating nibbles, the last one of 1
             rle.insert(rle.end(), {static_cast<uint8_t>(x + 1 < 37 ? 2 : 1),
@@ -151,14 +164,18 @@ TEST_F(Bmp, DirectColourAndBitFields) {
         Octets attendu;  // RGB of the 2x1 picture
     } cas[] = {
         {"16-bit 5-5-5", FichierBmp(40, 2, 1, 16, 0, {}, pixels16({0x7C00, 0x4210})), {255, 0, 0, 132, 132, 132}},
-        {"16-bit 5-6-5 fields", FichierBmp(40, 2, 1, 16, 3, masques(0xF800, 0x07E0, 0x001F), pixels16({0x07E0, 0x8410})),
+        {"16-bit 5-6-5 fields",
+         FichierBmp(40, 2, 1, 16, 3, masques(0xF800, 0x07E0, 0x001F), pixels16({0x07E0, 0x8410})),
          {0, 255, 0, 132, 130, 132}},
         {"32-bit", FichierBmp(40, 2, 1, 32, 0, {}, pixels32({0x00102030, 0xFF0000FF})), {0x10, 0x20, 0x30, 0, 0, 255}},
-        {"32-bit 10-10-10 fields", FichierBmp(40, 2, 1, 32, 3, masques(0x3FF00000, 0xFFC00, 0x3FF), pixels32({0x3FF80000, 0x3FF})),
+        {"32-bit 10-10-10 fields",
+         FichierBmp(40, 2, 1, 32, 3, masques(0x3FF00000, 0xFFC00, 0x3FF), pixels32({0x3FF80000, 0x3FF})),
          {255, 128, 0, 0, 0, 255}},
-        {"V4 5-6-5", FichierBmp(108, 2, 1, 16, 3, {}, pixels16({0x001F, 0x0020}), masques(0xF800, 0x07E0, 0x001F)),
+        {"V4 5-6-5",
+         FichierBmp(108, 2, 1, 16, 3, {}, pixels16({0x001F, 0x0020}), masques(0xF800, 0x07E0, 0x001F)),
          {0, 0, 255, 0, 4, 0}},
-        {"V5 32-bit fields", FichierBmp(124, 2, 1, 32, 3, {}, pixels32({0x00FF00, 0x0000FF}), masques(0xFF, 0xFF00, 0xFF0000)),
+        {"V5 32-bit fields",
+         FichierBmp(124, 2, 1, 32, 3, {}, pixels32({0x00FF00, 0x0000FF}), masques(0xFF, 0xFF00, 0xFF0000)),
          {0, 255, 0, 255, 0, 0}},
     };
     for (const auto& c : cas) {
@@ -191,7 +208,8 @@ TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
         {"short bits", Octets(bon.begin(), bon.end() - 1), visionneuse::FichierTronque},
         {"37 x 536870935", FichierBmp(40, 37, 536870935, 24, 0, {}, Octets(200)), visionneuse::ImageTropGrande},
         {"20000 x 3000, 200 bytes", FichierBmp(40, 20000, 3000, 24, 0, {}, Octets(200)), visionneuse::FichierTronque},
-        {"RLE8 20000 x 3000, 100 bytes", FichierBmp(40, 20000, 3000, 8, 1, {}, Octets(100, 1)), visionneuse::FichierTronque},
+        {"RLE8 20000 x 3000, 100 bytes", FichierBmp(40, 20000, 3000, 8, 1, {}, Octets(100, 1)),
+         visionneuse::FichierTronque},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -199,7 +217,8 @@ TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
         EXPECT_FALSE(d.image);
         EXPECT_EQ(d.erreur, c.erreur);
     }
-    essai::EssaieTroncatures(FichierBmp(40, 5, 3, 4, 2, PaletteMotif(2), {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}), DecodeBmp);
+    essai::EssaieTroncatures(FichierBmp(40, 5, 3, 4, 2, PaletteMotif(2), {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}),
+                             DecodeBmp);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // GIF decoder: pamtogif's files against giftopnm, frames placed on a larger
 // screen or beyond it (written with giflib), transparency, bad files.
-#include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -45,7 +45,8 @@ Octets FabriqueGif(Cadre cadre, int couleurs, int transparent = -1) {
     EGifPutImageDesc(gif, cadre.gauche, cadre.haut, cadre.largeur, cadre.hauteur, false, nullptr);
     std::vector<GifPixelType> ligne(cadre.largeur);
     for (int y = 0; y < cadre.hauteur; ++y) {
-        for (int x = 0; x < cadre.largeur; ++x) ligne[x] = static_cast<GifPixelType>(essai::IndiceMotif(x, y, couleurs));
+        for (int x = 0; x < cadre.largeur; ++x)
+            ligne[x] = static_cast<GifPixelType>(essai::IndiceMotif(x, y, couleurs));
         EGifPutLine(gif, ligne.data(), cadre.largeur);
     }
     EGifCloseFile(gif, &erreur);
@@ -81,7 +82,8 @@ TEST(Gif, MatchesGiftopnmOnPamtogifFiles) {
     } cas[] = {{2, ""}, {16, ""}, {256, ""}, {256, "-interlace"}, {16, transparent}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.options + " " + std::to_string(c.couleurs));
-        const Octets fichier = essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, c.couleurs)), "pamtogif " + c.options, "x.gif");
+        const Octets fichier =
+            essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, c.couleurs)), "pamtogif " + c.options, "x.gif");
         Rvb attendu = essai::DecodeNetpbm("giftopnm", dossier.Chemin() / "x.gif");
         if (c.options == transparent) {
             for (size_t i = 0; i < attendu.pixels.size(); i += 3) {

@@ -18,7 +18,9 @@ Rvb AvecAlpha(Rvb image, Alpha alpha) {
     for (int y = 0; y < image.hauteur; ++y) {
         for (int x = 0; x < image.largeur; ++x) {
             const int gradue = (x * 7 + y * 13) % 256, binaire = (x + y) % 3 ? 255 : 0;
-            image.alpha.push_back(static_cast<uint8_t>(alpha == Alpha::Gradue ? gradue : alpha == Alpha::Binaire ? binaire : 255));
+            image.alpha.push_back(static_cast<uint8_t>(alpha == Alpha::Gradue    ? gradue
+                                                       : alpha == Alpha::Binaire ? binaire
+                                                                                 : 255));
         }
     }
     return image;
@@ -26,7 +28,8 @@ Rvb AvecAlpha(Rvb image, Alpha alpha) {
 
 Rvb SurNoir(const Rvb& rvba) {
     Rvb image{rvba.largeur, rvba.hauteur, rvba.pixels, {}};
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = visionneuse::SurNoir(image.pixels[i], rvba.alpha[i / 3]);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = visionneuse::SurNoir(image.pixels[i], rvba.alpha[i / 3]);
     return image;
 }
 
@@ -53,8 +56,10 @@ TEST_F(Ico, MatchesWinicontopamForEachEntryKind) {
         Alpha alpha;
         const char* options;
         uint16_t bits;  // as the directory says
-    } cas[] = {{"1 bit", 2, Alpha::Binaire, "", 1},  {"4 bits", 16, Alpha::Binaire, "", 4},
-               {"8 bits", 200, Alpha::Binaire, "", 8}, {"32 bits", 0, Alpha::Gradue, "", 32},
+    } cas[] = {{"1 bit", 2, Alpha::Binaire, "", 1},
+               {"4 bits", 16, Alpha::Binaire, "", 4},
+               {"8 bits", 200, Alpha::Binaire, "", 8},
+               {"32 bits", 0, Alpha::Gradue, "", 32},
                {"PNG", 0, Alpha::Gradue, "-pngthreshold=16", 0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -92,9 +97,10 @@ TEST_F(Ico, TrueColourEntryWithAndMask) {
 
 TEST_F(Ico, ChoosesTheLargestThenDeepestEntryAndReadsCursors) {
     Rvb attendu;
-    Octets icone = Icone({AvecAlpha(essai::Motif(16, 16, 0), Alpha::Gradue), AvecAlpha(essai::Motif(37, 23, 16), Alpha::Binaire),
-                          AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue), AvecAlpha(essai::Motif(36, 23, 0), Alpha::Gradue)},
-                         "", attendu);
+    Octets icone =
+        Icone({AvecAlpha(essai::Motif(16, 16, 0), Alpha::Gradue), AvecAlpha(essai::Motif(37, 23, 16), Alpha::Binaire),
+               AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue), AvecAlpha(essai::Motif(36, 23, 0), Alpha::Gradue)},
+              "", attendu);
     EXPECT_TRUE(essai::MemesPixels(SurNoir(AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue)), attendu));
     EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(icone)));
 

@@ -33,7 +33,7 @@ Octets Litteraux(const Octets& brut, size_t octetsLigne) {
 
 struct Lbm {
     int largeur = 37, hauteur = 23, plans = 4, couleurs = 16;  // pixels: the test pattern
-    int couleursCmap = -1;                                      // entries written, if not `couleurs`
+    int couleursCmap = -1;                                     // entries written, if not `couleurs`
     uint32_t camg = 0;
     int masquage = 0, transparente = 0;
     bool chunky = false;
@@ -58,7 +58,8 @@ Octets Fabrique(const Lbm& l) {
     const size_t octetsPlan = (l.largeur + 15) / 16 * 2;
     for (int y = 0; y < l.hauteur; ++y) {
         if (l.chunky) {
-            for (int x = 0; x < l.largeur; ++x) brut.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, l.couleurs)));
+            for (int x = 0; x < l.largeur; ++x)
+                brut.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, l.couleurs)));
             brut.resize(brut.size() + l.octetsLigneChunky - l.largeur);
             continue;
         }
@@ -110,9 +111,15 @@ TEST(Lbm, MatchesIlbmtoppmOnPpmtoilbmFiles) {
         const char* options;
         int couleurs;
         bool indexee;
-    } cas[] = {{"", 2, true},           {"", 16, true},           {"-maxplanes 8", 256, true},
-               {"-nocompress", 16, true}, {"-24force", 0, false},  {"-nocompress -24force", 0, false},
-               {"-ham6", 0, false},     {"-ham8", 0, false},      {"-fixplanes 12", 16, false}};
+    } cas[] = {{"", 2, true},
+               {"", 16, true},
+               {"-maxplanes 8", 256, true},
+               {"-nocompress", 16, true},
+               {"-24force", 0, false},
+               {"-nocompress -24force", 0, false},
+               {"-ham6", 0, false},
+               {"-ham8", 0, false},
+               {"-fixplanes 12", 16, false}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.options + std::string(" ") + std::to_string(c.couleurs));
         const Octets fichier = essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, c.couleurs)),
@@ -129,8 +136,9 @@ TEST(Lbm, MaskPlaneShowsBlack) {
     std::string masque = "P1\n37 23\n";
     for (int i = 0; i < 37 * 23; ++i) masque += i % 3 ? "1 " : "0 ";  // 0: white, transparent
     dossier.Fichier("masque.pbm", masque);
-    const Octets fichier = essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, 16)),
-                                         "ppmtoilbm -maskfile '" + (dossier.Chemin() / "masque.pbm").string() + "'", "x.lbm");
+    const Octets fichier =
+        essai::Encode(dossier, essai::EnPpm(essai::Motif(37, 23, 16)),
+                      "ppmtoilbm -maskfile '" + (dossier.Chemin() / "masque.pbm").string() + "'", "x.lbm");
     ASSERT_EQ(fichier.at(29), 1) << "no mask plane";
     Rvb attendu = essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "x.lbm");
     for (size_t i = 0; i < attendu.pixels.size(); i += 3) {
@@ -150,7 +158,8 @@ TEST(Lbm, ExtraHalfbriteAndTransparentColour) {
     if (essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"})) {
         essai::DossierTemporaire dossier;
         essai::EcritFichier(dossier.Chemin() / "ehb.lbm", fichier);
-        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "ehb.lbm"), DecodeLbm(fichier)));
+        EXPECT_TRUE(
+            essai::MemesPixels(essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "ehb.lbm"), DecodeLbm(fichier)));
     }
 
     Lbm transparente;
@@ -166,8 +175,10 @@ TEST(Lbm, ChunkyRowsWithOrWithoutPadding) {
         int largeur;
         size_t octetsLigne;
         bool compresse;
-    } cas[] = {{"width 16", 16, 16, false},         {"odd width, even padding", 37, 38, false},
-               {"odd width, no padding", 37, 37, false}, {"odd width, even padding, ByteRun1", 37, 38, true},
+    } cas[] = {{"width 16", 16, 16, false},
+               {"odd width, even padding", 37, 38, false},
+               {"odd width, no padding", 37, 37, false},
+               {"odd width, even padding, ByteRun1", 37, 38, true},
                {"odd width, no padding, ByteRun1", 37, 37, true}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -181,7 +192,8 @@ TEST(Lbm, ChunkyRowsWithOrWithoutPadding) {
         const Octets fichier = Fabrique(pbm);
         const auto d = DecodeLbm(fichier);
         EXPECT_TRUE(essai::MemesPixels(MotifLbm(pbm), d));
-        if (c.octetsLigne != static_cast<size_t>(c.largeur) || !essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"}))
+        if (c.octetsLigne != static_cast<size_t>(c.largeur) ||
+            !essai::OutilsPresents({"ilbmtoppm", "ppmtoppm", "pamdepth"}))
             continue;
         essai::DossierTemporaire dossier;
         essai::EcritFichier(dossier.Chemin() / "x.lbm", fichier);
@@ -198,11 +210,11 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     };
     EXPECT_EQ(DecodeLbm(avec(0, 'X')).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeLbm(avec(8, 'X')).erreur, visionneuse::FormatNonReconnu);
-    EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);  // no BMHD
+    EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);        // no BMHD
     EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::VarianteNonPriseEnCharge);  // no planes
     EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteNonPriseEnCharge);
     EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteNonPriseEnCharge);  // compression 2
-    EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);  // width 4133
+    EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);         // width 4133
     essai::EssaieTroncatures(bon, DecodeLbm);
     Lbm compresse;
     compresse.compresse = true;

@@ -31,9 +31,9 @@ TEST_F(Pcx, MatchesPcxtoppmOnPpmtopcxFiles) {
         int couleurs;
         const char* options;
         unsigned bits, plans;
-    } cas[] = {{2, "", 1, 1},          {4, "", 1, 2},          {8, "", 1, 3},           {16, "", 1, 4},
-               {4, "-packed", 2, 1},   {16, "-packed", 4, 1},  {16, "-planes=4", 1, 4}, {256, "-8bit", 8, 1},
-               {16, "-8bit", 8, 1},    {0, "-24bit", 8, 3}};
+    } cas[] = {{2, "", 1, 1},        {4, "", 1, 2},         {8, "", 1, 3},           {16, "", 1, 4},
+               {4, "-packed", 2, 1}, {16, "-packed", 4, 1}, {16, "-planes=4", 1, 4}, {256, "-8bit", 8, 1},
+               {16, "-8bit", 8, 1},  {0, "-24bit", 8, 3}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.options + std::string(" ") + std::to_string(c.couleurs));
         const Octets fichier = Fichier(c.couleurs, c.options);
@@ -50,7 +50,8 @@ TEST_F(Pcx, VersionsAndStandardPalette) {
     for (const int couleurs : {2, 16}) {
         for (const uint8_t version : {0, 2, 3, 4, 5}) {
             for (const bool noire : {false, true}) {
-                SCOPED_TRACE(std::to_string(couleurs) + " colours, version " + std::to_string(version) + (noire ? ", black" : ""));
+                SCOPED_TRACE(std::to_string(couleurs) + " colours, version " + std::to_string(version) +
+                             (noire ? ", black" : ""));
                 Octets fichier = Fichier(couleurs, "");
                 fichier[1] = version;
                 if (noire) std::fill(fichier.begin() + 16, fichier.begin() + 64, 0);
@@ -85,7 +86,7 @@ TEST_F(Pcx, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodePcx(avec(1, 1)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodePcx(avec(3, 3)).erreur, visionneuse::VarianteNonPriseEnCharge);
     EXPECT_EQ(DecodePcx(avec(65, 5)).erreur, visionneuse::VarianteNonPriseEnCharge);
-    EXPECT_EQ(DecodePcx(avec(66, 2)).erreur, visionneuse::FichierEndommage);  // 2 bytes a line for 37 pixels
+    EXPECT_EQ(DecodePcx(avec(66, 2)).erreur, visionneuse::FichierEndommage);   // 2 bytes a line for 37 pixels
     EXPECT_EQ(DecodePcx(avec(4, 100)).erreur, visionneuse::FichierEndommage);  // xMax < xMin
     essai::EssaieTroncatures(bon, DecodePcx);
     const Octets palette8 = Fichier(256, "-8bit");

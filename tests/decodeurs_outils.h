@@ -39,8 +39,9 @@ inline Rvb Motif(int largeur, int hauteur, int couleurs) {
     Rvb image{largeur, hauteur, {}, {}};
     for (int y = 0; y < hauteur; ++y) {
         for (int x = 0; x < largeur; ++x) {
-            const visionneuse::Couleur c = couleurs > 0 ? CouleurMotif(IndiceMotif(x, y, couleurs))
-                                                        : visionneuse::Couleur{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y)};
+            const visionneuse::Couleur c = couleurs > 0
+                                               ? CouleurMotif(IndiceMotif(x, y, couleurs))
+                                               : visionneuse::Couleur{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y)};
             image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
         }
     }
@@ -70,8 +71,8 @@ inline bool OutilsPresents(const std::vector<std::string>& outils) {
     return true;
 }
 
-#define EXIGE_OUTILS(...)                                                        \
-    do {                                                                         \
+#define EXIGE_OUTILS(...)                                                              \
+    do {                                                                               \
         if (!::essai::OutilsPresents({__VA_ARGS__})) GTEST_SKIP() << "netpbm missing"; \
     } while (0)
 
@@ -159,8 +160,8 @@ inline ::testing::AssertionResult MemesPixels(const Rvb& attendu, const Rvb& obt
             const uint8_t* o = obtenu.Pixel(x, y);
             if (std::memcmp(a, o, 3) == 0) continue;
             if (differents++ == 0)
-                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2] << ", expected "
-                        << +a[0] << "," << +a[1] << "," << +a[2];
+                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2]
+                        << ", expected " << +a[0] << "," << +a[1] << "," << +a[2];
         }
     }
     if (differents == 0) return ::testing::AssertionSuccess();
@@ -178,9 +179,13 @@ inline void EcritFichier(const std::filesystem::path& chemin, const Octets& octe
 
 // Little- and big-endian numbers appended to a byte vector.
 inline void Mot(Octets& o, uint32_t v) { o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-inline void Double(Octets& o, uint32_t v) { o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+inline void Double(Octets& o, uint32_t v) {
+    o.insert(o.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
 inline void MotBe(Octets& o, uint32_t v) { o.insert(o.end(), {uint8_t(v >> 8), uint8_t(v)}); }
-inline void DoubleBe(Octets& o, uint32_t v) { o.insert(o.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}); }
+inline void DoubleBe(Octets& o, uint32_t v) {
+    o.insert(o.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
 
 // Every prefix of a file is refused or decoded without a fault (the
 // sanitizers watch); the first half of it is refused.

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +242,8 @@ public:
     }
     ~Processus() {
         if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);  // Xvfb then removes its lock and socket
+        if (Attend(2s) >= 0) return;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -273,7 +274,9 @@ struct Sorties {
     int erreurs = -1;
 };
 
-Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties) {
+// With `environnement` added to this process's environment.
+Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties,
+                  const std::vector<std::string>& environnement = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -283,8 +286,13 @@ Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> variables(environnement);
+    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return Processus(e == 0 ? pid : -1);
 }
@@ -437,7 +445,7 @@ protected:
         fcntl(tube[1], F_SETFD, 0);  // Xvfb writes its display number there
         xvfb_ = Demarre({outils_[0], "-displayfd", std::to_string(tube[1]), "-screen", "0", "3300x2500x24",
                          "-nolisten", "tcp"},
-                        {});
+                        {-1, silence_});
         close(tube[1]);
         std::string numero;
         char c;
@@ -448,7 +456,10 @@ protected:
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
     }
-    void TearDown() override { ::unsetenv("DISPLAY"); }
+    void TearDown() override {
+        ::unsetenv("DISPLAY");
+        close(silence_);
+    }
 
     // A tool with its arguments, bounded in time; its standard output.
     std::string Outil(int outil, std::vector<std::string> arguments) {
@@ -471,16 +482,17 @@ protected:
     // follows the screen within a few frames).
     ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int fx, int fy, Masque masque) {
         const fs::path capture = captures_.Chemin() / "fenetre.ppm";
-        ::testing::AssertionResult r = ::testing::AssertionFailure();
-        for (int essai = 0; essai < 50 && !r; ++essai) {
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
             Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
-            r = MemeImage(trame, LitPpm(capture), fx, fy, masque);
-            if (!r) std::this_thread::sleep_for(100ms);
+            ::testing::AssertionResult r = MemeImage(trame, LitPpm(capture), fx, fy, masque);
+            if (r || std::chrono::steady_clock::now() > limite) return r;
+            std::this_thread::sleep_for(100ms);
         }
-        return r;
     }
 
     std::vector<std::string> outils_;
+    const int silence_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
     Processus xvfb_;
     DossierTemporaire captures_;
 };
@@ -552,7 +564,10 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
     if (liste.texte || liste.largeur == 0) GTEST_SKIP() << "the headless run shows no list yet";
 
     Terminal terminal;
-    Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()});
+    // Mesa and D-Bus, which SDL loads for a real display, leak at exit.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
+                          {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
     const std::string id = Fenetre();
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
@@ -595,6 +610,23 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
     ::unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(Lit(sorties.Chemin() / "sortie"), "1E61\n011B\n");
     EXPECT_EQ(essai::DernierInstantane(fenetre.Chemin()), 3);
+}
+
+// Whatever the browser shows, a window run ends as the headless run does.
+TEST(SansAffichage, TheBrowserUnderTheDummyDriverEndsAsHeadless) {
+    DossierTemporaire images, sorties;
+    images.Fichier("alpha.bmp");
+    auto run = [&](const std::string& nom, std::vector<std::string> options, const std::string& pilote) {
+        options.insert(options.begin(), VIZLOT_BINAIRE);
+        options.insert(options.end(), {"--keys", "Down,Esc", images.Chemin().string()});
+        const int sortie = open((sorties.Chemin() / nom).c_str(), O_WRONLY | O_CREAT, 0600);
+        Processus p = Demarre(options, {sortie, -1}, {"SDL_VIDEODRIVER=" + pilote});
+        close(sortie);
+        return p.Attend(20s);
+    };
+    const int statut = run("sans", {"--headless"}, "");
+    EXPECT_EQ(run("fenetre", {}, "dummy"), statut);
+    EXPECT_EQ(Lit(sorties.Chemin() / "fenetre"), Lit(sorties.Chemin() / "sans"));
 }
 
 }  // namespace

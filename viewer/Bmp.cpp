@@ -18,7 +18,9 @@ void VerifieCodage(const EnTeteDib& e, uint32_t taille) {
     if (e.compression == 4 || e.compression == 5 || (champs && EstOs2v2(taille))) Echoue(VarianteNonPriseEnCharge);
     bool valide = false;
     switch (e.compression) {
-        case DibRvb: valide = e.bits == 1 || e.bits == 4 || e.bits == 8 || e.bits == 16 || e.bits == 24 || e.bits == 32; break;
+        case DibRvb:
+            valide = e.bits == 1 || e.bits == 4 || e.bits == 8 || e.bits == 16 || e.bits == 24 || e.bits == 32;
+            break;
         case DibRle8: valide = e.bits == 8; break;
         case DibRle4: valide = e.bits == 4; break;
         case DibChamps:
@@ -135,7 +137,9 @@ EnTeteDib LitEnTeteDib(Lecteur& lecteur) {
     return e;
 }
 
-uint64_t OctetsParLigne(int64_t largeur, unsigned bits) { return (static_cast<uint64_t>(largeur) * bits + 31) / 32 * 4; }
+uint64_t OctetsParLigne(int64_t largeur, unsigned bits) {
+    return (static_cast<uint64_t>(largeur) * bits + 31) / 32 * 4;
+}
 
 Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8_t> bits) {
     if (e.compression == DibRle8 || e.compression == DibRle4) return LitRle(e, largeur, hauteur, bits);

@@ -22,8 +22,8 @@ struct EnTeteDib {
     bool basEnHaut = true;
     unsigned bits = 0;
     uint32_t compression = 0;
-    uint32_t masques[3] = {};        // red, green, blue (16 and 32 bits)
-    std::vector<Couleur> palette;    // 1 << bits entries up to 8 bits
+    uint32_t masques[3] = {};      // red, green, blue (16 and 32 bits)
+    std::vector<Couleur> palette;  // 1 << bits entries up to 8 bits
 };
 
 inline constexpr uint32_t DibRvb = 0, DibRle8 = 1, DibRle4 = 2, DibChamps = 3, DibChampsAlpha = 6;

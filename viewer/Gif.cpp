@@ -47,8 +47,7 @@ int LitExtension(const Gif& gif, int transparent) {
     int code = 0;
     GifByteType* bloc = nullptr;
     Verifie(gif, DGifGetExtension(gif.get(), &code, &bloc));
-    if (code == GRAPHICS_EXT_FUNC_CODE && bloc != nullptr && bloc[0] >= 4)
-        transparent = (bloc[1] & 1) ? bloc[4] : -1;
+    if (code == GRAPHICS_EXT_FUNC_CODE && bloc != nullptr && bloc[0] >= 4) transparent = (bloc[1] & 1) ? bloc[4] : -1;
     while (bloc != nullptr) Verifie(gif, DGifGetExtensionNext(gif.get(), &bloc));
     return transparent;
 }
@@ -87,7 +86,7 @@ Image LitPremiereImage(const Gif& gif, int transparent, uint64_t tailleFichier) 
     const int fond = transparent >= 0 ? transparent : IndexNoir(palette);
     Image image = ImageIndexee(gif->SWidth, gif->SHeight, std::move(palette));
     std::fill(image.pixels.begin(), image.pixels.end(), static_cast<uint8_t>(std::max(fond, 0)));
-    std::vector<uint8_t> couvert(fond < 0 ? image.pixels.size() : 0);
+    std::vector<uint8_t> horsCadre(fond < 0 ? image.pixels.size() : 0, 1);
     std::vector<GifPixelType> ligne(cadre.Width);
     for (const int y : OrdreLignes(cadre.Height, cadre.Interlace)) {
         Verifie(gif, DGifGetLine(gif.get(), ligne.data(), cadre.Width));
@@ -96,17 +95,16 @@ Image LitPremiereImage(const Gif& gif, int transparent, uint64_t tailleFichier) 
         const int largeur = std::min(cadre.Width, image.largeur - cadre.Left);
         if (largeur <= 0) continue;
         std::copy_n(ligne.begin(), largeur, image.Ligne(yEcran) + cadre.Left);
-        if (!couvert.empty()) std::fill_n(couvert.begin() + static_cast<size_t>(yEcran) * image.largeur + cadre.Left, largeur, 1);
+        if (!horsCadre.empty())
+            std::fill_n(horsCadre.begin() + static_cast<size_t>(yEcran) * image.largeur + cadre.Left, largeur, 0);
     }
-    if (!couvert.empty()) {
-        for (uint8_t& c : couvert) c = !c;
-        Noircit(image, couvert);
-    }
+    Noircit(image, horsCadre);
     return image;
 }
 
 Image LitGif(std::span<const uint8_t> octets) {
-    if (octets.size() < 6 || (std::memcmp(octets.data(), "GIF87a", 6) != 0 && std::memcmp(octets.data(), "GIF89a", 6) != 0))
+    if (octets.size() < 6 ||
+        (std::memcmp(octets.data(), "GIF87a", 6) != 0 && std::memcmp(octets.data(), "GIF89a", 6) != 0))
         Echoue(FormatNonReconnu);
     Source source{octets};
     int erreur = 0;

@@ -22,7 +22,8 @@ std::optional<Entree> DecritEntree(std::span<const uint8_t> donnees) {
     try {
         if (EstPng(donnees)) {
             const ApercuPng apercu = LitApercuPng(donnees);
-            return Entree{donnees, static_cast<uint64_t>(apercu.largeur) * static_cast<uint64_t>(apercu.hauteur), apercu.bits};
+            return Entree{donnees, static_cast<uint64_t>(apercu.largeur) * static_cast<uint64_t>(apercu.hauteur),
+                          apercu.bits};
         }
         Lecteur lecteur(donnees);
         const EnTeteDib entete = LitEnTeteDib(lecteur);

@@ -68,14 +68,12 @@ Morceaux LitMorceaux(std::span<const uint8_t> octets) {
         const uint32_t taille = lecteur.DoubleBe();
         const uint64_t present = std::min<uint64_t>(taille, fin - position - 8);
         const auto donnees = octets.subspan(position + 8, present);
-        if (std::memcmp(id.data(), "BODY", 4) == 0) {
-            m.corps = donnees;
-        } else {
-            VerifiePresence(taille, present);
-            if (std::memcmp(id.data(), "BMHD", 4) == 0) m.bmhd = LitBmhd(donnees);
-            if (std::memcmp(id.data(), "CMAP", 4) == 0) m.cmap = LitCmap(donnees);
-            if (std::memcmp(id.data(), "CAMG", 4) == 0 && taille >= 4) m.camg = Lecteur(donnees).DoubleBe();
-        }
+        const auto est = [&](const char* nom) { return std::memcmp(id.data(), nom, 4) == 0; };
+        if (est("BMHD") || est("CMAP") || est("CAMG")) VerifiePresence(taille, present);
+        if (est("BODY")) m.corps = donnees;
+        if (est("BMHD")) m.bmhd = LitBmhd(donnees);
+        if (est("CMAP")) m.cmap = LitCmap(donnees);
+        if (est("CAMG") && taille >= 4) m.camg = Lecteur(donnees).DoubleBe();
         position += uint64_t{8} + taille + (taille & 1);
     }
     if (!m.bmhd) Echoue(FichierEndommage);
@@ -104,11 +102,12 @@ size_t DepliByteRun1(std::span<const uint8_t> entree, std::span<uint8_t> sortie)
     return o;
 }
 
-// The BODY unpacked into at most `capacite` bytes.
-std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite) {
+// The BODY unpacked into at most `capacite` bytes, of which it must be able
+// to fill `necessaires`.
+std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite, uint64_t necessaires) {
     const auto corps = *m.corps;
     if (m.bmhd->compression > 1) Echoue(VarianteNonPriseEnCharge);
-    if (m.bmhd->compression == 1) VerifieExpansion(capacite, corps.size(), ExpansionByteRun1);
+    if (m.bmhd->compression == 1) VerifieExpansion(necessaires, corps.size(), ExpansionByteRun1);
     std::vector<uint8_t> brut(m.bmhd->compression == 1 ? capacite : std::min<uint64_t>(capacite, corps.size()));
     if (m.bmhd->compression == 1) {
         brut.resize(DepliByteRun1(corps, brut));
@@ -135,7 +134,7 @@ public:
           octetsLigne_((static_cast<size_t>(b_.largeur) + 15) / 16 * 2),
           plansStockes_(b_.plans + (b_.masquage == MasquePlan ? 1 : 0)) {
         const uint64_t taille = uint64_t{octetsLigne_} * plansStockes_ * b_.hauteur;
-        brut_ = Deplie(m, taille);
+        brut_ = Deplie(m, taille, taille);
         VerifiePresence(taille, brut_.size());
     }
 
@@ -261,7 +260,8 @@ Image Pbm(const Morceaux& m) {
     const Bmhd& b = *m.bmhd;
     if (b.plans < 1 || b.plans > 8) Echoue(VarianteNonPriseEnCharge);
     const size_t largeurPaire = (static_cast<size_t>(b.largeur) + 1) & ~size_t{1};
-    const std::vector<uint8_t> brut = Deplie(m, uint64_t{largeurPaire} * b.hauteur);
+    const std::vector<uint8_t> brut =
+        Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur) * b.hauteur);
     const size_t octetsLigne = brut.size() == largeurPaire * b.hauteur ? largeurPaire : b.largeur;
     VerifiePresence(uint64_t{octetsLigne} * b.hauteur, brut.size());
     Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, 8));

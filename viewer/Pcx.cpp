@@ -13,10 +13,10 @@ constexpr size_t TailleEnTete = 128;
 constexpr uint64_t ExpansionRle = 32;
 constexpr uint8_t MarquePalette = 0x0C;
 
-constexpr Couleur PaletteStandard[16] = {
-    {0, 0, 0},       {255, 255, 255}, {0, 170, 0},    {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
-    {170, 170, 0},   {170, 170, 170}, {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+constexpr Couleur PaletteStandard[16] = {{0, 0, 0},     {255, 255, 255}, {0, 170, 0},    {0, 170, 170},
+                                         {170, 0, 0},   {170, 0, 170},   {170, 170, 0},  {170, 170, 170},
+                                         {85, 85, 85},  {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
+                                         {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
 
 struct EnTete {
     bool rle = false;
@@ -92,7 +92,8 @@ std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonne
         Echoue(FichierTronque);
     }
     std::vector<Couleur> palette;
-    for (size_t i = 0; i < 256; ++i) palette.push_back({octets[debut + 3 * i], octets[debut + 3 * i + 1], octets[debut + 3 * i + 2]});
+    for (size_t i = 0; i < 256; ++i)
+        palette.push_back({octets[debut + 3 * i], octets[debut + 3 * i + 1], octets[debut + 3 * i + 2]});
     return palette;
 }
 
@@ -120,7 +121,8 @@ Image LitPcx(std::span<const uint8_t> octets) {
         uint8_t* destination = image.Ligne(y);
         for (int x = 0; x < largeur; ++x) {
             unsigned indice = 0;
-            for (unsigned plan = 0; plan < e.plans; ++plan) indice |= ChampMsb(ligne + plan * e.octetsLigne, x, e.bits) << plan;
+            for (unsigned plan = 0; plan < e.plans; ++plan)
+                indice |= ChampMsb(ligne + plan * e.octetsLigne, x, e.bits) << plan;
             destination[x] = static_cast<uint8_t>(indice);
         }
     }

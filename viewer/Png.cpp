@@ -11,8 +11,8 @@ namespace visionneuse {
 namespace {
 
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Deflate gives at most 1032 bytes a byte, and a pixel takes at least one bit.
-constexpr uint64_t ExpansionPng = 1032 * 8;
+// Deflate gives at most 1032 bytes a byte.
+constexpr uint64_t ExpansionDeflate = 1032;
 
 // Frees what libpng holds, whatever way the decoding ends.
 struct Liberation {
@@ -47,12 +47,15 @@ ApercuPng LitApercuPng(std::span<const uint8_t> octets) {
 }
 
 Image LitPng(std::span<const uint8_t> octets) {
+    const ApercuPng apercu = LitApercuPng(octets);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     Liberation liberation{png};
     if (!png_image_begin_read_from_memory(&png, octets.data(), octets.size())) Echoue(FichierEndommage);
     VerifieDimensions(png.width, png.height);
-    VerifieExpansion(uint64_t{png.width} * png.height, octets.size(), ExpansionPng);
+    // Filtered rows: a filter byte and the packed pixels.
+    VerifieExpansion(uint64_t{png.height} * (1 + (uint64_t{png.width} * apercu.bits + 7) / 8), octets.size(),
+                     ExpansionDeflate);
     png.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rvba(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, rvba.data(), 0, nullptr)) Echoue(FichierEndommage);

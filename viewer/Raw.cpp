@@ -13,7 +13,8 @@ constexpr size_t TaillePalette = 768;
 std::vector<Couleur> PaletteVga(std::span<const uint8_t> octets) {
     std::vector<Couleur> palette;
     const auto etend = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
-    for (size_t i = 0; i < TaillePalette; i += 3) palette.push_back({etend(octets[i]), etend(octets[i + 1]), etend(octets[i + 2])});
+    for (size_t i = 0; i < TaillePalette; i += 3)
+        palette.push_back({etend(octets[i]), etend(octets[i + 1]), etend(octets[i + 2])});
     return palette;
 }
 

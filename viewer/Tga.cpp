@@ -67,7 +67,8 @@ std::vector<Couleur> LitCarte(Lecteur& lecteur, const EnTete& e) {
     const auto carte = lecteur.Bloc(size_t{e.longueurCarte} * Octets(e.bitsCarte));
     std::vector<Couleur> palette(256);
     for (unsigned i = 0; i < e.longueurCarte; ++i) {
-        if (e.premierIndex + i < 256) palette[e.premierIndex + i] = LitCouleur(carte.data() + i * Octets(e.bitsCarte), e.bitsCarte);
+        if (e.premierIndex + i < 256)
+            palette[e.premierIndex + i] = LitCouleur(carte.data() + i * Octets(e.bitsCarte), e.bitsCarte);
     }
     return palette;
 }

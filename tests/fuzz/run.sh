@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target per decoder with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting
+# from the seeds in corpus/<format>/. Fails on any crash, leak or timeout.
+#
+# Usage: tests/fuzz/run.sh [SECONDS per target, default 20] [WORK DIRECTORY]
+# The work directory (a new temporary one by default) receives the
+# binaries, the inputs found, the logs and any crashing input.
+set -euo pipefail
+
+secondes=${1:-20}
+ici=$(cd "$(dirname "$0")" && pwd)
+racine=$(cd "$ici/../.." && pwd)
+travail=${2:-$(mktemp -d -t vizlot-fuzz-XXXXXX)}
+mkdir -p "$travail/objets"
+cxx=${CXX_FUZZ:-clang++}
+drapeaux=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra -Wpedantic -Wshadow -Werror
+          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer")
+
+echo "fuzzing in $travail, $secondes s per target"
+# The decoders and what they share; the viewer's screen units are not needed.
+objets=()
+for unite in Image Lecteur Bmp Ico Png Gif Lbm Pcx Tga Raw Decodeur; do
+    objet="$travail/objets/$unite.o"
+    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/viewer/$unite.cpp" -o "$objet"
+    objets+=("$objet")
+done
+
+echecs=0
+reussites=0
+for cible in "$ici"/fuzz_*.cpp; do
+    nom=$(basename "${cible%.cpp}")
+    format=${nom#fuzz_}
+    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -lgif -o "$travail/$nom"
+    mkdir -p "$travail/corpus/$format"
+    if "$travail/$nom" -max_total_time="$secondes" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$travail/$nom-" "$travail/corpus/$format" "$ici/corpus/$format" \
+        >"$travail/$nom.log" 2>&1; then
+        echo "$nom: $(grep -o 'Done [0-9]* runs.*' "$travail/$nom.log" | tail -n 1)"
+        reussites=$((reussites + 1))
+    else
+        echo "$nom: FAILED, log in $travail/$nom.log"
+        grep -E 'ERROR|SUMMARY|Test unit written' "$travail/$nom.log" | head -n 20
+        echecs=$((echecs + 1))
+    fi
+done
+echo "fuzz: $reussites passed, $echecs failed"
+[ "$echecs" -eq 0 ]
