@@ -193,12 +193,12 @@ std::string Disques::RepertoireHoteCourant() {
     return Atteint(Courant(Etat().lecteurCourant), destination) == 0 ? destination.hote : "";
 }
 
-uint16_t Disques::CherchePremier(std::string_view specification, uint16_t masque, FicheTrouvee& f,
+uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f,
                                  uint16_t& poignee) {
-    std::size_t coupure = specification.find_last_of("\\/");
-    if (coupure == std::string_view::npos) coupure = specification.size() >= 2 && specification[1] == ':' ? 1 : std::string_view::npos;
-    const std::string_view repertoire = coupure == std::string_view::npos ? "" : specification.substr(0, coupure + 1);
-    const std::string_view motif = specification.substr(repertoire.size());
+    std::size_t coupure = motifComplet.find_last_of("\\/");
+    if (coupure == std::string_view::npos) coupure = motifComplet.size() >= 2 && motifComplet[1] == ':' ? 1 : std::string_view::npos;
+    const std::string_view repertoire = coupure == std::string_view::npos ? "" : motifComplet.substr(0, coupure + 1);
+    const std::string_view motif = motifComplet.substr(repertoire.size());
     CheminDos chemin = Courant(Etat().lecteurCourant);
     uint16_t erreur = repertoire.empty() ? 0 : Analyse(repertoire, chemin);
     Destination destination;

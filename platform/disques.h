@@ -81,7 +81,7 @@ public:
     std::string RepertoireHoteCourant();
 
     // Find first: a pattern, with or without a directory before it.
-    uint16_t CherchePremier(std::string_view specification, uint16_t masque, FicheTrouvee& f, uint16_t& poignee);
+    uint16_t CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f, uint16_t& poignee);
     uint16_t ChercheSuivant(uint16_t poignee, FicheTrouvee& f) { return recherches_.Suivante(poignee, f); }
     uint16_t FermeRecherche(uint16_t poignee) { return recherches_.Ferme(poignee); }
 

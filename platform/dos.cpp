@@ -180,11 +180,11 @@ void Dos::Dos713B(Registres& r) {
 
 // Find first: DS:DX the pattern, CX the attribute mask, ES:DI the record.
 void Dos::Dos714E(Registres& r) {
-    std::string specification;
-    if (!LitChemin(r.ds(), r.dx(), specification)) return Conclut(r, 0x03);
+    std::string motifComplet;
+    if (!LitChemin(r.ds(), r.dx(), motifComplet)) return Conclut(r, 0x03);
     FicheTrouvee f{};
     uint16_t poignee = 0;
-    const uint16_t erreur = machine_.LesDisques().CherchePremier(specification, r.cx(), f, poignee);
+    const uint16_t erreur = machine_.LesDisques().CherchePremier(motifComplet, r.cx(), f, poignee);
     Conclut(r, erreur);
     if (erreur != 0) return;
     EcritOctets(r.es(), r.di(), f.data(), f.size());
