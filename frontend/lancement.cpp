@@ -68,7 +68,6 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
 }  // namespace
 
 int Lance(int argc, char** argv, Systeme systeme) {
-    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     std::string erreur;
     if (!AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() > 1) {
@@ -76,6 +75,12 @@ int Lance(int argc, char** argv, Systeme systeme) {
                      erreur.empty() ? "more than one DIRECTORY" : erreur.c_str());
         return 2;
     }
+    return Lance(options, Preparation{}, systeme);
+}
+
+int Lance(const Options& options, const Preparation& prepare, Systeme systeme) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string erreur;
     pc::Configuration configuration;
     if (!Configure(options, options.arguments.empty() ? "" : options.arguments[0], configuration, erreur)) {
         std::fprintf(stderr, "vizlot: %s\n", erreur.c_str());
@@ -84,6 +89,7 @@ int Lance(int argc, char** argv, Systeme systeme) {
     try {
         pc::Machine machine(configuration);
         pc::Installe(&machine);
+        if (prepare) prepare(machine);
         return options.sansEcran ? LanceSansEcran(machine, options, systeme)
                                  : LanceFenetre(machine, options, systeme);
     } catch (const std::exception& e) {

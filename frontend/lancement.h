@@ -2,6 +2,7 @@
 // headless or in a window.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "machine.h"
@@ -13,6 +14,11 @@ using Systeme = void (*)();
 
 // The whole life of `vizlot`: returns the host exit status.
 int Lance(int argc, char** argv, Systeme systeme);
+
+// Boots a machine from parsed options (arguments: at most the directory),
+// lets `prepare` set it up, and runs the system on it.
+using Preparation = std::function<void(pc::Machine&)>;
+int Lance(const Options& options, const Preparation& prepare, Systeme systeme);
 
 // The machine's configuration from the options; false with a message.
 bool Configure(const Options& options, const std::string& repertoire, pc::Configuration& configuration,

@@ -193,6 +193,13 @@ std::string Disques::RepertoireHoteCourant() {
     return Atteint(Courant(Etat().lecteurCourant), destination) == 0 ? destination.hote : "";
 }
 
+std::string Disques::NomDosCourant(const std::string& nomHote) {
+    uint16_t erreur = 0;
+    const auto liste = listes_.Lit(RepertoireHoteCourant(), erreur);
+    const EntreeListe* entree = liste ? liste->ParNomHote(nomHote) : nullptr;
+    return entree != nullptr ? entree->dos : "";
+}
+
 uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f,
                                  uint16_t& poignee) {
     std::size_t coupure = motifComplet.find_last_of("\\/");

@@ -79,6 +79,9 @@ public:
     uint16_t Resout(std::string_view chemin, Destination& destination);
     // The host directory of the current directory, or "".
     std::string RepertoireHoteCourant();
+    // The DOS name of an entry of the current directory, by its host name;
+    // "" when there is none.
+    std::string NomDosCourant(const std::string& nomHote);
 
     // Find first: a pattern, with or without a directory before it.
     uint16_t CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f, uint16_t& poignee);

@@ -43,6 +43,7 @@ void Dos::Int21(Registres& r) {
             break;
         case 0x4C: throw FinProcessus{r.al()};
         case 0x4D: Dos4D(r); break;
+        case 0x62: Dos62(r); break;
         case 0x71: Dos71(r); break;
         default: Conclut(r, 0x01); break;  // invalid function
     }
@@ -142,21 +143,45 @@ void Dos::Dos4B00(Registres& r) {
 }
 
 // Runs a host program in the host directory of the current directory and
-// waits for it with the machine free for the front-end.
+// waits for it with the machine free for the front-end. A program built on
+// the platform finds the machine's state and its command tail in its PSP,
+// and joins this machine while it runs.
 uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     std::vector<std::string> arguments{programme};
     for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
+    EcritQueue(SegmentPspEnfant, queue);
     pid_t pid = 0;
-    const int echec = LanceProgramme(programme, arguments, machine_.LesDisques().RepertoireHoteCourant(), pid);
+    const int echec = LanceProgramme(programme, arguments, machine_.LesDisques().RepertoireHoteCourant(),
+                                     machine_.DescripteurEtat(), pid);
     if (echec != 0) return ErreurLancement(echec);
+    EtatDos& dos = machine_.Etat().dos;
+    const uint16_t pspParent = dos.psp;
+    dos.psp = SegmentPspEnfant;
     uint16_t code = 0;
     {
         SansVerrou attente(machine_);
         code = AttendProgramme(pid);
     }
-    machine_.Etat().dos.codeRetourEnfant = code;
+    dos.psp = pspParent;
+    dos.codeRetourEnfant = code;
     return 0;
 }
+
+void Dos::EcritQueue(const std::string& queue) { EcritQueue(machine_.Etat().dos.psp, queue); }
+
+// A command tail at PSP:80h: its length, the characters, 0Dh.
+void Dos::EcritQueue(uint16_t psp, const std::string& queue) {
+    const auto longueur = static_cast<uint8_t>(queue.size() < 126 ? queue.size() : 126);
+    Memoire& m = machine_.Mem();
+    m.Octet(Lineaire(psp, 0x80), longueur);
+    for (uint8_t i = 0; i < longueur; ++i) {
+        m.Octet(Lineaire(psp, static_cast<uint16_t>(0x81 + i)), static_cast<uint8_t>(queue[i]));
+    }
+    m.Octet(Lineaire(psp, static_cast<uint16_t>(0x81 + longueur)), 0x0D);
+}
+
+// Get PSP: BX = the running program's.
+void Dos::Dos62(Registres& r) { r.bx(machine_.Etat().dos.psp); }
 
 // Exit code of the child, given once.
 void Dos::Dos4D(Registres& r) {

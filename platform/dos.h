@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fichiers.h"
+#include "memoire.h"
 #include "plateforme.h"
 
 namespace pc {
@@ -18,6 +19,7 @@ class Machine;
 struct EtatDos {
     bool sansNomsLongs = false;     // 71xxh answers AX=7100h
     uint16_t codeRetourEnfant = 0;  // AH termination type, AL exit code (4Dh)
+    uint16_t psp = SegmentPsp;      // the running program's PSP (62h)
 };
 
 class Dos {
@@ -25,6 +27,8 @@ public:
     explicit Dos(Machine& machine) : machine_(machine) {}
 
     void Int21(plateforme::Registres& r);
+    // The running program's command tail (PSP:80h), as a shell gives it.
+    void EcritQueue(const std::string& queue);
 
     // Writes to handle 1: the screen, then the host's standard output;
     // returns 0 or a DOS error code.
@@ -40,6 +44,7 @@ private:
     void Dos42(plateforme::Registres& r);
     void Dos4B00(plateforme::Registres& r);
     void Dos4D(plateforme::Registres& r);
+    void Dos62(plateforme::Registres& r);
     void Dos71(plateforme::Registres& r);
     void Dos7147(plateforme::Registres& r);
     void Dos713B(plateforme::Registres& r);
@@ -48,6 +53,7 @@ private:
     void Dos71A1(plateforme::Registres& r);
 
     uint16_t Execute(const std::string& programme, const std::string& queue);
+    void EcritQueue(uint16_t psp, const std::string& queue);
     void Echo(const uint8_t* octets, uint16_t nombre);
     // The zero-terminated path at segment:offset; false when longer than
     // DOS allows.

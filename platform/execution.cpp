@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "cp437.h"
+#include "machine.h"
 
 extern char** environ;
 
@@ -15,6 +16,17 @@ namespace pc {
 namespace {
 
 bool Blanc(char c) { return c == ' ' || c == '\t'; }
+
+// The host environment, with the variable that names the machine's state.
+std::vector<std::string> Environnement() {
+    const std::string nom = std::string(VariableEtatPartage) + "=";
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+        if (std::string_view(*v).rfind(nom, 0) != 0) variables.emplace_back(*v);
+    }
+    variables.push_back(nom + std::to_string(DescripteurEtatEnfant));
+    return variables;
+}
 
 }  // namespace
 
@@ -64,10 +76,11 @@ std::string Cp437VersHote(std::string_view texte) {
 // SIGPIPE back to its default and no signal blocked: the child starts as
 // a program run from a shell would.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
-                   const std::string& repertoire, pid_t& pid) {
+                   const std::string& repertoire, int descripteurEtat, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!repertoire.empty()) posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
+    posix_spawn_file_actions_adddup2(&actions, descripteurEtat, DescripteurEtatEnfant);
     posix_spawnattr_t attributs;
     posix_spawnattr_init(&attributs);
     sigset_t defaut, aucun;
@@ -80,7 +93,11 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const int erreur = posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(), environ);
+    const std::vector<std::string> variables = Environnement();
+    std::vector<char*> envp;
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    const int erreur = posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributs);
     posix_spawn_file_actions_destroy(&actions);
     return erreur;

@@ -18,11 +18,16 @@ std::vector<std::string> DecoupeQueue(std::string_view queue);
 // CP437 text as UTF-8; control bytes stay as they are.
 std::string Cp437VersHote(std::string_view texte);
 
+// The descriptor under which a child finds the machine's state, named by
+// the environment variable VariableEtatPartage.
+inline constexpr int DescripteurEtatEnfant = 3;
+
 // Starts programme with these arguments (argv[0] included) in the host
 // directory repertoire ("" = this one); the standard handles are
-// inherited. 0 or an errno value.
+// inherited, and the machine's state as DescripteurEtatEnfant. 0 or an
+// errno value.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
-                   const std::string& repertoire, pid_t& pid);
+                   const std::string& repertoire, int descripteurEtat, pid_t& pid);
 
 // Waits for the program's end: AH 00h and its exit code, or AH 02h and
 // (128 + signal) & FFh when a signal ended it.

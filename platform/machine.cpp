@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,11 @@ void* Projette(int descripteur) {
 // its lock and signal work across processes, and a child that dies while
 // holding the lock does not leave it held.
 EtatMachine* CreeEtat(int& descripteur) {
-    descripteur = memfd_create("vizlot-pc", MFD_CLOEXEC);
+    // Kept above the descriptor a child receives it as, so that the copy
+    // made for the child is a real one.
+    const int cree = memfd_create("vizlot-pc", MFD_CLOEXEC);
+    descripteur = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
+    if (cree >= 0) close(cree);
     if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) EchecEtat();
     auto* etat = new (Projette(descripteur)) EtatMachine();
     pthread_mutexattr_t attributs;
@@ -63,7 +68,8 @@ EtatMachine* RejointEtat(int descripteur) {
 Configuration::Configuration() : montages{{"C:", "/"}} { CarteIntegree("default", carte); }
 
 Machine::Machine(const Configuration& configuration)
-    : etat_(CreeEtat(descripteur_)),
+    : descripteur_(-1),
+      etat_(CreeEtat(descripteur_)),
       memoire_(etat_->memoire),
       video_(*this),
       carte_(*this),
@@ -80,8 +86,8 @@ Machine::Machine(const Configuration& configuration)
 }
 
 Machine::Machine(int descripteurEtat)
-    : etat_(RejointEtat(descripteurEtat)),
-      descripteur_(descripteurEtat),
+    : descripteur_(descripteurEtat),
+      etat_(RejointEtat(descripteurEtat)),
       rejointe_(true),
       memoire_(etat_->memoire),
       video_(*this),

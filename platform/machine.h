@@ -54,7 +54,6 @@ struct EtatMachine {
     bool sansXms = false;
     bool vecteursRendus = false;  // the run time's vectors are given back
     char fichierTrace[LongueurCheminHote] = {};
-    uint8_t queueCommande[128] = {};  // the command tail of the running child
     EtatFrontalPartage frontal;
 };
 
@@ -130,8 +129,8 @@ private:
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
 
+    int descripteur_ = -1;  // before etat_, which CreeEtat fills it with
     EtatMachine* etat_;
-    int descripteur_ = -1;
     bool rejointe_ = false;
     Memoire memoire_;
     VideoBios video_;

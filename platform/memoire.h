@@ -10,6 +10,8 @@ inline constexpr uint32_t TailleMemoire = 0x100000;  // 1 MB, wraps like an 8086
 
 // Where things stand in conventional memory (segments).
 inline constexpr uint16_t SegmentBda = 0x0040;
+inline constexpr uint16_t SegmentPsp = 0x0800;        // the running program's PSP
+inline constexpr uint16_t SegmentPspEnfant = 0x3000;  // the PSP of a program it runs
 inline constexpr uint16_t SegmentTransfert = 0x1000;  // the transfer buffer
 inline constexpr uint16_t SegmentFenetre = 0xA000;    // the VBE windows
 inline constexpr uint16_t SegmentTexte = 0xB800;      // text mode frame

@@ -1,0 +1,40 @@
+// Monstra.exe: the viewer. Started by the browser on its virtual PC, it
+// joins that machine; run from the host shell with a file name, it boots a
+// virtual PC of its own (a window, or --headless with snapshots).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "MonstraProgramme.h"
+#include "enfant.h"
+#include "lancement.h"
+#include "machine.h"
+
+namespace {
+
+int Seul(int argc, char** argv) {
+    frontal::Options options;
+    std::string erreur;
+    if (!frontal::AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() != 1) {
+        std::fprintf(stderr, "Monstra.exe: %s\nusage: Monstra.exe [OPTIONS] FILE\n",
+                     erreur.empty() ? "one FILE is needed" : erreur.c_str());
+        return 2;
+    }
+    const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
+    options.arguments = {fichier.parent_path().string()};
+    return frontal::Lance(options, [&](pc::Machine& machine) {
+        const std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
+        std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
+        machine.LeDos().EcritQueue(queue);
+    }, visionneuse::ProgrammeMonstra);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* descripteur = std::getenv(pc::VariableEtatPartage)) {
+        return frontal::Rejoint(std::atoi(descripteur), visionneuse::ProgrammeMonstra);
+    }
+    return Seul(argc, argv);
+}
