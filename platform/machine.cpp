@@ -238,118 +238,112 @@ Machine& MachineInstallee() {
 
 }  // namespace pc
 
-// The system's view of the machine.
+// The system's view of the machine: each call holds the machine's lock.
 namespace plateforme {
 
-using pc::MachineInstallee;
-using pc::Verrou;
-
-void Interruption(uint8_t n, Registres& r) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.Interruption(n, r);
-}
-
-void AppelLointain(Lointain adresse, Registres& r) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.AppelLointain(adresse, r);
-}
-
-uint8_t LitPort(uint16_t port) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    return m.LitPort(port);
-}
-
-void EcritPort(uint16_t port, uint8_t valeur) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.EcritPort(port, valeur);
-}
-
-void EcritPortMot(uint16_t port, uint16_t valeur) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.EcritPort(port, static_cast<uint8_t>(valeur));
-    m.EcritPort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(valeur >> 8));
-}
-
 namespace {
-Lointain Suivant(Lointain a, uint16_t n) { return {a.segment, static_cast<uint16_t>(a.offset + n)}; }
-}  // namespace
 
-uint8_t LitOctet(Lointain a) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    return m.LitOctet(a);
+template <typename Action>
+auto SurLaMachine(Action action) {
+    pc::Machine& m = pc::MachineInstallee();
+    pc::Verrou verrou(m);
+    return action(m);
 }
 
-uint16_t LitMot(Lointain a) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    return static_cast<uint16_t>(m.LitOctet(a) | (m.LitOctet(Suivant(a, 1)) << 8));
-}
+Lointain Suivant(Lointain a, std::size_t n) { return {a.segment, static_cast<uint16_t>(a.offset + n)}; }
 
-uint32_t LitDouble(Lointain a) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
+// n bytes from a, little-endian; the offset wraps in its segment.
+uint32_t Lit(pc::Machine& m, Lointain a, int n) {
     uint32_t valeur = 0;
-    for (uint16_t i = 0; i < 4; ++i) valeur |= static_cast<uint32_t>(m.LitOctet(Suivant(a, i))) << (8 * i);
+    for (int i = 0; i < n; ++i) valeur |= static_cast<uint32_t>(m.LitOctet(Suivant(a, static_cast<std::size_t>(i)))) << (8 * i);
     return valeur;
 }
 
+void Ecrit(pc::Machine& m, Lointain a, uint32_t valeur, int n) {
+    for (int i = 0; i < n; ++i) m.EcritOctet(Suivant(a, static_cast<std::size_t>(i)), static_cast<uint8_t>(valeur >> (8 * i)));
+}
+
+// The part of the transfer buffer from offset on, at most taille bytes.
+std::size_t Place(uint16_t offset, std::size_t taille) {
+    const std::size_t reste = offset < TailleTransfert ? TailleTransfert - offset : 0;
+    return taille < reste ? taille : reste;
+}
+
+}  // namespace
+
+void Interruption(uint8_t n, Registres& r) {
+    SurLaMachine([&](pc::Machine& m) { m.Interruption(n, r); });
+}
+
+void AppelLointain(Lointain adresse, Registres& r) {
+    SurLaMachine([&](pc::Machine& m) { m.AppelLointain(adresse, r); });
+}
+
+uint8_t LitPort(uint16_t port) {
+    return SurLaMachine([&](pc::Machine& m) { return m.LitPort(port); });
+}
+
+void EcritPort(uint16_t port, uint8_t valeur) {
+    SurLaMachine([&](pc::Machine& m) { m.EcritPort(port, valeur); });
+}
+
+void EcritPortMot(uint16_t port, uint16_t valeur) {
+    SurLaMachine([&](pc::Machine& m) {
+        m.EcritPort(port, static_cast<uint8_t>(valeur));
+        m.EcritPort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(valeur >> 8));
+    });
+}
+
+uint8_t LitOctet(Lointain a) {
+    return SurLaMachine([&](pc::Machine& m) { return static_cast<uint8_t>(Lit(m, a, 1)); });
+}
+
+uint16_t LitMot(Lointain a) {
+    return SurLaMachine([&](pc::Machine& m) { return static_cast<uint16_t>(Lit(m, a, 2)); });
+}
+
+uint32_t LitDouble(Lointain a) {
+    return SurLaMachine([&](pc::Machine& m) { return Lit(m, a, 4); });
+}
+
 void EcritOctet(Lointain a, uint8_t valeur) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.EcritOctet(a, valeur);
+    SurLaMachine([&](pc::Machine& m) { Ecrit(m, a, valeur, 1); });
 }
 
 void EcritMot(Lointain a, uint16_t valeur) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.EcritOctet(a, static_cast<uint8_t>(valeur));
-    m.EcritOctet(Suivant(a, 1), static_cast<uint8_t>(valeur >> 8));
+    SurLaMachine([&](pc::Machine& m) { Ecrit(m, a, valeur, 2); });
 }
 
 void EcritDouble(Lointain a, uint32_t valeur) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    for (uint16_t i = 0; i < 4; ++i) m.EcritOctet(Suivant(a, i), static_cast<uint8_t>(valeur >> (8 * i)));
+    SurLaMachine([&](pc::Machine& m) { Ecrit(m, a, valeur, 4); });
 }
 
 void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    const auto* octets = static_cast<const uint8_t*>(source);
-    for (std::size_t i = 0; i < taille; ++i) m.EcritOctet(Suivant(a, static_cast<uint16_t>(i)), octets[i]);
+    SurLaMachine([&](pc::Machine& m) {
+        const auto* octets = static_cast<const uint8_t*>(source);
+        for (std::size_t i = 0; i < taille; ++i) m.EcritOctet(Suivant(a, i), octets[i]);
+    });
 }
 
 Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }
 
 void CopieVersTransfert(uint16_t offset, const void* source, std::size_t taille) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    const std::size_t place = offset < TailleTransfert ? TailleTransfert - offset : 0;
-    std::memcpy(m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset), source,
-                taille < place ? taille : place);
+    SurLaMachine([&](pc::Machine& m) {
+        std::memcpy(m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset), source, Place(offset, taille));
+    });
 }
 
 void CopieDepuisTransfert(uint16_t offset, void* destination, std::size_t taille) {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    const std::size_t place = offset < TailleTransfert ? TailleTransfert - offset : 0;
-    std::memcpy(destination, m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset),
-                taille < place ? taille : place);
+    SurLaMachine([&](pc::Machine& m) {
+        std::memcpy(destination, m.Etat().memoire + pc::Lineaire(pc::SegmentTransfert, offset), Place(offset, taille));
+    });
 }
 
 void EchangeVecteurs() {
-    pc::Machine& m = MachineInstallee();
-    Verrou v(m);
-    m.Etat().vecteursRendus = !m.Etat().vecteursRendus;
-    if (m.LaTrace().Active()) {
-        m.LaTrace().Ligne(m.Etat().vecteursRendus ? "VECTORS given back" : "VECTORS taken over");
-    }
+    SurLaMachine([](pc::Machine& m) {
+        m.Etat().vecteursRendus = !m.Etat().vecteursRendus;
+        if (m.LaTrace().Active()) m.LaTrace().Ligne(m.Etat().vecteursRendus ? "VECTORS given back" : "VECTORS taken over");
+    });
 }
 
 void TermineProcessus(uint8_t code) {
