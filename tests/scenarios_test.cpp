@@ -1,5 +1,9 @@
 // The whole program, headless: start-up failures, the credits, and the
 // texts on standard output and on the last text screen.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +93,27 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
     EXPECT_EQ(e.lignes[3].rfind("Sources : ", 0), 0u);
     EXPECT_EQ(e.attributs[1].substr(0, 22), "070707070707070707070a");
     EXPECT_EQ(e.ligne, 4);
+}
+
+// The exit status of a run whose standard output is closed, or a file.
+int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sortie) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (sortie == nullptr) posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie, O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int statut = -1;
+    if (posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), nullptr) == 0) waitpid(pid, &statut, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
+    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);       // invalid handle
+    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);   // write fault
 }
 
 TEST_F(Scenario, NoKeyLeftEndsWithStatus124) {
