@@ -8,7 +8,9 @@
 
 namespace frontal {
 
-bool SansEcran::Prepare(pc::Machine& machine, const std::vector<uint16_t>& touches, const std::string& dossier) {
+bool SansEcran::Prepare(pc::Machine& machine, const std::vector<uint16_t>& touches, const std::string& relatif) {
+    // Absolute, so that a child started in another directory writes there too.
+    const std::string dossier = relatif.empty() ? relatif : std::filesystem::absolute(relatif).string();
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
     if (touches.size() > pc::EtatFrontalPartage::MaxTouches || dossier.size() >= sizeof f.dossierInstantanes) {
         return false;

@@ -55,49 +55,77 @@ std::string TexteErreurOuverture(uint16_t code) {
     }
 }
 
-// Reads a whole file through DOS; false with the DOS error code.
-bool LitFichier(const std::string& nom, std::vector<uint8_t>& octets, uint16_t& erreur) {
+// A DOS call with the transfer buffer at DS:DX.
+Registres DosTampon(uint16_t ax, uint16_t bx, uint16_t cx) {
+    const plateforme::Lointain tampon = plateforme::TamponTransfert();
+    Registres r;
+    r.ax(ax);
+    r.bx(bx);
+    r.cx(cx);
+    r.ds(tampon.segment);
+    r.dx(tampon.offset);
+    return Dos(r);
+}
+
+bool Ouvre(const std::string& nom, uint16_t& handle, uint16_t& erreur) {
     std::string chemin = nom.substr(0, plateforme::TailleTransfert - 1);
     chemin += '\0';
     plateforme::CopieVersTransfert(0, chemin.data(), chemin.size());
-    const plateforme::Lointain tampon = plateforme::TamponTransfert();
-    Registres r;
-    r.ax(0x3D00);
-    r.ds(tampon.segment);
-    r.dx(tampon.offset);
-    r = Dos(r);
-    if (r.retenue()) return erreur = r.ax(), false;
-    const uint16_t handle = r.ax();
+    const Registres r = DosTampon(0x3D00, 0, 0);
+    if (r.retenue()) {
+        erreur = r.ax();
+        return false;
+    }
+    handle = r.ax();
+    return true;
+}
+
+// The size, by a seek to the end and back to the start.
+bool Taille(uint16_t handle, uint32_t& taille) {
     Registres fin;
     fin.ax(0x4202);
     fin.bx(handle);
     fin = Dos(fin);
-    const uint32_t taille = (static_cast<uint32_t>(fin.dx()) << 16) | fin.ax();
+    taille = (static_cast<uint32_t>(fin.dx()) << 16) | fin.ax();
     Registres debut;
     debut.ax(0x4200);
     debut.bx(handle);
-    Dos(debut);
-    bool bon = !fin.retenue() && taille <= TailleFichierMax;
-    erreur = bon ? 0 : 8;
+    return !fin.retenue() && !Dos(debut).retenue();
+}
+
+bool LitTout(uint16_t handle, uint32_t taille, std::vector<uint8_t>& octets, uint16_t& erreur) {
     octets.clear();
-    while (bon && octets.size() < taille) {
-        Registres lecture;
-        lecture.ah(0x3F);
-        lecture.bx(handle);
-        lecture.cx(static_cast<uint16_t>(std::min<uint32_t>(plateforme::TailleTransfert, taille - octets.size())));
-        lecture.ds(tampon.segment);
-        lecture.dx(tampon.offset);
-        lecture = Dos(lecture);
-        if (lecture.retenue()) bon = false, erreur = lecture.ax();
-        if (!bon || lecture.ax() == 0) break;
+    while (octets.size() < taille) {
+        const auto morceau = static_cast<uint16_t>(std::min<std::size_t>(plateforme::TailleTransfert, taille - octets.size()));
+        const Registres r = DosTampon(0x3F00, handle, morceau);
+        if (r.retenue()) {
+            erreur = r.ax();
+            return false;
+        }
+        if (r.ax() == 0) break;
         const std::size_t deja = octets.size();
-        octets.resize(deja + lecture.ax());
-        plateforme::CopieDepuisTransfert(0, octets.data() + deja, lecture.ax());
+        octets.resize(deja + r.ax());
+        plateforme::CopieDepuisTransfert(0, octets.data() + deja, r.ax());
     }
-    Registres fermeture;
-    fermeture.ah(0x3E);
-    fermeture.bx(handle);
-    Dos(fermeture);
+    return true;
+}
+
+void Ferme(uint16_t handle) {
+    Registres r;
+    r.ah(0x3E);
+    r.bx(handle);
+    Dos(r);
+}
+
+// Reads a whole file through DOS; false with the DOS error code.
+bool LitFichier(const std::string& nom, std::vector<uint8_t>& octets, uint16_t& erreur) {
+    uint16_t handle = 0;
+    if (!Ouvre(nom, handle, erreur)) return false;
+    uint32_t taille = 0;
+    bool bon = Taille(handle, taille) && taille <= TailleFichierMax;
+    if (!bon) erreur = 0x08;  // not enough memory
+    bon = bon && LitTout(handle, taille, octets, erreur);
+    Ferme(handle);
     return bon;
 }
 
