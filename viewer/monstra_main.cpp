@@ -24,7 +24,9 @@ int Seul(int argc, char** argv) {
     const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
     options.arguments = {fichier.parent_path().string()};
     return frontal::Lance(options, [&](pc::Machine& machine) {
-        const std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
+        std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
+        // A file that is not there keeps its host name, so that DOS says so.
+        if (nom.empty()) nom = fichier.filename().string();
         std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
         machine.LeDos().EcritQueue(queue);
     }, visionneuse::ProgrammeMonstra);
