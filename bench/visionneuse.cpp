@@ -1,0 +1,140 @@
+// Enter to the image on screen, through the browser and the viewer, for a
+// 1600x1200 24-bit BMP and an 800x600 8-bit PCX made with netpbm, against
+// netpbm's own reader and ImageMagick's convert decoding the same files.
+//
+// How the viewer is timed: vizlot runs headless (no snapshots) on a folder
+// holding only the image, once with the keys Down,Enter and once with Down
+// alone. With Down,Enter the viewer starts, reads, decodes and draws the
+// image, then finds no key left and the run ends (status 124); with Down
+// the run ends at the same key read without the viewer. The difference of
+// the two runs is the time from Enter to the image fully on screen (plus
+// the viewer's start and end as a process, which a user waits for too).
+// Each figure is the median of several runs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Repetitions = 7;
+
+// Runs a program found on PATH (no shell), standard input from `entree`,
+// standard output to `sortie`, standard error thrown away.
+bool Execute(const std::vector<std::string>& commande, const std::string& entree = "/dev/null",
+             const std::string& sortie = "/dev/null") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, entree.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : commande) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int statut = -1;
+    const bool lance = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    if (lance) waitpid(pid, &statut, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return lance && WIFEXITED(statut);
+}
+
+// Median wall time of a run, in milliseconds.
+double Mediane(const std::vector<std::string>& commande) {
+    std::vector<double> temps;
+    for (int i = 0; i < Repetitions; ++i) {
+        const auto debut = std::chrono::steady_clock::now();
+        Execute(commande);
+        temps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+    }
+    std::sort(temps.begin(), temps.end());
+    return temps[temps.size() / 2];
+}
+
+// A P6 picture: smooth colours for the BMP; 216 colours for the PCX.
+void EcritPpm(const fs::path& chemin, int largeur, int hauteur, bool palettisee) {
+    std::ofstream f(chemin, std::ios::binary);
+    f << "P6\n" << largeur << " " << hauteur << "\n255\n";
+    std::string ligne;
+    for (int y = 0; y < hauteur; ++y) {
+        ligne.clear();
+        for (int x = 0; x < largeur; ++x) {
+            if (palettisee) {
+                ligne += {static_cast<char>(x / 40 % 6 * 51), static_cast<char>(y / 40 % 6 * 51),
+                          static_cast<char>((x + y) / 60 % 6 * 51)};
+            } else {
+                ligne += {static_cast<char>(x * 255 / largeur), static_cast<char>(y * 255 / hauteur),
+                          static_cast<char>((x ^ y) & 0xFF)};
+            }
+        }
+        f << ligne;
+    }
+}
+
+struct Fichier {
+    const char* nom;
+    int largeur, hauteur;
+    bool palettisee;
+    std::vector<std::string> ecrivain, lecteur;
+};
+
+void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
+    const fs::path dossier = travail / f.nom;
+    fs::create_directories(dossier);
+    const fs::path ppm = travail / "source.ppm", image = dossier / f.nom;
+    EcritPpm(ppm, f.largeur, f.hauteur, f.palettisee);
+    if (!Execute(f.ecrivain, ppm.string(), image.string()) || fs::file_size(image) == 0) {
+        std::printf("%s: %s failed; is netpbm installed?\n", f.nom, f.ecrivain[0].c_str());
+        return;
+    }
+    const std::vector<std::string> base = {vizlot.string(), "--headless", "--keys"};
+    auto avec = [&](const char* touches) {
+        std::vector<std::string> c = base;
+        c.insert(c.end(), {touches, dossier.string()});
+        return c;
+    };
+    const double sansVisionneuse = Mediane(avec("Down"));
+    const double avecVisionneuse = Mediane(avec("Down,Enter"));
+    const double visionneuse = avecVisionneuse - sansVisionneuse;
+    std::vector<std::string> lecteur = f.lecteur;
+    lecteur.push_back(image.string());
+    const double netpbm = Mediane(lecteur);
+    const double magick = Mediane({"convert", image.string(), "ppm:-"});
+    std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(fs::file_size(image)));
+    std::printf("  browser run without Enter   %8.1f ms\n", sansVisionneuse);
+    std::printf("  browser run with Enter      %8.1f ms\n", avecVisionneuse);
+    std::printf("  Enter to image on screen    %8.1f ms\n", visionneuse);
+    std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", f.lecteur[0].c_str(), netpbm, visionneuse / netpbm);
+    std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", "convert FILE ppm:-", magick, visionneuse / magick);
+}
+
+}  // namespace
+
+int main() {
+    const fs::path vizlot = fs::read_symlink("/proc/self/exe").parent_path() / "vizlot";
+    std::string modele = (fs::temp_directory_path() / "vizlot-bench-XXXXXX").string();
+    if (mkdtemp(modele.data()) == nullptr) return 1;
+    const fs::path travail = modele;
+    std::printf("median of %d runs each\n", Repetitions);
+    const Fichier fichiers[] = {
+        {"grande.bmp", 1600, 1200, false, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
+        {"moyenne.pcx", 800, 600, true, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},
+    };
+    for (const Fichier& f : fichiers) Mesure(vizlot, travail, f);
+    std::error_code e;
+    fs::remove_all(travail, e);
+    return 0;
+}

@@ -1,0 +1,491 @@
+// The browser and the real viewer together, headless: Enter on an image
+// shows it (frames and DAC compared byte for byte with netpbm's reading of
+// the file), a key brings the list back over what the viewer left, and bad
+// files or a crashing viewer cost one key. Also Monstra.exe on its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "outils_test.h"
+
+extern char** environ;
+
+namespace pc {
+extern const uint8_t Police8x8[2048];
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai::DossierTemporaire;
+using essai::Instantane;
+
+constexpr int Largeur = 640, Hauteur = 480;
+constexpr char MarqueRep = '\x18';
+const std::string Monstra = VIZLOT_DOSSIER_VISIONNEUSE "/Monstra.exe";
+
+// A picture as netpbm's P6 holds it: r, g, b a pixel, rows from the top.
+struct Photo {
+    int largeur = 0, hauteur = 0;
+    std::string rvb;
+};
+
+template <typename Couleur>
+Photo Motif(int largeur, int hauteur, Couleur couleur) {
+    Photo p{largeur, hauteur, {}};
+    for (int y = 0; y < hauteur; ++y) {
+        for (int x = 0; x < largeur; ++x) {
+            for (int c : couleur(x, y)) p.rvb += static_cast<char>(c);
+        }
+    }
+    return p;
+}
+
+// 37x23 in blocks of twelve colours, neither white nor black.
+Photo Peu() {
+    return Motif(37, 23, [](int x, int y) {
+        const int k = (x / 5 + y / 4 * 3) % 12;
+        return std::vector<int>{16 * k + 8, 200 - 12 * k, (k * 53 + 20) % 256};
+    });
+}
+
+// 101x77 (rows of 303 bytes, not a multiple of 4), a colour nearly per pixel.
+Photo Riche() {
+    return Motif(101, 77, [](int x, int y) { return std::vector<int>{x * 2 % 256, y * 3 % 256, (x + y) % 256}; });
+}
+
+// A RAW file of 64000 bytes: 320x200 grey levels, one byte a pixel.
+std::string GrisRaw() {
+    std::string octets;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) octets += static_cast<char>((x + y) % 256);
+    }
+    return octets;
+}
+
+Photo Grise(const std::string& octets) {
+    Photo p{320, 200, {}};
+    for (char g : octets) p.rvb += std::string(3, g);
+    return p;
+}
+
+void EcritPpm(const fs::path& chemin, const Photo& p) {
+    std::ofstream(chemin, std::ios::binary) << "P6\n" << p.largeur << " " << p.hauteur << "\n255\n" << p.rvb;
+}
+
+Photo LitPpm(const fs::path& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::string magie;
+    int maximum = 0;
+    Photo p;
+    f >> magie >> p.largeur >> p.hauteur >> maximum;
+    f.get();
+    if (magie != "P6" || maximum != 255) return {};
+    p.rvb.resize(static_cast<std::size_t>(p.largeur) * p.hauteur * 3);
+    f.read(p.rvb.data(), static_cast<std::streamsize>(p.rvb.size()));
+    return p;
+}
+
+// Runs a host tool found on PATH (no shell), standard input from `entree`
+// and standard output to `sortie`; true when it ends with 0.
+bool Outil(const std::vector<std::string>& commande, const fs::path& entree, const fs::path& sortie) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, entree.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : commande) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int statut = -1;
+    const bool lance = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    if (lance) waitpid(pid, &statut, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return lance && WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+}
+
+// A colour table of 256 entries (768 bytes r, g, b), from a GIF's global
+// table or an 8-bit PCX's last 768 bytes, padded with black.
+std::string PaletteGif(const std::string& f) {
+    const std::size_t entrees = std::size_t{2} << (static_cast<uint8_t>(f[10]) & 7);
+    std::string p = f.substr(13, 3 * entrees);
+    p.resize(768, '\0');
+    return p;
+}
+
+std::string PalettePcx(const std::string& f) { return f.substr(f.size() - 768); }
+
+// Each pixel as the index of its colour in the table.
+std::string Indices(const Photo& p, const std::string& palette) {
+    std::string indices;
+    for (std::size_t i = 0; i < p.rvb.size(); i += 3) indices += static_cast<char>(palette.find(p.rvb.substr(i, 3)) / 3);
+    return indices;
+}
+
+int Somme(const std::string& rvb, int i) {
+    return static_cast<uint8_t>(rvb[3 * i]) + static_cast<uint8_t>(rvb[3 * i + 1]) + static_cast<uint8_t>(rvb[3 * i + 2]);
+}
+
+// The border of a palettised image: the first of its darkest entries.
+char PlusSombreDuFichier(const std::string& palette) {
+    int sombre = 0;
+    for (int i = 1; i < 256; ++i) sombre = Somme(palette, i) < Somme(palette, sombre) ? i : sombre;
+    return static_cast<char>(sombre);
+}
+
+std::string DacAttendu(const std::string& palette) {
+    std::string hex;
+    char c[3];
+    for (char v : palette) std::snprintf(c, sizeof c, "%02x", static_cast<uint8_t>(v) >> 2), hex += c;
+    return hex;
+}
+
+// The DAC of a snapshot as 768 bytes of 6-bit components.
+std::string Dac(const Instantane& v) {
+    std::string dac;
+    for (std::size_t i = 0; i + 1 < v.dac.size(); i += 2) dac += static_cast<char>(std::stoi(v.dac.substr(i, 2), nullptr, 16));
+    return dac;
+}
+
+std::string Bgr0(const Photo& p) {
+    std::string octets;
+    for (std::size_t i = 0; i < p.rvb.size(); i += 3) octets += {p.rvb[i + 2], p.rvb[i + 1], p.rvb[i], '\0'};
+    return octets;
+}
+
+// A 640x480 frame of `fond` with the pixels (of fond.size() bytes each)
+// of a largeur x hauteur picture in the middle.
+std::string Centre(const std::string& pixels, int largeur, int hauteur, const std::string& fond) {
+    const std::size_t o = fond.size();
+    std::string trame;
+    for (int i = 0; i < Largeur * Hauteur; ++i) trame += fond;
+    const int x0 = (Largeur - largeur) / 2, y0 = (Hauteur - hauteur) / 2;
+    for (int y = 0; y < hauteur; ++y) {
+        trame.replace((static_cast<std::size_t>(y0 + y) * Largeur + x0) * o, largeur * o, pixels, y * largeur * o, largeur * o);
+    }
+    return trame;
+}
+
+// Equal bytes, or the first difference, with both kept in the test's
+// working directory.
+::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus, std::size_t octetsParPixel,
+                                       const std::string& nom) {
+    if (obtenus == attendus) return ::testing::AssertionSuccess();
+    std::size_t p = 0;
+    while (p < obtenus.size() && p < attendus.size() && obtenus[p] == attendus[p]) ++p;
+    const fs::path dossier = fs::current_path() / "visionneuse-echecs";
+    fs::create_directories(dossier);
+    std::ofstream(dossier / (nom + ".obtenue"), std::ios::binary) << obtenus;
+    std::ofstream(dossier / (nom + ".attendue"), std::ios::binary) << attendus;
+    auto octet = [](const std::string& s, std::size_t i) { return i < s.size() ? std::to_string(static_cast<uint8_t>(s[i])) : "end"; };
+    const std::size_t pixel = p / octetsParPixel;
+    return ::testing::AssertionFailure() << nom << ": sizes " << obtenus.size() << "/" << attendus.size()
+                                         << ", first difference at byte " << p << " (x " << pixel % Largeur << ", y "
+                                         << pixel / Largeur << "): got " << octet(obtenus, p) << ", expected "
+                                         << octet(attendus, p) << "; kept in " << dossier;
+}
+
+::testing::AssertionResult Mode(const Instantane& v, int bits) {
+    if (!v.texte && v.largeur == Largeur && v.hauteur == Hauteur && v.bits == bits && v.octetsParLigne == Largeur * bits / 8) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not 640x480x" << bits << " (text " << v.texte << ", " << v.largeur << "x"
+                                         << v.hauteur << "x" << v.bits << ")";
+}
+
+// The snapshot shows `p` in the middle: in 32 bits as b, g, r, 0 on black;
+// in 8 bits, seen through the DAC, its colours in 6 bits on one border colour.
+::testing::AssertionResult MontreImage(const Instantane& v, const Photo& p, int bits, const std::string& nom) {
+    if (const auto m = Mode(v, bits); !m) return m;
+    if (bits == 32) return MemesOctets(v.trame, Centre(Bgr0(p), p.largeur, p.hauteur, std::string(4, '\0')), 4, nom);
+    const std::string dac = Dac(v);
+    std::string vu, attendu;
+    for (char i : v.trame) vu += dac.substr(3 * static_cast<uint8_t>(i), 3);
+    for (char c : p.rvb) attendu += static_cast<char>(static_cast<uint8_t>(c) >> 2);
+    return MemesOctets(vu, Centre(attendu, p.largeur, p.hauteur, vu.substr(0, 3)), 3, nom);
+}
+
+// Names as the catalogue holds them (CP437, directories with their marker).
+using Catalogue = std::vector<std::string>;
+
+// `trame` with the catalogue's cells painted over it as the browser draws
+// them at 640x480: `texte` on `fond`, the cell of `choix` the other way
+// round. The names here are short: a column is the longest name plus one.
+std::string AvecListe(std::string trame, const Catalogue& noms, int choix, const std::string& texte, const std::string& fond) {
+    const std::size_t o = texte.size();
+    std::size_t largeur = 0;
+    for (const std::string& n : noms) largeur = std::max(largeur, n.size() + 1);
+    for (int i = 0; i < static_cast<int>(noms.size()); ++i) {
+        std::string t = noms[i];
+        t.resize(largeur, ' ');
+        for (std::size_t c = 0; c < largeur; ++c) {
+            for (int l = 0; l < 8; ++l) {
+                const uint8_t rang = pc::Police8x8[static_cast<uint8_t>(t[c]) * 8 + l];
+                for (int b = 0; b < 8; ++b) {
+                    const bool encre = ((rang & (0x80 >> b)) != 0) != (i == choix);
+                    trame.replace(((static_cast<std::size_t>(i) * 8 + l) * Largeur + c * 8 + b) * o, o, encre ? texte : fond);
+                }
+            }
+        }
+    }
+    return trame;
+}
+
+// The list colours of 8-bit modes as the browser picks them from the DAC:
+// of equal entries the lowest-numbered from 1 up, entry 0 only alone.
+std::pair<std::string, std::string> CouleursListe(const Instantane& v) {
+    if (v.bits == 32) return {std::string("\xFF\xFF\xFF\0", 4), std::string(4, '\0')};
+    const std::string dac = Dac(v);
+    int claire = 0, sombre = 0, plus = -1, moins = 256;
+    for (int k = 0; k < 256; ++k) {
+        const int i = (256 - k) % 256;  // 0, 255, ..., 1
+        const int s = Somme(dac, i);
+        if (s >= plus) plus = s, claire = i;
+        if (s <= moins) moins = s, sombre = i;
+    }
+    return {std::string(1, static_cast<char>(claire)), std::string(1, static_cast<char>(sombre))};
+}
+
+// Text as snapshot rows give it: padded to whole rows of 80 characters.
+std::string Lignes(const std::string& utf8, int rangs = 1) {
+    int caracteres = 0;
+    for (char c : utf8) caracteres += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return utf8 + std::string(std::max(0, 80 * rangs - caracteres), ' ');
+}
+
+std::string NomEssai() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+class Visionneuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Outil({"pamtogif", "-version"}, "/dev/null", "/dev/null")) GTEST_SKIP() << "netpbm is not installed";
+    }
+
+    // The image file `nom` made by a netpbm writer from `source`.
+    fs::path Fabrique(const std::string& nom, const std::vector<std::string>& outil, const Photo& source) const {
+        const fs::path ppm = travail_.Chemin() / "source.ppm", fichier = images_.Chemin() / nom;
+        EcritPpm(ppm, source);
+        EXPECT_TRUE(Outil(outil, ppm, fichier)) << outil[0];
+        return fichier;
+    }
+
+    // A file as a netpbm reader decodes it.
+    Photo Decode(const std::string& outil, const fs::path& fichier) const {
+        const fs::path ppm = travail_.Chemin() / "lu.ppm";
+        EXPECT_TRUE(Outil({outil}, fichier, ppm)) << outil;
+        return LitPpm(ppm);
+    }
+
+    // A headless browser on the image folder, with the built viewer. The
+    // snapshot folder is given relative: the viewer, started in the image
+    // folder, still writes its snapshots there.
+    essai::Resultat Navigue(const std::string& touches, const std::vector<std::string>& options = {}) const {
+        Vide();
+        std::vector<std::string> a = {"--headless", "--snapshots", instantanes_.Chemin().filename().string(), "--keys", touches};
+        a.insert(a.end(), options.begin(), options.end());
+        a.push_back(images_.Chemin().string());
+        return essai::Lance(a, instantanes_.Chemin().parent_path().string());
+    }
+
+    // Monstra.exe started from the host on one file, Space for its key.
+    essai::Resultat Seul(const fs::path& fichier) const {
+        Vide();
+        return essai::Lance({"--headless", "--keys", "Space", "--snapshots", instantanes_.Chemin().string(), fichier.string()},
+                            ".", Monstra);
+    }
+
+    Instantane Vue(int numero) const { return essai::LitInstantane(instantanes_.Chemin(), numero); }
+    int NombreVues() const { return essai::DernierInstantane(instantanes_.Chemin()); }
+
+    // Snapshot `numero` is snapshot `avant` with the list painted over it.
+    ::testing::AssertionResult ListeSur(int numero, const Instantane& avant, const Catalogue& noms, int choix) const {
+        const Instantane v = Vue(numero);
+        if (const auto m = Mode(v, avant.bits); !m) return m;
+        if (v.dac != avant.dac) return ::testing::AssertionFailure() << "the DAC changed";
+        const auto [texte, fond] = CouleursListe(v);
+        return MemesOctets(v.trame, AvecListe(avant.trame, noms, choix, texte, fond), texte.size(),
+                           NomEssai() + "-" + std::to_string(numero));
+    }
+
+    DossierTemporaire images_, instantanes_, travail_;
+
+private:
+    void Vide() const {
+        for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
+    }
+};
+
+// Enter, the image on screen at the viewer's key read, Space, the list
+// over it. The GIF's name holds a space and accents; its palette has no
+// white, so the list takes its brightest entry.
+TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackReadable) {
+    struct Cas {
+        std::string hote, catalogue;  // the file's host name, its name in the list
+        std::vector<std::string> ecrivain;
+        Photo source;
+        std::string lecteur;
+        std::string (*palette)(const std::string&);  // nullptr: direct colour
+    };
+    const Cas cas[] = {
+        {"été 2024.gif", "\x82t\x82 2024.gif", {"pamtogif"}, Peu(), "giftopnm", PaletteGif},
+        {"motif.pcx", "motif.pcx", {"ppmtopcx", "-8bit"}, Peu(), "pcxtoppm", PalettePcx},
+        {"photo.bmp", "photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche(), "bmptopnm", nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.hote);
+        const fs::path fichier = Fabrique(c.hote, c.ecrivain, c.source);
+        const Photo lue = Decode(c.lecteur, fichier);
+        ASSERT_TRUE(lue.rvb == c.source.rvb) << c.lecteur << " does not read back the source";
+        const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+        ASSERT_EQ(r.statut, 0) << r.erreurs;
+        EXPECT_EQ(r.sortie, "640x480x8\r\n");
+        ASSERT_EQ(NombreVues(), 5);
+        const Instantane image = Vue(3);
+        if (c.palette != nullptr) {
+            const std::string palette = c.palette(essai::LitFichier(fichier));
+            EXPECT_EQ(image.mode, 0x101);
+            ASSERT_TRUE(Mode(image, 8));
+            EXPECT_EQ(image.dac, DacAttendu(palette));
+            const std::string attendue = Centre(Indices(lue, palette), lue.largeur, lue.hauteur,
+                                                std::string(1, PlusSombreDuFichier(palette)));
+            EXPECT_TRUE(MemesOctets(image.trame, attendue, 1, NomEssai() + "-image"));
+        } else {
+            EXPECT_EQ(image.mode, 0x161);
+            ASSERT_TRUE(Mode(image, 32));
+            EXPECT_TRUE(MemesOctets(image.trame, Centre(Bgr0(lue), lue.largeur, lue.hauteur, std::string(4, '\0')), 4,
+                                    NomEssai() + "-image"));
+        }
+        EXPECT_TRUE(ListeSur(4, image, {std::string(1, MarqueRep) + "..", c.catalogue}, 1));
+        EXPECT_TRUE(Vue(5).texte);
+        fs::remove(fichier);
+    }
+}
+
+// One file of each type in one folder, opened in turn: the viewer's
+// snapshots are the 3rd, 6th, 9th... (Down, Enter, Space for each).
+TEST_F(Visionneuse, EveryTypeOpensAndShows) {
+    struct Cas {
+        const char* nom;
+        std::vector<std::string> ecrivain;  // empty: made here
+        Photo source;
+        int bits;
+    };
+    const std::string raw = GrisRaw();
+    const Cas cas[] = {
+        {"image.bmp", {"ppmtobmp", "-bpp=8"}, Peu(), 8},
+        {"image.cur", {"ppmtowinicon"}, Peu(), 32},  // an icon made a cursor below
+        {"image.gif", {"pamtogif", "-interlace"}, Peu(), 8},
+        {"image.ico", {"ppmtowinicon"}, Peu(), 32},
+        {"image.lbm", {"ppmtoilbm"}, Peu(), 8},
+        {"image.pcx", {"ppmtopcx", "-24bit"}, Riche(), 32},
+        {"image.raw", {}, Grise(raw), 8},
+        {"image.tga", {"pamtotga", "-rgb"}, Riche(), 32},  // run-length coded
+    };
+    std::string touches;
+    for (const Cas& c : cas) {
+        if (!c.ecrivain.empty()) Fabrique(c.nom, c.ecrivain, c.source);
+        touches += "Down,Enter,Space,";
+    }
+    images_.Fichier("image.raw", raw);
+    // A cursor is an icon of type 2 with a hot spot in each entry.
+    std::string curseur = essai::LitFichier(images_.Chemin() / "image.cur");
+    curseur.replace(2, 1, "\x02");
+    curseur.replace(10, 4, std::string("\x03\x00\x04\x00", 4));
+    images_.Fichier("image.cur", curseur);
+
+    const essai::Resultat r = Navigue(touches + "Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 3 * static_cast<int>(std::size(cas)) + 2);
+    for (std::size_t k = 0; k < std::size(cas); ++k) {
+        SCOPED_TRACE(cas[k].nom);
+        EXPECT_TRUE(MontreImage(Vue(3 * static_cast<int>(k) + 3), cas[k].source, cas[k].bits, NomEssai() + "-" + cas[k].nom));
+    }
+}
+
+// A file the viewer cannot decode: its message on the text screen, one key,
+// then the list again on a new 640x480x8 screen.
+TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
+    images_.Fichier("casse.gif", "GIF89a pas une image");
+    const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie, "640x480x8\r\n640x480x8\r\n");
+    ASSERT_EQ(NombreVues(), 5);
+    const Instantane message = Vue(3);
+    ASSERT_TRUE(message.texte);
+    EXPECT_EQ(message.lignes[0].rfind("Monstra : « casse.gif » : ", 0), 0u) << message.lignes[0];
+    EXPECT_NE(message.lignes[0], Lignes("Monstra : « casse.gif » : "));
+    Instantane efface = Vue(1);
+    efface.trame.assign(efface.trame.size(), '\0');
+    EXPECT_TRUE(ListeSur(4, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
+}
+
+// A stand-in viewer that runs the real one and then dies of a signal: the
+// browser waits for one key on the image, then lists over it.
+TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
+    const fs::path dossier = travail_.Chemin() / "visionneuse";
+    fs::create_directories(dossier);
+    std::ofstream(dossier / "Monstra.exe") << "#!/bin/sh\nulimit -c 0\n'" << Monstra << "' \"$@\"\nkill -SEGV $$\n";
+    fs::permissions(dossier / "Monstra.exe", fs::perms::owner_all);
+    Fabrique("motif.gif", {"pamtogif"}, Peu());
+    const essai::Resultat r = Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 6);
+    const Instantane image = Vue(3);
+    ASSERT_TRUE(MontreImage(image, Peu(), 8, NomEssai()));
+    EXPECT_EQ(Vue(4).trame, image.trame);
+    EXPECT_TRUE(ListeSur(5, image, {std::string(1, MarqueRep) + "..", "motif.gif"}, 1));
+    EXPECT_TRUE(Vue(6).texte);
+}
+
+// From the host shell: its own PC, the image, exit code 0.
+TEST_F(Visionneuse, MonstraAloneShowsAFileAndEndsWith0) {
+    const fs::path fichier = Fabrique("photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
+    const essai::Resultat r = Seul(fichier);
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 2);
+    EXPECT_TRUE(MontreImage(Vue(1), Decode("bmptopnm", fichier), 32, NomEssai()));
+}
+
+// From the host shell, files it cannot show: the exit code and the message
+// on the last text screen ("" after the name: the decoder's own words).
+TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
+    struct Cas {
+        const char* nom;
+        std::string contenu;  // the file is not made when empty
+        int code;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {"bruit.gif", "\x01\x02\x03 n'importe quoi", 3, ""},
+        {"absent.tga", "", 2, "impossible de lire « absent.tga » (fichier introuvable)."},
+        {"petit.raw", std::string(1000, '\x40'), 3,
+         "« petit.raw » : Fichier RAW de taille inconnue (64000 ou 64768 octets attendus)"},
+        {"autre.bmp", "", 3, ""},  // a PCX under another name
+    };
+    Fabrique("autre.bmp", {"ppmtopcx"}, Peu());
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!c.contenu.empty()) images_.Fichier(c.nom, c.contenu);
+        const essai::Resultat r = Seul(images_.Chemin() / c.nom);
+        EXPECT_EQ(r.statut, c.code) << r.erreurs;
+        ASSERT_EQ(NombreVues(), 1);
+        const Instantane e = Vue(1);
+        ASSERT_TRUE(e.texte);
+        ASSERT_EQ(e.lignes.size(), 25u);
+        const std::string texte = e.lignes[0] + e.lignes[1];
+        const std::string debut = "Monstra : " + (c.message.empty() ? "« " + std::string(c.nom) + " » : " : c.message);
+        if (c.message.empty()) EXPECT_TRUE(texte.rfind(debut, 0) == 0 && texte != Lignes(debut, 2)) << texte;
+        else EXPECT_EQ(texte, Lignes(debut, 2));
+    }
+}
+
+}  // namespace
