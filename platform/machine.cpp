@@ -219,14 +219,26 @@ uint8_t Machine::LitOctet(plateforme::Lointain a) const {
 }
 
 void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
+    if (EcritSansAvis(a, v)) EcranModifie();
+}
+
+void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    bool ecran = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        ecran = EcritSansAvis({a.segment, static_cast<uint16_t>(a.offset + i)}, octets[i]) || ecran;
+    }
+    if (ecran) EcranModifie();
+}
+
+// True when the byte is on the screen (the VBE windows or the text frame).
+bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
     const uint32_t lineaire = Lineaire(a.segment, a.offset);
     if (DansFenetre(lineaire)) {
         carte_.EcritFenetre(static_cast<uint16_t>(lineaire - 0xA0000), v);
-        EcranModifie();
-        return;
+        return true;
     }
     memoire_.Octet(lineaire, v);
-    if (DansTexte(lineaire)) EcranModifie();
+    return DansTexte(lineaire);
 }
 
 void Installe(Machine* machine) { installee = machine; }
@@ -319,10 +331,7 @@ void EcritDouble(Lointain a, uint32_t valeur) {
 }
 
 void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
-    SurLaMachine([&](pc::Machine& m) {
-        const auto* octets = static_cast<const uint8_t*>(source);
-        for (std::size_t i = 0; i < taille; ++i) m.EcritOctet(Suivant(a, i), octets[i]);
-    });
+    SurLaMachine([&](pc::Machine& m) { m.EcritOctets(a, static_cast<const uint8_t*>(source), taille); });
 }
 
 Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }

@@ -108,6 +108,9 @@ public:
     void EcritPort(uint16_t port, uint8_t valeur);
     uint8_t LitOctet(plateforme::Lointain a) const;
     void EcritOctet(plateforme::Lointain a, uint8_t v);
+    // A block, the offset wrapping in its segment; one word to the
+    // front-end for the whole block.
+    void EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
@@ -125,6 +128,7 @@ public:
 
 private:
     void Amorce(const Configuration& configuration);
+    bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
     void Libere();
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);

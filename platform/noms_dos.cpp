@@ -15,6 +15,18 @@ std::string Plie(std::string_view nom) {
     return plie;
 }
 
+std::size_t HachePlie::operator()(std::string_view nom) const {
+    uint64_t h = 14695981039346656037u;  // FNV-1a
+    for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
+    return static_cast<std::size_t>(h);
+}
+
+bool EgalPlie::operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Plie(static_cast<uint8_t>(x)) == Plie(static_cast<uint8_t>(y));
+           });
+}
+
 namespace {
 
 bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -39,10 +51,19 @@ std::size_t FinChiffres(std::string_view s, std::size_t i) {
     return i;
 }
 
+// Bytes that both names share compare equal: the walk may start where
+// they part, moved back to the start of the digits it falls among.
+std::size_t Depart(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t p = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+    while (p > 0 && Chiffre(Octet(a, p - 1))) --p;
+    return p;
+}
+
 }  // namespace
 
-int CompareNaturel(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
+int ComparePlie(std::string_view a, std::string_view b) {
+    std::size_t i = Depart(a, b), j = i;
     while (i < a.size() && j < b.size()) {
         if (Chiffre(Octet(a, i)) && Chiffre(Octet(b, j))) {
             const std::size_t fa = FinChiffres(a, i), fb = FinChiffres(b, j);
@@ -58,7 +79,12 @@ int CompareNaturel(std::string_view a, std::string_view b) {
         ++j;
     }
     if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
-    return a.compare(b);
+    return 0;
+}
+
+int CompareNaturel(std::string_view a, std::string_view b) {
+    const int n = ComparePlie(a, b);
+    return n != 0 ? n : a.compare(b);
 }
 
 namespace {

@@ -19,7 +19,18 @@ inline constexpr std::size_t LongueurNomDos = 255;
 inline uint8_t Plie(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 std::string Plie(std::string_view nom);
 
-// Natural order of DOS names: negative, zero or positive.
+// Hash and equality of names as DOS compares them.
+struct HachePlie {
+    std::size_t operator()(std::string_view nom) const;
+};
+struct EgalPlie {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Natural order of DOS names: negative, zero or positive. ComparePlie is
+// zero for names that DOS takes as the same; CompareNaturel then orders
+// them by their bytes.
+int ComparePlie(std::string_view a, std::string_view b);
 int CompareNaturel(std::string_view a, std::string_view b);
 
 struct NomNettoye {
