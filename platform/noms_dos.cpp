@@ -1,7 +1,7 @@
 #include "noms_dos.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -122,8 +122,12 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 }
 
 bool AdmisDansNom(int c) {
-    if (c < 0x20 || c == 0x7F) return false;
-    return std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) == std::string_view::npos;
+    switch (c) {
+        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*': case 0x7F:
+            return false;
+        default:
+            return c >= 0x20;
+    }
 }
 
 // The CP437 code of c if a DOS name may hold it, else -1.
@@ -132,9 +136,17 @@ int CodeDansNom(char32_t c) {
     return code >= 0 && AdmisDansNom(code) ? code : -1;
 }
 
+// Printable ASCII that DOS allows, no space or dot at the end: the host
+// name is its own DOS form.
+bool DejaDos(std::string_view hote) {
+    if (hote.size() > LongueurNomDos || (!hote.empty() && (hote.back() == ' ' || hote.back() == '.'))) return false;
+    return std::all_of(hote.begin(), hote.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80 && AdmisDansNom(c); });
+}
+
 }  // namespace
 
 NomNettoye NettoieNom(std::string_view hote) {
+    if (DejaDos(hote)) return {std::string(hote), true};
     NomNettoye n;
     n.nom.reserve(hote.size());
     for (std::size_t i = 0; i < hote.size();) {
@@ -170,49 +182,56 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
     return nom.substr(0, std::min(point, place)) + suffixe + extension;
 }
 
-// Claims the folded form of a name; false if another name holds it.
+// The folded forms that names hold, each with the index of its holder.
+// A name stays in place, unchanged, while it holds its form.
 class NomsPris {
 public:
-    explicit NomsPris(std::size_t nombre) { pris_.reserve(nombre); }
-    bool Prend(const std::string& nom) { return pris_.insert(Plie(nom)).second; }
+    explicit NomsPris(std::size_t nombre) { porteurs_.reserve(nombre); }
 
-    // The first free "~N" form of nom.
-    std::string Variante(const std::string& nom) {
+    // The holder of nom's form: i when nom takes it now.
+    std::size_t& Porteur(std::string_view nom, std::size_t i) { return porteurs_.try_emplace(nom, i).first->second; }
+
+    // Gives i the first free "~N" form of nom, kept in place.
+    void Variante(const std::string& nom, std::size_t i, std::string& place) {
         unsigned& numero = suivants_[Plie(nom)];
         std::string variante;
         do variante = AvecNumero(nom, ++numero);
-        while (!Prend(variante));
-        return variante;
+        while (porteurs_.contains(variante));
+        place = std::move(variante);
+        porteurs_.emplace(place, i);
     }
 
 private:
-    std::unordered_set<std::string> pris_;
+    std::unordered_map<std::string_view, std::size_t, HachePlie, EgalPlie> porteurs_;
     std::unordered_map<std::string, unsigned> suivants_;
 };
 
 }  // namespace
 
-// Names that need no change are served first, then the others; each group
-// in the byte order of the host names.
+// Names that need no change are served first: of those that clash, the
+// first in the byte order of the host names keeps its form. Then the
+// others, in the byte order of the host names.
 std::vector<std::string> AttribueNoms(const std::vector<std::string>& hotes) {
     std::vector<NomNettoye> candidats;
     candidats.reserve(hotes.size());
     for (const std::string& h : hotes) candidats.push_back(NettoieNom(h));
-    std::vector<std::size_t> ordre(hotes.size());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return hotes[a] < hotes[b]; });
-    std::vector<std::string> noms(hotes.size());
-    std::vector<bool> faits(hotes.size(), false);
     NomsPris pris(hotes.size());
-    for (std::size_t i : ordre) {
-        if (candidats[i].intact && pris.Prend(candidats[i].nom)) {
-            noms[i] = std::move(candidats[i].nom);
-            faits[i] = true;
+    std::vector<std::size_t> autres;
+    for (std::size_t i = 0; i < hotes.size(); ++i) {
+        if (!candidats[i].intact) {
+            autres.push_back(i);
+            continue;
         }
+        std::size_t& porteur = pris.Porteur(candidats[i].nom, i);
+        if (porteur != i) autres.push_back(hotes[i] < hotes[porteur] ? std::exchange(porteur, i) : i);
     }
-    for (std::size_t i : ordre) {
-        if (faits[i]) continue;
-        noms[i] = pris.Prend(candidats[i].nom) ? std::move(candidats[i].nom) : pris.Variante(candidats[i].nom);
+    std::sort(autres.begin(), autres.end(), [&](std::size_t a, std::size_t b) { return hotes[a] < hotes[b]; });
+    std::vector<std::string> noms(hotes.size());
+    for (std::size_t i : autres) {
+        if (pris.Porteur(candidats[i].nom, i) != i) pris.Variante(candidats[i].nom, i, noms[i]);
+    }
+    for (std::size_t i = 0; i < hotes.size(); ++i) {
+        if (noms[i].empty()) noms[i] = std::move(candidats[i].nom);
     }
     return noms;
 }
@@ -271,10 +290,12 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
     std::vector<std::string> alias(noms.size());
-    std::unordered_set<std::string> pris;
+    std::unordered_set<std::string_view> pris;  // the aliases given, in place
     pris.reserve(noms.size());
     for (std::size_t i = 0; i < noms.size(); ++i) {
-        if (EstCourt(noms[i]) && pris.insert(Plie(noms[i])).second) alias[i] = Plie(noms[i]);
+        if (!EstCourt(noms[i])) continue;
+        alias[i] = Plie(noms[i]);
+        if (!pris.insert(alias[i]).second) alias[i].clear();
     }
     // One count for the bases that share their first two characters (all
     // that a long count leaves of them) and their extension.
@@ -284,7 +305,8 @@ std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
         const PartiesAlias parties = DecoupeAlias(noms[i]);
         unsigned& numero = suivants[parties.base.substr(0, 2) + "." + parties.extension];
         do alias[i] = AliasNumerote(parties, ++numero);
-        while (!pris.insert(alias[i]).second);
+        while (pris.contains(alias[i]));
+        pris.insert(alias[i]);
     }
     return alias;
 }

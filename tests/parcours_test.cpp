@@ -85,23 +85,9 @@ std::string ListeAttendue(const Catalogue& noms, int choix, const Format& f) {
     return trame;
 }
 
-// Equal frames, or the first difference, with both frames kept in the
-// test's working directory.
 ::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue, int octetsParPixel,
                                      const std::string& nom) {
-    if (obtenue == attendue) return ::testing::AssertionSuccess();
-    std::size_t p = 0;
-    while (p < obtenue.size() && p < attendue.size() && obtenue[p] == attendue[p]) ++p;
-    const fs::path dossier = fs::current_path() / "parcours-echecs";
-    fs::create_directories(dossier);
-    std::ofstream(dossier / (nom + ".obtenue"), std::ios::binary) << obtenue;
-    std::ofstream(dossier / (nom + ".attendue"), std::ios::binary) << attendue;
-    auto octet = [](const std::string& s, std::size_t i) { return i < s.size() ? std::to_string(static_cast<uint8_t>(s[i])) : "end"; };
-    const std::size_t pixel = p / octetsParPixel;
-    return ::testing::AssertionFailure() << nom << ": sizes " << obtenue.size() << "/" << attendue.size()
-                                         << ", first difference at byte " << p << " (x " << pixel % 640 << ", y "
-                                         << pixel / 640 << "): got " << octet(obtenue, p) << ", expected "
-                                         << octet(attendue, p) << "; frames kept in " << dossier;
+    return essai::MemeTrame(obtenue, attendue, static_cast<std::size_t>(octetsParPixel), 640, nom);
 }
 
 // A text row as a snapshot gives it: 80 characters.

@@ -175,23 +175,9 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
     return trame;
 }
 
-// Equal bytes, or the first difference, with both kept in the test's
-// working directory.
 ::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus, std::size_t octetsParPixel,
                                        const std::string& nom) {
-    if (obtenus == attendus) return ::testing::AssertionSuccess();
-    std::size_t p = 0;
-    while (p < obtenus.size() && p < attendus.size() && obtenus[p] == attendus[p]) ++p;
-    const fs::path dossier = fs::current_path() / "visionneuse-echecs";
-    fs::create_directories(dossier);
-    std::ofstream(dossier / (nom + ".obtenue"), std::ios::binary) << obtenus;
-    std::ofstream(dossier / (nom + ".attendue"), std::ios::binary) << attendus;
-    auto octet = [](const std::string& s, std::size_t i) { return i < s.size() ? std::to_string(static_cast<uint8_t>(s[i])) : "end"; };
-    const std::size_t pixel = p / octetsParPixel;
-    return ::testing::AssertionFailure() << nom << ": sizes " << obtenus.size() << "/" << attendus.size()
-                                         << ", first difference at byte " << p << " (x " << pixel % Largeur << ", y "
-                                         << pixel / Largeur << "): got " << octet(obtenus, p) << ", expected "
-                                         << octet(attendus, p) << "; kept in " << dossier;
+    return essai::MemeTrame(obtenus, attendus, octetsParPixel, Largeur, nom);
 }
 
 ::testing::AssertionResult Mode(const Instantane& v, int bits) {

@@ -152,6 +152,25 @@ Instantane LitInstantane(const fs::path& dossier, int numero) {
     return i;
 }
 
+::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue, std::size_t octetsParPixel,
+                                     std::size_t largeur, const std::string& nom) {
+    if (obtenue == attendue) return ::testing::AssertionSuccess();
+    std::size_t p = 0;
+    while (p < obtenue.size() && p < attendue.size() && obtenue[p] == attendue[p]) ++p;
+    const fs::path dossier = fs::current_path() / "echecs";
+    fs::create_directories(dossier);
+    std::ofstream(dossier / (nom + ".obtenue"), std::ios::binary) << obtenue;
+    std::ofstream(dossier / (nom + ".attendue"), std::ios::binary) << attendue;
+    auto octet = [](const std::string& s, std::size_t i) {
+        return i < s.size() ? std::to_string(static_cast<uint8_t>(s[i])) : std::string("end");
+    };
+    const std::size_t pixel = p / octetsParPixel;
+    return ::testing::AssertionFailure() << nom << ": sizes " << obtenue.size() << "/" << attendue.size()
+                                         << ", first difference at byte " << p << " (x " << pixel % largeur << ", y "
+                                         << pixel / largeur << "): got " << octet(obtenue, p) << ", expected "
+                                         << octet(attendue, p) << "; frames kept in " << dossier;
+}
+
 int DernierInstantane(const fs::path& dossier) {
     int n = 0;
     while (fs::exists(dossier / (NomInstantane(n + 1) + ".json"))) ++n;

@@ -85,6 +85,11 @@ struct Instantane {
 };
 
 Instantane LitInstantane(const std::filesystem::path& dossier, int numero);
+
+// Equal frames, or the first difference (byte, pixel, both values), with
+// both frames kept in ./echecs/ of the test's working directory.
+::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue, std::size_t octetsParPixel,
+                                     std::size_t largeur, const std::string& nom);
 // The number of the last snapshot in a directory (0 if none).
 int DernierInstantane(const std::filesystem::path& dossier);
 
