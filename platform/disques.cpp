@@ -1,6 +1,7 @@
 #include "disques.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +169,9 @@ uint16_t Disques::RepertoireCourant(uint8_t lecteur, std::string& chemin) const 
     return TientDansDos(chemin) ? 0 : 0x03;
 }
 
-// A drive letter in the path changes that drive's directory only.
+// A drive letter in the path changes that drive's directory only. A
+// directory that the user may not search or read cannot become current:
+// it would show nothing, not even a way back.
 uint16_t Disques::ChangeRepertoire(std::string_view texte) {
     CheminDos chemin;
     if (texte.empty() || Analyse(texte, chemin) != 0 || !TientDansDos(chemin.Texte())) return 0x03;
@@ -177,6 +180,7 @@ uint16_t Disques::ChangeRepertoire(std::string_view texte) {
     if (Atteint(chemin, destination) != 0 || stat(destination.hote.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return 0x03;
     }
+    if (access(destination.hote.c_str(), R_OK | X_OK) != 0) return 0x05;
     Copie(Etat().repertoires[chemin.lecteur], destination.dos.Texte());
     return 0;
 }

@@ -74,7 +74,7 @@ public:
     // Current directory of a drive (0 current, 1 A:): 0, 0Fh (no such
     // drive) or 03h (longer than DOS allows).
     uint16_t RepertoireCourant(uint8_t lecteur, std::string& chemin) const;
-    uint16_t ChangeRepertoire(std::string_view chemin);  // 0 or 03h
+    uint16_t ChangeRepertoire(std::string_view chemin);  // 0, 03h, or 05h (may not be searched)
     // The host entry of a DOS path: 0, 02h, 03h or 05h.
     uint16_t Resout(std::string_view chemin, Destination& destination);
     // The host directory of the current directory, or "".

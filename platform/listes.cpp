@@ -1,13 +1,14 @@
 #include "listes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <numeric>
 
 #include "noms_dos.h"
 
@@ -45,6 +46,49 @@ bool Sure(const IdentiteRepertoire& id, const timespec& lecture) {
     return ecart > marge;
 }
 
+constexpr unsigned MasqueFaits =
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_MNT_ID;
+
+timespec EnTimespec(const statx_timestamp& t) {
+    timespec r{};
+    r.tv_sec = t.tv_sec;
+    r.tv_nsec = t.tv_nsec;
+    return r;
+}
+
+uint8_t Attributs(bool repertoire, bool cache) {
+    const uint8_t genre = repertoire ? attribut::Repertoire : attribut::Archive;
+    return static_cast<uint8_t>(genre | (cache ? attribut::Cache : 0));
+}
+
+// An entry with what its dirent type tells; links and unknown types tell
+// nothing of what the entry is.
+EntreeListe NouvelleEntree(std::string hote, std::string dos, std::string alias, unsigned char type) {
+    EntreeListe e{std::move(hote), std::move(dos), std::move(alias), type != DT_LNK && type != DT_UNKNOWN, false, {}};
+    e.faits.present = type == DT_REG || type == DT_DIR;
+    e.faits.attributs = Attributs(type == DT_DIR, e.hote.front() == '.');
+    return e;
+}
+
+// The names of a directory with their dirent types, "." and ".." left out.
+bool LitNoms(int descripteur, std::vector<std::string>& noms, std::vector<unsigned char>& types) {
+    const int copie = fcntl(descripteur, F_DUPFD_CLOEXEC, 0);
+    DIR* d = copie < 0 ? nullptr : fdopendir(copie);
+    if (d == nullptr) {
+        const int erreur = errno;
+        if (copie >= 0) close(copie);
+        errno = erreur;
+        return false;
+    }
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        noms.emplace_back(e->d_name);
+        types.push_back(e->d_type);
+    }
+    closedir(d);
+    return true;
+}
+
 uint16_t ErreurListe(int erreur) {
     if (erreur == EACCES || erreur == EPERM) return 0x05;
     if (erreur == EMFILE || erreur == ENFILE) return 0x04;
@@ -59,20 +103,6 @@ bool IdentiteRepertoire::operator==(const IdentiteRepertoire& autre) const {
            Egaux(changement, autre.changement);
 }
 
-FaitsEntree LitFaits(const std::string& chemin, bool cache) {
-    FaitsEntree f;
-    struct stat st;
-    if (stat(chemin.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return f;
-    f.present = true;
-    f.attributs = S_ISDIR(st.st_mode) ? attribut::Repertoire : attribut::Archive;
-    if (cache) f.attributs |= attribut::Cache;
-    if (access(chemin.c_str(), W_OK) != 0) f.attributs |= attribut::LectureSeule;
-    f.taille = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    f.ecriture = st.st_mtim;
-    f.acces = st.st_atim;
-    return f;
-}
-
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
     std::string chemin = repertoire;
     if (chemin.empty() || chemin.back() != '/') chemin += '/';
@@ -80,36 +110,82 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
     return chemin;
 }
 
-Liste::Liste(std::string chemin, const std::vector<std::string>& hotes) : chemin_(std::move(chemin)) {
+Liste::Liste(std::string chemin, int descripteur, std::vector<std::string> hotes,
+             const std::vector<unsigned char>& types)
+    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()) {
+    LitMontage();
     std::vector<std::string> dos = AttribueNoms(hotes);
-    std::vector<std::size_t> ordre(hotes.size());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::sort(ordre.begin(), ordre.end(),
-              [&](std::size_t a, std::size_t b) { return CompareNaturel(dos[a], dos[b]) < 0; });
+    const std::vector<std::size_t> ordre = OrdreNaturel(dos);
     std::vector<std::string> tries;
     tries.reserve(ordre.size());
     for (std::size_t i : ordre) tries.push_back(std::move(dos[i]));
     std::vector<std::string> alias = AttribueAlias(tries);
     entrees_.reserve(ordre.size());
-    parNomPlie_.reserve(ordre.size());
     for (std::size_t k = 0; k < ordre.size(); ++k) {
-        parNomPlie_.emplace(Plie(tries[k]), k);
-        entrees_.push_back({hotes[ordre[k]], std::move(tries[k]), std::move(alias[k]), false, {}});
+        const std::size_t i = ordre[k];
+        entrees_.push_back(NouvelleEntree(std::move(hotes[i]), std::move(tries[k]), std::move(alias[k]), types[i]));
     }
 }
+
+Liste::~Liste() { close(descripteur_); }
+
+// The mount of the directory, and whether it may be written at all.
+void Liste::LitMontage() {
+    struct statx st;
+    if (statx(descripteur_, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) == 0 && (st.stx_mask & STATX_MNT_ID) != 0) {
+        montage_ = st.stx_mnt_id;
+    }
+    struct statvfs vfs;
+    montageEcrivable_ = fstatvfs(descripteur_, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) == 0;
+}
+
+const FaitsEntree& Liste::Apercu(std::size_t i) { return entrees_[i].typeConnu ? entrees_[i].faits : Faits(i); }
 
 const FaitsEntree& Liste::Faits(std::size_t i) {
     EntreeListe& e = entrees_[i];
     if (!e.renseignee) {
-        e.faits = LitFaits(JointHote(chemin_, e.hote), e.hote.front() == '.');
-        e.renseignee = true;
+        e.faits = FaitsDe(e.hote.c_str(), e.hote.front() == '.');
+        e.typeConnu = e.renseignee = true;
     }
     return e.faits;
 }
 
+// Links followed; not present when the entry is gone or is neither a file
+// nor a directory.
+FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const {
+    FaitsEntree f;
+    struct statx st;
+    if (statx(descripteur_, nom, AT_NO_AUTOMOUNT, MasqueFaits, &st) != 0 ||
+        !(S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode))) {
+        return f;
+    }
+    f.present = true;
+    f.attributs = Attributs(S_ISDIR(st.stx_mode), cache);
+    if (!Ecrivable(nom, st)) f.attributs |= attribut::LectureSeule;
+    f.taille = S_ISREG(st.stx_mode) ? st.stx_size : 0;
+    f.ecriture = EnTimespec(st.stx_mtime);
+    f.acces = EnTimespec(st.stx_atime);
+    return f;
+}
+
+// Whether the user may write the entry. The owner's write bit answers alone
+// where nothing else may refuse (the directory's own writable mount, not
+// immutable); otherwise the kernel answers.
+bool Liste::Ecrivable(const char* nom, const struct statx& st) const {
+    const bool memeMontage = montage_ != 0 && (st.stx_mask & STATX_MNT_ID) != 0 && st.stx_mnt_id == montage_;
+    const bool immuable = (st.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+    if (montageEcrivable_ && memeMontage && !immuable && st.stx_uid == utilisateur_ && (st.stx_mode & S_IWUSR) != 0) {
+        return true;
+    }
+    return faccessat(descripteur_, nom, W_OK, 0) == 0;
+}
+
+// Entries are in the order of their natural keys.
 const EntreeListe* Liste::ParNomDos(std::string_view nom) const {
-    const auto it = parNomPlie_.find(Plie(nom));
-    return it == parNomPlie_.end() ? nullptr : &entrees_[it->second];
+    const std::string cle = CleNaturelle(nom);
+    const auto avant = [](const EntreeListe& e, const std::string& c) { return CleNaturelle(e.dos) < c; };
+    const auto it = std::lower_bound(entrees_.begin(), entrees_.end(), cle, avant);
+    return it != entrees_.end() && CleNaturelle(it->dos) == cle ? &*it : nullptr;
 }
 
 const EntreeListe* Liste::ParNomHote(std::string_view nom) const {
@@ -136,19 +212,17 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     }
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
-    DIR* d = opendir(chemin.c_str());
-    if (d == nullptr) {
+    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat ouvert;
+    const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
+    std::vector<std::string> noms;
+    std::vector<unsigned char> types;
+    if (descripteur < 0 || !LitNoms(descripteur, noms, types)) {
         erreur = ErreurListe(errno);
+        if (descripteur >= 0) close(descripteur);
         return nullptr;
     }
-    struct stat ouvert;
-    const bool identifie = fstat(dirfd(d), &ouvert) == 0;
-    std::vector<std::string> noms;
-    while (const dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.emplace_back(e->d_name);
-    }
-    closedir(d);
-    auto liste = std::make_shared<Liste>(chemin, noms);
+    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types);
     if (identifie) {
         liste->identite = IdentiteDe(ouvert);
         liste->sure = Sure(liste->identite, lecture);

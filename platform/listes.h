@@ -1,10 +1,12 @@
 // Listings of host directories: every entry with its DOS name and short
 // alias, in natural order of the DOS names. Listings are kept in process
-// memory by host path and read again when the directory changes; the facts
-// of an entry (type, size, times, attributes) are read on first use.
+// memory by host path and read again when the directory changes. The type
+// of an entry comes with the listing (links and unknown types aside); its
+// other facts (size, times, read-only) are read on first use.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,15 +36,12 @@ struct FaitsEntree {
     timespec acces{};
 };
 
-// The facts of a host path; not present when it is gone or is neither a
-// file nor a directory. point: "." or "..", never hidden.
-FaitsEntree LitFaits(const std::string& chemin, bool point);
-
 struct EntreeListe {
     std::string hote;
     std::string dos;
     std::string alias;
-    bool renseignee = false;
+    bool typeConnu = false;   // faits holds present and the directory and hidden bits
+    bool renseignee = false;  // faits holds everything
     FaitsEntree faits;
 };
 
@@ -58,13 +57,24 @@ struct IdentiteRepertoire {
 
 class Liste {
 public:
-    Liste(std::string chemin, const std::vector<std::string>& hotes);
+    // The listing of the directory open as descripteur, which it keeps:
+    // its names and their dirent types.
+    Liste(std::string chemin, int descripteur, std::vector<std::string> hotes, const std::vector<unsigned char>& types);
+    ~Liste();
+    Liste(const Liste&) = delete;
+    Liste& operator=(const Liste&) = delete;
 
     const std::string& Chemin() const { return chemin_; }
     std::size_t Taille() const { return entrees_.size(); }
     const EntreeListe& Entree(std::size_t i) const { return entrees_[i]; }
+    // What the listing tells of entry i: whether it is present and its
+    // directory and hidden bits (links and unknown types read now).
+    const FaitsEntree& Apercu(std::size_t i);
     // The facts of entry i, read now if never read.
     const FaitsEntree& Faits(std::size_t i);
+    // The facts of a name of the directory, "." and ".." included, read
+    // now; hidden when cache.
+    FaitsEntree FaitsDe(const char* nom, bool cache) const;
     // The entry whose DOS name is nom as DOS compares names, or nullptr.
     const EntreeListe* ParNomDos(std::string_view nom) const;
     const EntreeListe* ParNomHote(std::string_view nom) const;
@@ -73,9 +83,15 @@ public:
     bool sure = false;  // the directory changed before it was read
 
 private:
+    void LitMontage();
+    bool Ecrivable(const char* nom, const struct statx& st) const;
+
     std::string chemin_;
+    int descripteur_;
+    uid_t utilisateur_;         // the real user, whom access() asks for
+    uint64_t montage_ = 0;      // the directory's mount, 0 when unknown
+    bool montageEcrivable_ = false;
     std::vector<EntreeListe> entrees_;
-    std::unordered_map<std::string, std::size_t> parNomPlie_;
 };
 
 // Joins a host directory and a name.

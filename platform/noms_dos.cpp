@@ -1,6 +1,9 @@
 #include "noms_dos.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory_resource>
+#include <numeric>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,76 +18,83 @@ std::string Plie(std::string_view nom) {
     return plie;
 }
 
-std::size_t HachePlie::operator()(std::string_view nom) const {
-    uint64_t h = 14695981039346656037u;  // FNV-1a
-    for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
-    return static_cast<std::size_t>(h);
-}
-
-bool EgalPlie::operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Plie(static_cast<uint8_t>(x)) == Plie(static_cast<uint8_t>(y));
-           });
-}
-
 namespace {
+
+// Hash and equality of names as DOS compares them.
+struct HachePlie {
+    std::size_t operator()(std::string_view nom) const {
+        uint64_t h = 14695981039346656037u;  // FNV-1a
+        for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct EgalPlie {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return Plie(static_cast<uint8_t>(x)) == Plie(static_cast<uint8_t>(y));
+               });
+    }
+};
 
 bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Octet(std::string_view s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
-// Compares the runs of digits a[i..fa) and b[j..fb) as numbers, leading
-// zeros ignored; equal numbers: the shorter run first.
-int CompareNombres(std::string_view a, std::size_t i, std::size_t fa, std::string_view b, std::size_t j,
-                   std::size_t fb) {
-    std::size_t ia = i, jb = j;
-    while (ia < fa && a[ia] == '0') ++ia;
-    while (jb < fb && b[jb] == '0') ++jb;
-    if (fa - ia != fb - jb) return fa - ia < fb - jb ? -1 : 1;
-    const int chiffres = a.substr(ia, fa - ia).compare(b.substr(jb, fb - jb));
-    if (chiffres != 0) return chiffres;
-    if (fa - i != fb - j) return fa - i < fb - j ? -1 : 1;
-    return 0;
+void AjouteCompte(std::string& cle, std::size_t compte) {
+    cle += static_cast<char>(compte >> 8);
+    cle += static_cast<char>(compte);
 }
 
-std::size_t FinChiffres(std::string_view s, std::size_t i) {
-    while (i < s.size() && Chiffre(Octet(s, i))) ++i;
-    return i;
-}
-
-// Bytes that both names share compare equal: the walk may start where
-// they part, moved back to the start of the digits it falls among.
-std::size_t Depart(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t p = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
-    while (p > 0 && Chiffre(Octet(a, p - 1))) --p;
-    return p;
+// Letters folded; a run of digits becomes '0', the count of its digits
+// after the leading zeros, those digits and the run's length (counts in
+// two bytes), so that runs order as numbers, the shorter run first on a
+// tie, and as a digit against any other character.
+void AjouteCle(std::string& cle, std::string_view nom) {
+    for (std::size_t i = 0; i < nom.size();) {
+        if (!Chiffre(Octet(nom, i))) {
+            cle += static_cast<char>(Plie(Octet(nom, i++)));
+            continue;
+        }
+        const std::size_t debut = i;
+        while (i < nom.size() && nom[i] == '0') ++i;
+        const std::size_t significatif = i;
+        while (i < nom.size() && Chiffre(Octet(nom, i))) ++i;
+        cle += '0';
+        AjouteCompte(cle, i - significatif);
+        cle.append(nom.substr(significatif, i - significatif));
+        AjouteCompte(cle, i - debut);
+    }
 }
 
 }  // namespace
 
-int ComparePlie(std::string_view a, std::string_view b) {
-    std::size_t i = Depart(a, b), j = i;
-    while (i < a.size() && j < b.size()) {
-        if (Chiffre(Octet(a, i)) && Chiffre(Octet(b, j))) {
-            const std::size_t fa = FinChiffres(a, i), fb = FinChiffres(b, j);
-            const int n = CompareNombres(a, i, fa, b, j, fb);
-            if (n != 0) return n;
-            i = fa;
-            j = fb;
-            continue;
-        }
-        const uint8_t ca = Plie(Octet(a, i)), cb = Plie(Octet(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
-    return 0;
+std::string CleNaturelle(std::string_view nom) {
+    std::string cle;
+    AjouteCle(cle, nom);
+    return cle;
 }
 
 int CompareNaturel(std::string_view a, std::string_view b) {
-    const int n = ComparePlie(a, b);
+    const int n = CleNaturelle(a).compare(CleNaturelle(b));
     return n != 0 ? n : a.compare(b);
+}
+
+std::vector<std::size_t> OrdreNaturel(const std::vector<std::string>& noms) {
+    std::string cles;  // every key, one after the other
+    std::vector<std::size_t> bornes = {0};
+    bornes.reserve(noms.size() + 1);
+    for (const std::string& nom : noms) {
+        AjouteCle(cles, nom);
+        bornes.push_back(cles.size());
+    }
+    const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
+    std::vector<std::size_t> ordre(noms.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {  // as CompareNaturel
+        const int n = cle(a).compare(cle(b));
+        return n != 0 ? n < 0 : noms[a] < noms[b];
+    });
+    return ordre;
 }
 
 namespace {
@@ -140,7 +150,8 @@ int CodeDansNom(char32_t c) {
 // name is its own DOS form.
 bool DejaDos(std::string_view hote) {
     if (hote.size() > LongueurNomDos || (!hote.empty() && (hote.back() == ' ' || hote.back() == '.'))) return false;
-    return std::all_of(hote.begin(), hote.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80 && AdmisDansNom(c); });
+    return std::all_of(hote.begin(), hote.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < 0x80 && AdmisDansNom(c); });
 }
 
 }  // namespace
@@ -186,7 +197,7 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
 // A name stays in place, unchanged, while it holds its form.
 class NomsPris {
 public:
-    explicit NomsPris(std::size_t nombre) { porteurs_.reserve(nombre); }
+    explicit NomsPris(std::size_t nombre) : porteurs_(&arene_) { porteurs_.reserve(nombre); }
 
     // The holder of nom's form: i when nom takes it now.
     std::size_t& Porteur(std::string_view nom, std::size_t i) { return porteurs_.try_emplace(nom, i).first->second; }
@@ -202,7 +213,8 @@ public:
     }
 
 private:
-    std::unordered_map<std::string_view, std::size_t, HachePlie, EgalPlie> porteurs_;
+    std::pmr::monotonic_buffer_resource arene_;  // nodes are never freed one by one
+    std::pmr::unordered_map<std::string_view, std::size_t, HachePlie, EgalPlie> porteurs_;
     std::unordered_map<std::string, unsigned> suivants_;
 };
 
@@ -241,7 +253,13 @@ namespace {
 bool AdmisDansAlias(uint8_t c) {
     if (c >= 0x80) return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Chiffre(c)) return true;
-    return std::string_view("$%'-@{}~!#()&_^`").find(static_cast<char>(c)) != std::string_view::npos;
+    switch (c) {
+        case '$': case '%': case '\'': case '-': case '@': case '{': case '}': case '~':
+        case '!': case '#': case '(': case ')': case '&': case '_': case '^': case '`':
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool EstCourt(const std::string& nom) {
@@ -281,16 +299,22 @@ PartiesAlias DecoupeAlias(const std::string& nom) {
 }
 
 std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
-    const std::string suffixe = "~" + std::to_string(numero);
-    const std::string base = p.base.substr(0, suffixe.size() < 8 ? 8 - suffixe.size() : 0);
-    return base + suffixe + (p.extension.empty() ? "" : "." + p.extension);
+    char chiffres[16];
+    char* fin = std::to_chars(chiffres, chiffres + sizeof chiffres, numero).ptr;
+    const auto suffixe = static_cast<std::size_t>(fin - chiffres) + 1;  // with '~'
+    std::string alias(p.base, 0, suffixe < 8 ? 8 - suffixe : 0);
+    alias += '~';
+    alias.append(chiffres, fin);
+    if (!p.extension.empty()) alias.append(".").append(p.extension);
+    return alias;
 }
 
 }  // namespace
 
 std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
     std::vector<std::string> alias(noms.size());
-    std::unordered_set<std::string_view> pris;  // the aliases given, in place
+    std::pmr::monotonic_buffer_resource arene;
+    std::pmr::unordered_set<std::string_view> pris(&arene);  // the aliases given, in place
     pris.reserve(noms.size());
     for (std::size_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
@@ -305,8 +329,7 @@ std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
         const PartiesAlias parties = DecoupeAlias(noms[i]);
         unsigned& numero = suivants[parties.base.substr(0, 2) + "." + parties.extension];
         do alias[i] = AliasNumerote(parties, ++numero);
-        while (pris.contains(alias[i]));
-        pris.insert(alias[i]);
+        while (!pris.insert(alias[i]).second);
     }
     return alias;
 }

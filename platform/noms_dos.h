@@ -19,19 +19,13 @@ inline constexpr std::size_t LongueurNomDos = 255;
 inline uint8_t Plie(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 std::string Plie(std::string_view nom);
 
-// Hash and equality of names as DOS compares them.
-struct HachePlie {
-    std::size_t operator()(std::string_view nom) const;
-};
-struct EgalPlie {
-    bool operator()(std::string_view a, std::string_view b) const;
-};
-
-// Natural order of DOS names: negative, zero or positive. ComparePlie is
-// zero for names that DOS takes as the same; CompareNaturel then orders
-// them by their bytes.
-int ComparePlie(std::string_view a, std::string_view b);
+// Natural order of DOS names (negative, zero or positive): the byte order
+// of their keys, equal keys for names that DOS takes as the same; names of
+// equal keys compare by their bytes.
+std::string CleNaturelle(std::string_view nom);
 int CompareNaturel(std::string_view a, std::string_view b);
+// The indices of noms in the order of CompareNaturel.
+std::vector<std::size_t> OrdreNaturel(const std::vector<std::string>& noms);
 
 struct NomNettoye {
     std::string nom;

@@ -9,15 +9,18 @@ namespace pc {
 
 namespace {
 
-bool Glob(std::string_view motif, std::string_view nom) {
-    constexpr std::size_t Aucune = std::string_view::npos;
+constexpr std::size_t Aucune = std::string_view::npos;
+
+bool Egal(char m, char c) { return m == '?' || Plie(static_cast<uint8_t>(m)) == Plie(static_cast<uint8_t>(c)); }
+
+// '*' tried at every length, the last one taken back first.
+bool GlobEtoiles(std::string_view motif, std::string_view nom) {
     std::size_t i = 0, j = 0, etoile = Aucune, reprise = 0;
     while (j < nom.size()) {
         if (i < motif.size() && motif[i] == '*') {
             etoile = i++;
             reprise = j;
-        } else if (i < motif.size() &&
-                   (motif[i] == '?' || Plie(static_cast<uint8_t>(motif[i])) == Plie(static_cast<uint8_t>(nom[j])))) {
+        } else if (i < motif.size() && Egal(motif[i], nom[j])) {
             ++i;
             ++j;
         } else if (etoile != Aucune) {
@@ -29,6 +32,16 @@ bool Glob(std::string_view motif, std::string_view nom) {
     }
     while (i < motif.size() && motif[i] == '*') ++i;
     return i == motif.size();
+}
+
+// What follows the last '*' matches the end of the name, character for
+// character: that is tried first.
+bool Glob(std::string_view motif, std::string_view nom) {
+    const std::size_t etoile = motif.rfind('*');
+    const std::string_view fin = etoile == Aucune ? motif : motif.substr(etoile + 1);
+    if (fin.size() > nom.size() || (etoile == Aucune && fin.size() != nom.size())) return false;
+    if (!std::equal(fin.begin(), fin.end(), nom.end() - static_cast<std::ptrdiff_t>(fin.size()), Egal)) return false;
+    return etoile == Aucune || GlobEtoiles(motif.substr(0, etoile + 1), nom.substr(0, nom.size() - fin.size()));
 }
 
 void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
@@ -44,6 +57,10 @@ void Pose64(FicheTrouvee& f, std::size_t position, uint64_t valeur) {
 void PoseTexte(FicheTrouvee& f, std::size_t position, std::size_t place, std::string_view texte) {
     const std::size_t n = std::min(texte.size(), place - 1);
     std::copy_n(texte.begin(), n, f.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+bool Admise(const FaitsEntree& faits, uint16_t masque) {
+    return faits.present && AttributsAdmis(faits.attributs, masque);
 }
 
 }  // namespace
@@ -86,8 +103,8 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     if (libre == table_.end()) return 0x04;
     Recherche& r = *libre;
     if (points) {
-        r.points[0] = LitFaits(liste->Chemin(), false);
-        r.points[1] = LitFaits(JointHote(liste->Chemin(), ".."), false);
+        r.points[0] = liste->FaitsDe(".", false);
+        r.points[1] = liste->FaitsDe("..", false);
         if (!r.points[1].present) r.points[1] = r.points[0];
     }
     r.liste = std::move(liste);
@@ -128,17 +145,16 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         const std::size_t p = r.position++;
         if (p < 2) {
             const std::string_view nom = p == 0 ? "." : "..";
-            if (!CorrespondMotif(r.motif, nom) || !r.points[p].present ||
-                !AttributsAdmis(r.points[p].attributs, r.masque)) {
-                continue;
-            }
+            if (!CorrespondMotif(r.motif, nom) || !Admise(r.points[p], r.masque)) continue;
             RemplitFiche(f, r.points[p], nom, nom);
             return 0;
         }
+        // The type that the listing gives sorts out most entries; the
+        // facts read then decide.
         const EntreeListe& e = liste.Entree(p - 2);
-        if (!CorrespondMotif(r.motif, e.dos)) continue;
+        if (!CorrespondMotif(r.motif, e.dos) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
         const FaitsEntree& faits = liste.Faits(p - 2);
-        if (!faits.present || !AttributsAdmis(faits.attributs, r.masque)) continue;
+        if (!Admise(faits, r.masque)) continue;
         RemplitFiche(f, faits, e.dos, e.alias);
         return 0;
     }

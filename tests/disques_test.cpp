@@ -1,6 +1,8 @@
 // The host drives: DOS names of host names, their natural order, the
 // long-file-name wildcards, short aliases, mounts and the start directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "disques.h"
 #include "noms_dos.h"
 #include "outils_test.h"
 #include "recherche.h"
@@ -74,12 +77,20 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         {"img2", "img10"}, {"img2", "img02"},   {"img02", "img10"}, {"x9y", "x10a"},
         {"A", "b"},        {"a", "B"},          {"B", "b"},         {"abc", "abcd"},
         {"img", "img1"},   {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
+        {"x 1", "x1"},     {"x10", "x_"},       {"x-", "x00"},  // digits against other characters
     };
+    std::vector<std::string> noms;
     for (const auto& [a, b] : avant) {
         EXPECT_LT(pc::CompareNaturel(a, b), 0) << a << " < " << b;
         EXPECT_GT(pc::CompareNaturel(b, a), 0) << b << " > " << a;
+        noms.insert(noms.end(), {b, a});
     }
     EXPECT_EQ(pc::CompareNaturel("same", "same"), 0);
+    const std::vector<std::size_t> ordre = pc::OrdreNaturel(noms);
+    for (std::size_t k = 1; k < ordre.size(); ++k) {
+        const std::string &a = noms[ordre[k - 1]], &b = noms[ordre[k]];
+        EXPECT_LE(pc::CompareNaturel(a, b), 0) << a << " " << b;
+    }
 }
 
 TEST(Recherche, WildcardsFollowLongFileNameRules) {
@@ -174,6 +185,97 @@ TEST_F(Montages, RefusesAMountItCannotTake) {
         c.montages.emplace_back(dos, dossier_.Chemin().string());
         EXPECT_THROW(Demarre(c), std::invalid_argument) << dos;
     }
+}
+
+// Runs f as nobody in a child process when the tests run as root, whose
+// rights pass over permission bits, else here; its result is the exit
+// status.
+template <typename F>
+int AussiCommeNobody(F f) {
+    if (geteuid() != 0) return f();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(f());
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 200;
+}
+
+class Droits : public AvecMachine {
+protected:
+    void SetUp() override {
+        AvecMachine::SetUp();
+        fs::permissions(dossier_.Chemin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+    }
+    // A fresh machine on the temporary directory, for the user of the moment.
+    pc::Machine Nouvelle() {
+        pc::Configuration c;
+        c.repertoire = dossier_.Chemin().string();
+        return pc::Machine(c);
+    }
+};
+
+// The read-only bit says what the kernel says of writing, for the owner,
+// for others, and for root: entries of the user's own, of root's, links.
+TEST_F(Droits, ReadOnlyIsWhetherTheUserMayWrite) {
+    const fs::path d = dossier_.Chemin();
+    const std::vector<std::pair<std::string, fs::perms>> cas = {
+        {"rw", fs::perms::owner_read | fs::perms::owner_write}, {"ro", fs::perms::owner_read},
+        {"rien", fs::perms::none},
+        {"pour_tous", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write},
+        {"nobody_rw", fs::perms::owner_read | fs::perms::owner_write}, {"nobody_ro", fs::perms::owner_read},
+        {"rep_ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec},
+    };
+    for (const auto& [nom, droits] : cas) {
+        if (nom.starts_with("rep")) {
+            dossier_.Repertoire(nom);
+        } else {
+            dossier_.Fichier(nom);
+        }
+        if (nom.starts_with("nobody") && geteuid() == 0) {
+            ASSERT_EQ(chown((d / nom).c_str(), 65534, 65534), 0);
+        }
+        fs::permissions(d / nom, droits);
+    }
+    fs::create_symlink("ro", d / "lien_ro");
+    const auto verifie = [&](int premier) {
+        pc::Machine m = Nouvelle();
+        for (const char* nom : {"rw", "ro", "rien", "pour_tous", "nobody_rw", "nobody_ro", "rep_ro", "lien_ro"}) {
+            pc::FicheTrouvee f{};
+            uint16_t poignee = 0;
+            if (m.LesDisques().CherchePremier(nom, 0x17, f, poignee) != 0) return premier;
+            const bool lectureSeule = (f[pc::fiche::Attributs] & pc::attribut::LectureSeule) != 0;
+            if (lectureSeule != (access((d / nom).c_str(), W_OK) != 0)) return premier;
+            ++premier;
+        }
+        return 0;
+    };
+    EXPECT_EQ(verifie(1), 0);
+    EXPECT_EQ(AussiCommeNobody([&] { return verifie(20); }), 0);
+}
+
+TEST_F(Droits, ADirectoryThatMayNotBeSearchedCannotBecomeCurrent) {
+    dossier_.Repertoire("ferme");
+    dossier_.Repertoire("sans_recherche");
+    dossier_.Repertoire("ouvert");
+    fs::permissions(dossier_.Chemin() / "ferme", fs::perms::none);
+    fs::permissions(dossier_.Chemin() / "sans_recherche", fs::perms::owner_read | fs::perms::others_read);
+    const int resultat = AussiCommeNobody([&] {
+        pc::Machine m = Nouvelle();
+        pc::Disques& disques = m.LesDisques();
+        std::string avant, apres;
+        disques.RepertoireCourant(0, avant);
+        if (disques.ChangeRepertoire("ferme") != 0x05) return 1;
+        if (disques.ChangeRepertoire("sans_recherche") != 0x05) return 2;
+        disques.RepertoireCourant(0, apres);
+        if (apres != avant) return 3;
+        if (disques.ChangeRepertoire("ouvert") != 0) return 4;
+        return 0;
+    });
+    EXPECT_EQ(resultat, 0);
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
                            fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(d / "ro.txt", fs::perms::owner_read);
     fs::permissions(d / "rw.txt", fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(d / "locked", fs::perms::none);
+    fs::permissions(d / "locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);  // searchable, unreadable
     const int resultat = CommeUtilisateur([&] {
         pc::Configuration c;
         c.repertoire = d.string();
@@ -407,11 +407,11 @@ TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
         motif = "rw.txt";
         ChercheD(motif, 0x17, f);
         if (ErreurNomsLongs != 0 || f.dwFileAttributes != 0x20) return 2;
-        if (Change("locked") != 0) return 3;
-        motif = "*.*";
+        if (Change("locked") != 0x05) return 3;  // nothing to show there, not even a way back
+        motif = "locked\\*.*";
         ChercheD(motif, 0x17, f);
         if (ErreurNomsLongs != 0x05) return 4;
-        if (Contenu("inside.txt").rfind("error ", 0) != 0) return 5;
+        if (Contenu("locked\\inside.txt").rfind("error ", 0) != 0) return 5;
         pc::Installe(nullptr);
         return 0;
     });
