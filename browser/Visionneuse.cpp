@@ -1,5 +1,7 @@
 #include "Visionneuse.h"
 
+#include <cstring>
+
 #include "Catalogue.h"
 #include "Clavier.h"
 #include "ErreurFatale.h"
@@ -46,20 +48,26 @@ void EcritMot(uint8_t* octets, uint16_t valeur) {
     octets[1] = static_cast<uint8_t>(valeur >> 8);
 }
 
-// DOS 4B00h with the run time's limits: the path cut to 79 characters.
-void Execute(const Chaine& chemin, const Chaine& queue) {
-    const plateforme::Lointain tampon = plateforme::TamponTransfert();
+// The program's path, zero-terminated and cut to 79 characters as the run
+// time cuts it.
+void EcritChemin(const Chaine& chemin) {
     uint8_t texte[LongueurCheminMax + 1] = {};
     const Chaine coupe = chemin.Debut(LongueurCheminMax);
-    for (int i = 1; i <= coupe.Longueur(); ++i) texte[i - 1] = coupe.Car(i);
+    std::memcpy(texte, coupe.Caracteres(), coupe.Longueur());
     plateforme::CopieVersTransfert(OffsetChemin, texte, sizeof texte);
+}
 
+// The command tail: its length, the characters, 0Dh.
+void EcritQueue(const Chaine& queue) {
     uint8_t ligne[LongueurQueueMax + 2] = {};
     ligne[0] = queue.Longueur();
-    for (int i = 1; i <= queue.Longueur(); ++i) ligne[i] = queue.Car(i);
+    std::memcpy(ligne + 1, queue.Caracteres(), queue.Longueur());
     ligne[queue.Longueur() + 1] = 0x0D;
     plateforme::CopieVersTransfert(OffsetQueue, ligne, sizeof ligne);
+}
 
+// The parameter block: no environment of its own, the tail, two empty FCBs.
+void EcritBloc(plateforme::Lointain tampon) {
     const uint8_t fcb[37] = {};
     plateforme::CopieVersTransfert(OffsetFcb, fcb, sizeof fcb);
     uint8_t bloc[14] = {};
@@ -70,7 +78,14 @@ void Execute(const Chaine& chemin, const Chaine& queue) {
     EcritMot(bloc + 10, static_cast<uint16_t>(tampon.offset + OffsetFcb));
     EcritMot(bloc + 12, tampon.segment);
     plateforme::CopieVersTransfert(OffsetBloc, bloc, sizeof bloc);
+}
 
+// DOS 4B00h, load and execute; ErreurExec gets its DOS error code.
+void Execute(const Chaine& chemin, const Chaine& queue) {
+    const plateforme::Lointain tampon = plateforme::TamponTransfert();
+    EcritChemin(chemin);
+    EcritQueue(queue);
+    EcritBloc(tampon);
     plateforme::Registres r;
     r.ax(0x4B00);
     r.ds(tampon.segment);
