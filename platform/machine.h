@@ -100,7 +100,6 @@ public:
     Disques& LesDisques() { return disques_; }
     Trace& LaTrace() { return trace_; }
     int DescripteurEtat() const { return descripteur_; }
-    bool Rejointe() const { return rejointe_; }
 
     void Interruption(uint8_t n, plateforme::Registres& r);
     void AppelLointain(plateforme::Lointain a, plateforme::Registres& r);
