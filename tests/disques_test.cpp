@@ -187,22 +187,6 @@ TEST_F(Montages, RefusesAMountItCannotTake) {
     }
 }
 
-// Runs f as nobody in a child process when the tests run as root, whose
-// rights pass over permission bits, else here; its result is the exit
-// status.
-template <typename F>
-int AussiCommeNobody(F f) {
-    if (geteuid() != 0) return f();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        _exit(f());
-    }
-    int statut = 0;
-    waitpid(pid, &statut, 0);
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 200;
-}
-
 class Droits : public AvecMachine {
 protected:
     void SetUp() override {
@@ -254,7 +238,7 @@ TEST_F(Droits, ReadOnlyIsWhetherTheUserMayWrite) {
         return 0;
     };
     EXPECT_EQ(verifie(1), 0);
-    EXPECT_EQ(AussiCommeNobody([&] { return verifie(20); }), 0);
+    EXPECT_EQ(essai::CommeUtilisateur([&] { return verifie(20); }), 0);
 }
 
 TEST_F(Droits, ADirectoryThatMayNotBeSearchedCannotBecomeCurrent) {
@@ -263,7 +247,7 @@ TEST_F(Droits, ADirectoryThatMayNotBeSearchedCannotBecomeCurrent) {
     dossier_.Repertoire("ouvert");
     fs::permissions(dossier_.Chemin() / "ferme", fs::perms::none);
     fs::permissions(dossier_.Chemin() / "sans_recherche", fs::perms::owner_read | fs::perms::others_read);
-    const int resultat = AussiCommeNobody([&] {
+    const int resultat = essai::CommeUtilisateur([&] {
         pc::Machine m = Nouvelle();
         pc::Disques& disques = m.LesDisques();
         std::string avant, apres;

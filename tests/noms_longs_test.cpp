@@ -367,21 +367,6 @@ TEST_F(NomsLongs, ADirectoryTooDeepForDosGivesAnErrorNotACutPath) {
     EXPECT_EQ(Rep(), DosTemporaire() + "\\" + a + "\\" + b + "\\");
 }
 
-// Runs f as an ordinary user (nobody when the tests run as root, whose
-// rights ignore permission bits); its result is the exit status.
-template <typename F>
-int CommeUtilisateur(F f) {
-    if (geteuid() != 0) return f();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        _exit(f());
-    }
-    int statut = 0;
-    waitpid(pid, &statut, 0);
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 200;
-}
-
 TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
     const fs::path d = dossier_.Chemin();
     dossier_.Fichier("ro.txt");
@@ -395,7 +380,7 @@ TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
     fs::permissions(d / "ro.txt", fs::perms::owner_read);
     fs::permissions(d / "rw.txt", fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(d / "locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);  // searchable, unreadable
-    const int resultat = CommeUtilisateur([&] {
+    const int resultat = essai::CommeUtilisateur([&] {
         pc::Configuration c;
         c.repertoire = d.string();
         pc::Machine m(c);

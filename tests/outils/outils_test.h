@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -57,6 +59,22 @@ private:
     int sauvegarde_;
     std::FILE* fichier_;
 };
+
+// Runs f as an ordinary user (nobody, in a child process, when the tests
+// run as root, whose rights pass over permission bits); its result is the
+// exit status.
+template <typename F>
+int CommeUtilisateur(F f) {
+    if (geteuid() != 0) return f();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(f());
+    }
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 200;
+}
 
 struct Resultat {
     int statut = -1;
