@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "Catalogue.h"
-#include "Console.h"
-#include "NomsLongs.h"
-#include "Police.h"
+#include "Programme.h"
 #include "Vesa2.h"
-#include "Xms.h"
 #include "frontal.h"
 #include "machine.h"
 
@@ -77,11 +74,7 @@ std::string Compare(const char* titre, const fs::path& dossier) {
     ToujoursEntree frontal;
     machine.Relie(&frontal);
     pc::Installe(&machine);
-    InitialiseConsole();
-    InitialiseNomsLongs();
-    InitialisePolice();
-    InitialiseXms();
-    InitialiseVesa2();
+    DemarreUnites();
     // The first scan reads and sorts the directory; later scans reuse it.
     const double premier = Mesure(ChercheNoms, 1);
     const double suivants = Mesure(ChercheNoms, 5);

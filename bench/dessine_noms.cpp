@@ -9,12 +9,9 @@
 #include <string>
 
 #include "Catalogue.h"
-#include "Console.h"
 #include "Liste.h"
-#include "NomsLongs.h"
-#include "Police.h"
+#include "Programme.h"
 #include "Vesa2.h"
-#include "Xms.h"
 #include "machine.h"
 
 namespace {
@@ -55,11 +52,7 @@ std::string Banc(const char* modeDepart) {
     configuration.modeDepart = modeDepart;
     pc::Machine machine(configuration);
     pc::Installe(&machine);
-    InitialiseConsole();
-    InitialiseNomsLongs();
-    InitialisePolice();
-    InitialiseXms();
-    InitialiseVesa2();
+    DemarreUnites();
     DemarreGraphique();
     RemplitCatalogue();
     const Mesure dessin = Mesure1(machine, DessineNoms);

@@ -57,14 +57,18 @@ void Agit(const EntreeTouche& e) {
 }  // namespace
 
 void Programme() {
+    DemarreUnites();
+    Demarrage();
+    BoucleTouches();
+    MontreAuteur();
+}
+
+void DemarreUnites() {
     InitialiseConsole();
     InitialiseNomsLongs();
     InitialisePolice();
     InitialiseXms();
     InitialiseVesa2();
-    Demarrage();
-    BoucleTouches();
-    MontreAuteur();
 }
 
 void Demarrage() {

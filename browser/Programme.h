@@ -8,6 +8,8 @@
 extern uint8_t Touche;
 
 void Programme();
+// The start-up of the units that have work at start, in their order.
+void DemarreUnites();
 void Demarrage();
 void BoucleTouches();
 [[noreturn]] void MontreAuteur();
