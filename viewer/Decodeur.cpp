@@ -44,7 +44,7 @@ Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octet
     for (const Type& type : Types) {
         if (extension == type.extension) return type.decodeur(octets);
     }
-    return Decodage{std::nullopt, TypeInconnu};
+    return Decodage{std::nullopt, TypeInconnu, {}};
 }
 
 }  // namespace visionneuse

@@ -1,13 +1,13 @@
 // A decoded image, the outcome of a decoder, and the checks and helpers
 // that every decoder shares.
 //
-// Transparency: the viewer draws no background, so every pixel that a file
-// marks as transparent is shown black: GIF's transparent index and the part
-// of the logical screen that the first frame leaves uncovered, the AND mask
-// of ICO and CUR bitmaps, the alpha of their 32-bit bitmaps and PNG entries
-// (blended onto black), and the mask plane and transparent colour of ILBM.
-// Alpha channels of BMP and TGA files are ignored: their writers often leave
-// them undefined.
+// Transparency: a decoder gives every pixel that its file marks as
+// transparent or partly transparent an alpha value (GIF's transparent index
+// and the part of the logical screen that a frame leaves uncovered, the AND
+// mask and alpha of ICO and CUR bitmaps and their PNG entries, the alpha of
+// BMP and TGA files when it is not all zero, pixels that a BMP RLE stream
+// skips, the mask plane and transparent colour of ILBM). The viewer shows
+// those pixels over a checkerboard.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,12 @@ struct Image {
     // and three bytes a pixel, red, green, blue. Rows from top to bottom.
     std::vector<Couleur> palette;
     std::vector<uint8_t> pixels;
+    // Empty when every pixel is opaque; otherwise one byte a pixel, 0 fully
+    // transparent to 255 opaque, not premultiplied.
+    std::vector<uint8_t> alpha;
 
     bool Indexee() const { return !palette.empty(); }
+    bool Transparente() const { return !alpha.empty(); }
     int OctetsParPixel() const { return Indexee() ? 1 : 3; }
     uint8_t* Ligne(int y) { return pixels.data() + static_cast<size_t>(y) * largeur * OctetsParPixel(); }
     const uint8_t* Ligne(int y) const { return pixels.data() + static_cast<size_t>(y) * largeur * OctetsParPixel(); }
@@ -45,10 +49,21 @@ struct Image {
     }
 };
 
-// The image, or a short French message in code page 437.
+// One frame of an animation: the whole logical screen as it stands once
+// the frame is drawn (the previous frames' disposal applied), and how long
+// it stays.
+struct Trame {
+    Image image;
+    int delaiMs = 0;
+};
+
+// The image, or a short French message in code page 437. An animation also
+// lists every frame, the first (which is `image`) included; a still image
+// leaves `trames` empty.
 struct Decodage {
     std::optional<Image> image;
     std::string erreur;
+    std::vector<Trame> trames;
 };
 
 // Messages, CP437.
@@ -71,11 +86,11 @@ struct Echec {
 template <typename Corps>
 Decodage Protege(Corps&& corps) noexcept {
     try {
-        return Decodage{corps(), {}};
+        return Decodage{corps(), {}, {}};
     } catch (const Echec& e) {
-        return Decodage{std::nullopt, e.message};
+        return Decodage{std::nullopt, e.message, {}};
     } catch (const std::bad_alloc&) {
-        return Decodage{std::nullopt, MemoireInsuffisante};
+        return Decodage{std::nullopt, MemoireInsuffisante, {}};
     }
 }
 
