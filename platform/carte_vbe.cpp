@@ -75,7 +75,6 @@ static_assert(offsetof(ModeInfoBlock, basePhysique) == 0x28);
 constexpr uint16_t MasqueNumero = 0x3FFF;
 constexpr uint16_t BitConserve = 0x8000;
 constexpr uint16_t BitLineaire = 0x4000;
-constexpr uint16_t TailleFenetreKo = 64;
 
 // The OEM strings, one after the other in the virtual ROM.
 constexpr const char* TextesOem[] = {"Vizlot VBE 2.0", "Vizlot", "Vizlot virtual SVGA", "1.0"};
@@ -111,8 +110,7 @@ uint8_t ModeleMemoire(uint8_t bits) { return bits == 4 ? 0x03 : bits == 8 ? 0x04
 
 // Additional whole images that fit in the memory, each rounded up to 64 KB.
 uint8_t PagesImage(const ModeVbe& m, uint32_t memoire) {
-    const uint64_t image = static_cast<uint64_t>(m.octetsParLigne) * m.hauteur * (m.bits == 4 ? 4 : 1);
-    const uint64_t arrondie = (image + 0xFFFF) & ~uint64_t{0xFFFF};
+    const uint64_t arrondie = (OctetsTrame(m) + 0xFFFF) & ~uint64_t{0xFFFF};
     if (arrondie == 0 || arrondie > memoire) return 0;
     return static_cast<uint8_t>(std::min<uint64_t>(memoire / arrondie - 1, 254));
 }

@@ -1,6 +1,7 @@
 #include "fichier_carte.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -68,7 +69,8 @@ public:
     explicit Lecteur(CarteVbe& carte) : carte_(carte) {}
 
     // An empty string when the line is good.
-    std::string Ligne(const std::vector<std::string_view>& mots) {
+    std::string Ligne(int numero, const std::vector<std::string_view>& mots) {
+        ligne_ = numero;
         const std::string_view cle = mots[0];
         if (cle == "version") return Seul(mots) && Version(mots[1], carte_.version) ? "" : "bad version";
         if (cle == "memory_kb") return Seul(mots) && Memoire(mots[1]) ? "" : "bad memory_kb (1 to 16384)";
@@ -76,6 +78,20 @@ public:
         if (cle == "mode") return Mode(mots);
         if (cle == "status") return Statut(mots);
         return "unknown keyword";
+    }
+
+    // Once every line is read: a supported mode must fit in the memory,
+    // whatever the order of the lines. The line of the first that does
+    // not, or 0.
+    int ModeTropGrand(std::string& probleme) const {
+        for (int i = 0; i < carte_.nbModes; ++i) {
+            const ModeVbe& m = carte_.modes[i];
+            if ((m.attributs & attribut_mode::Supporte) == 0 || OctetsTrame(m) <= OctetsMemoire(carte_)) continue;
+            probleme = "a frame of " + std::to_string(OctetsTrame(m)) + " bytes does not fit in the card's " +
+                       std::to_string(carte_.memoireKo) + " KB of memory";
+            return lignesModes_[i];
+        }
+        return 0;
     }
 
 private:
@@ -109,9 +125,17 @@ private:
         for (std::size_t i = 3; i < mots.size(); ++i) {
             if (!Champ(mots[i], m)) return "bad mode field";
         }
+        if (!GranulariteValide(m.granulariteKo)) return "bad granularity_kb (0, or a power of two from 1 to 64)";
+        const uint32_t minimum = OctetsLigneMinimum(largeur, m.bits);
+        if (minimum > 0xFFFF) return "a scan line of this mode needs more than 65535 bytes";
+        if (m.octetsParLigne < minimum) return "bytes_per_line below the " + std::to_string(minimum) + " a scan line needs";
+        lignesModes_[carte_.nbModes] = ligne_;
         carte_.modes[carte_.nbModes++] = m;
         return "";
     }
+
+    // Granularity 0 stands for a BIOS that reports none.
+    static bool GranulariteValide(uint16_t ko) { return ko == 0 || (ko <= TailleFenetreKo && std::has_single_bit(ko)); }
 
     static bool Champ(std::string_view mot, ModeVbe& m) {
         const std::size_t egal = mot.find('=');
@@ -144,6 +168,8 @@ private:
     }
 
     CarteVbe& carte_;
+    int ligne_ = 0;
+    int lignesModes_[MaxModesCarte] = {};
 };
 
 std::string Hexa(unsigned valeur, int chiffres) {
@@ -176,7 +202,10 @@ bool LitDimensions(std::string_view texte, uint16_t& largeur, uint16_t& hauteur,
            LitNombre(texte.substr(x2 + 1), bits);
 }
 
-bool LitTexteCarte(std::string_view texte, CarteVbe& carte, std::string& erreur) {
+namespace {
+
+// The card in a text, or the number of the line at fault and why.
+int LitLignes(std::string_view texte, CarteVbe& carte, std::string& probleme) {
     CarteVbe lue;
     Lecteur lecteur(lue);
     int numero = 0;
@@ -186,14 +215,21 @@ bool LitTexteCarte(std::string_view texte, CarteVbe& carte, std::string& erreur)
         texte.remove_prefix(std::min(fin + 1, texte.size()));
         ++numero;
         if (mots.empty()) continue;
-        const std::string probleme = lecteur.Ligne(mots);
-        if (!probleme.empty()) {
-            erreur = "line " + std::to_string(numero) + ": " + probleme;
-            return false;
-        }
+        probleme = lecteur.Ligne(numero, mots);
+        if (!probleme.empty()) return numero;
     }
-    carte = lue;
-    return true;
+    const int ligne = lecteur.ModeTropGrand(probleme);
+    if (ligne == 0) carte = lue;
+    return ligne;
+}
+
+}  // namespace
+
+bool LitTexteCarte(std::string_view texte, CarteVbe& carte, std::string& erreur) {
+    std::string probleme;
+    const int ligne = LitLignes(texte, carte, probleme);
+    if (ligne != 0) erreur = "line " + std::to_string(ligne) + ": " + probleme;
+    return ligne == 0;
 }
 
 bool LitFichierCarte(const std::string& chemin, CarteVbe& carte, std::string& erreur) {
@@ -209,11 +245,10 @@ bool LitFichierCarte(const std::string& chemin, CarteVbe& carte, std::string& er
         erreur = "card file " + chemin + (f.bad() ? ": cannot be read" : ": too large");
         return false;
     }
-    if (!LitTexteCarte(texte, carte, erreur)) {
-        erreur = "card file " + chemin + ", " + erreur;
-        return false;
-    }
-    return true;
+    std::string probleme;
+    const int ligne = LitLignes(texte, carte, probleme);
+    if (ligne != 0) erreur = chemin + ":" + std::to_string(ligne) + ": " + probleme;
+    return ligne == 0;
 }
 
 std::string DecritCarte(const CarteVbe& carte) {

@@ -10,10 +10,11 @@
 
 namespace pc {
 
-// Reads a card file; false with a one-line message on error (the card
-// is then unchanged).
+// Reads a card file; false with a one-line message on error, "FILE:LINE:
+// reason" for a line that no VBE card could have written (the card is then
+// unchanged).
 bool LitFichierCarte(const std::string& chemin, CarteVbe& carte, std::string& erreur);
-// Reads card-file text; false with a one-line message on error.
+// Reads card-file text; false with "line LINE: reason" on error.
 bool LitTexteCarte(std::string_view texte, CarteVbe& carte, std::string& erreur);
 // The card-file text that describes a card.
 std::string DecritCarte(const CarteVbe& carte);

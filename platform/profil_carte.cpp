@@ -75,6 +75,14 @@ uint32_t OctetsMemoire(const CarteVbe& carte) {
 
 uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2u : bits / 8u; }
 
+uint32_t OctetsLigneMinimum(uint16_t largeur, uint8_t bits) {
+    return bits == 4 ? (largeur + 7u) / 8u : largeur * OctetsParPixel(bits);
+}
+
+uint64_t OctetsTrame(const ModeVbe& m) {
+    return static_cast<uint64_t>(m.octetsParLigne) * m.hauteur * (m.bits == 4 ? 4 : 1);
+}
+
 ModeVbe ModeOrdinaire(uint16_t numero, uint16_t largeur, uint16_t hauteur, uint8_t bits) {
     ModeVbe m;
     m.numero = numero;
@@ -84,8 +92,7 @@ ModeVbe ModeOrdinaire(uint16_t numero, uint16_t largeur, uint16_t hauteur, uint8
     m.attributs = AttributsGraphiques;
     m.attributsFenetreA = attribut_fenetre::Existe | attribut_fenetre::Lisible | attribut_fenetre::Ecrivable;
     m.granulariteKo = 64;
-    const uint32_t octets = bits == 4 ? largeur / 8u : largeur * OctetsParPixel(bits);
-    m.octetsParLigne = static_cast<uint16_t>(octets);
+    m.octetsParLigne = static_cast<uint16_t>(OctetsLigneMinimum(largeur, bits));
     return m;
 }
 

@@ -11,6 +11,7 @@ namespace pc {
 inline constexpr uint32_t TailleVideoMax = 16u * 1024 * 1024;  // 256 banks of 64 KB
 inline constexpr int MaxModesCarte = 128;
 inline constexpr int MaxStatutsImposes = 16;
+inline constexpr uint16_t TailleFenetreKo = 64;  // WinSize of every mode
 
 // ModeAttributes bits.
 namespace attribut_mode {
@@ -69,6 +70,13 @@ uint32_t OctetsMemoire(const CarteVbe& carte);
 
 // Bytes per pixel of a depth (15 bits take 2; 4-bit planar modes 0).
 uint32_t OctetsParPixel(uint8_t bits);
+
+// Bytes that a scan line of a width needs (4-bit planar: one bit a pixel
+// in each plane).
+uint32_t OctetsLigneMinimum(uint16_t largeur, uint8_t bits);
+
+// Video memory that a mode's frame takes: every scan line of every plane.
+uint64_t OctetsTrame(const ModeVbe& m);
 
 // A graphics mode row as the default card has it: supported colour
 // graphics, window A readable and writable, 64 KB granularity, scan lines

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "fuzz/carte_coherente.h"
 #include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
@@ -358,6 +359,20 @@ TEST(FichierCarte, BadFilesAreRejectedByLineAndLeaveTheCard) {
         {"status 1234 0x004F", "line 1: bad status"},
         {"status 4F02 0x014F 0x101", "line 1: bad status mode"},
         {std::string("mode\0 0x101", 11), "line 1: unknown keyword"},
+        {"mode 0x101 640x480x8 granularity_kb=3", "line 1: bad granularity_kb"},
+        {"mode 0x101 640x480x8 granularity_kb=24", "line 1: bad granularity_kb"},
+        {"mode 0x101 640x480x8 granularity_kb=65", "line 1: bad granularity_kb"},
+        {"mode 0x101 640x480x8 granularity_kb=128", "line 1: bad granularity_kb"},
+        {"mode 0x101 640x480x8 granularity_kb=65535", "line 1: bad granularity_kb"},
+        {"mode 0x101 640x480x8 bytes_per_line=639", "line 1: bytes_per_line below the 640 "},
+        {"mode 0x112 640x480x24 bytes_per_line=1280", "line 1: bytes_per_line below the 1920 "},
+        {"mode 0x102 12x8x4 bytes_per_line=1", "line 1: bytes_per_line below the 2 "},
+        {"mode 0x163 16384x1x32", "line 1: a scan line of this mode needs more than 65535 bytes"},
+        {"mode 0x163 65535x65535x32", "line 1: a scan line of this mode needs more than 65535 bytes"},
+        {"mode 0x163 16383x65535x32", "line 1: a frame of 4294639620 bytes does not fit in the card's 8192 KB"},
+        {"memory_kb 256\nmode 0x150 320x200x8\nmode 0x101 640x480x8", "line 3: a frame of 307200 bytes"},
+        {"mode 0x150 320x200x8\nmode 0x101 640x480x8 bytes_per_line=1024\nmemory_kb 479", "line 2: a frame of"},
+        {"mode 0x102 800x600x4\nmemory_kb 234", "line 1: a frame of 240000 bytes"},
     };
     for (const auto& [texte, message] : cas) {
         pc::CarteVbe carte;
@@ -374,14 +389,151 @@ TEST(FichierCarte, BadFilesAreRejectedByLineAndLeaveTheCard) {
     EXPECT_NE(erreur.find("/nonexistent/card"), std::string::npos);
 }
 
-TEST(FichierCarte, AnyBytesAreReadWithoutHarm) {
-    std::string octets;
-    for (int i = 0; i < 4096; ++i) octets += static_cast<char>((i * 7919) ^ (i >> 3));
-    for (std::size_t longueur : {1u, 17u, 300u, 4096u}) {
+// Rows that no BIOS shows often but a VBE card can have.
+TEST(FichierCarte, OddButPossibleRowsAreAccepted) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"granularity 0 (none reported)", "mode 0x101 640x480x8 granularity_kb=0"},
+        {"every power of two up to 64 KB", "mode 0x101 8x8x8 granularity_kb=1\nmode 0x102 8x8x8 granularity_kb=2\n"
+                                           "mode 0x103 8x8x8 granularity_kb=4\nmode 0x104 8x8x8 granularity_kb=8\n"
+                                           "mode 0x105 8x8x8 granularity_kb=16\nmode 0x106 8x8x8 granularity_kb=32\n"
+                                           "mode 0x107 8x8x8 granularity_kb=64"},
+        {"a frame exactly the memory", "memory_kb 300\nmode 0x101 640x480x8"},
+        {"the largest frame", "memory_kb 16384\nmode 0x120 4096x4096x8"},
+        {"a planar frame exactly the memory", "memory_kb 235\nmode 0x102 800x600x4"},
+        {"scan lines longer than the width", "memory_kb 16384\nmode 0x101 640x256x8 bytes_per_line=65535"},
+        {"an unsupported mode larger than the memory", "memory_kb 64\nmode 0x101 640x480x8 attributes=0x1A"},
+        {"the widest scan line", "mode 0x163 16383x1x32"},
+    };
+    for (const auto& [nom, texte] : cas) {
         pc::CarteVbe carte;
         std::string erreur;
-        pc::LitTexteCarte(octets.substr(0, longueur), carte, erreur);
+        EXPECT_TRUE(pc::LitTexteCarte(texte, carte, erreur)) << nom << ": " << erreur;
+        EXPECT_EQ(essai::Incoherence(carte), "") << nom;
     }
+    pc::CarteVbe carte;
+    std::string erreur;
+    ASSERT_TRUE(pc::LitTexteCarte("mode 0x102 12x8x4", carte, erreur)) << erreur;
+    EXPECT_EQ(carte.modes[0].octetsParLigne, 2);
 }
+
+TEST(FichierCarte, AFileRefusalReadsFileColonLine) {
+    essai::DossierTemporaire dossier;
+    dossier.Fichier("odd.card", "# a card\n\nmode 0x101 640x480x8 granularity_kb=128\n");
+    const std::string chemin = (dossier.Chemin() / "odd.card").string();
+    pc::CarteVbe carte;
+    std::string erreur;
+    EXPECT_FALSE(pc::LitFichierCarte(chemin, carte, erreur));
+    EXPECT_EQ(erreur, chemin + ":3: bad granularity_kb (0, or a power of two from 1 to 64)");
+}
+
+// Texts made by damaging a sound card file byte by byte: each is either a
+// sound card or a refusal that names one of its lines.
+TEST(FichierCarte, AnyBytesGiveASoundCardOrARefusalByLine) {
+    pc::CarteVbe modele;
+    ASSERT_TRUE(pc::CarteIntegree("split", modele));
+    modele.statuts[modele.nbStatuts++] = {0x02, true, 0x101, 0x014F};
+    const std::string sain = pc::DecritCarte(modele);
+    int lues = 0, refusees = 0;
+    uint32_t graine = 12345;
+    for (int essai = 0; essai < 3000; ++essai) {
+        std::string texte = sain;
+        for (int n = 0; n <= essai % 4; ++n) {
+            graine = graine * 1103515245u + 12345u;
+            const std::size_t ou = (graine >> 8) % texte.size();
+            texte[ou] = "0123456789x \n#=.abcdefghijklmnopqrstuvwxyz\xff\0"[(graine >> 20) % 48];
+        }
+        pc::CarteVbe carte;
+        std::string erreur;
+        if (pc::LitTexteCarte(texte, carte, erreur)) {
+            ++lues;
+            ASSERT_EQ(essai::Incoherence(carte), "") << texte;
+        } else {
+            ++refusees;
+            ASSERT_EQ(essai::RefusIncorrect(texte, erreur), "") << texte;
+            ASSERT_TRUE(carte == pc::CarteVbe{}) << texte;
+        }
+    }
+    EXPECT_GT(lues, 20);
+    EXPECT_GT(refusees, 20);
+}
+
+// Odd cards: a headless run of the browser that shows two images in the
+// viewer (one with a palette, one in direct colour) ends, and each image
+// reaches the screen; a card that no VBE BIOS could describe stops the run
+// at start with the file and the line.
+struct CarteEtrange {
+    std::string nom;
+    std::string texte;
+    std::string modeDepart;
+    int statut = 0;
+    std::string erreur = "";  // what follows the file name on standard error
+};
+
+void PrintTo(const CarteEtrange& cas, std::ostream* sortie) { *sortie << cas.nom; }
+
+std::string Modes(const std::string& champs) {
+    std::string texte;
+    for (const char* mode : {"0x150 320x200x8", "0x101 640x480x8", "0x110 640x480x15", "0x111 640x480x16",
+                             "0x112 640x480x24", "0x161 640x480x32"}) {
+        texte += std::string("mode ") + mode + " " + champs + "\n";
+    }
+    return texte;
+}
+
+class CartesEtranges : public ::testing::TestWithParam<CarteEtrange> {};
+
+TEST_P(CartesEtranges, BrowserAndViewerRunsEnd) {
+    const CarteEtrange& cas = GetParam();
+    essai::DossierTemporaire dossier;
+    dossier.Fichier("odd.card", cas.texte);
+    for (const char* image : {"b8.bmp", "b32_v5.bmp"}) {
+        dossier.Fichier(std::string("images/") + image,
+                        essai::LitFichier(std::string(VIZLOT_SOURCES "/tests/fuzz/corpus/bmp/") + image));
+    }
+    const std::vector<std::string> arguments = {"-k", "5", "240", VIZLOT_BINAIRE, "--headless", "--card",
+                                          (dossier.Chemin() / "odd.card").string(), "--start-mode", cas.modeDepart,
+                                          "--keys", "Down,Enter,Esc,Down,Enter,Esc,Esc", "--snapshots",
+                                          (dossier.Chemin() / "snap").string(), (dossier.Chemin() / "images").string()};
+    const essai::Resultat r = essai::Lance(arguments, dossier.Chemin().string(), "/usr/bin/timeout");
+    ASSERT_EQ(r.statut, cas.statut) << r.erreurs;
+    if (!cas.erreur.empty()) {
+        EXPECT_EQ(r.erreurs, "vizlot: " + (dossier.Chemin() / "odd.card").string() + cas.erreur);
+    }
+    if (cas.statut != 0) return;
+    ASSERT_EQ(essai::DernierInstantane(dossier.Chemin() / "snap"), 8);
+    for (int vue : {3, 6}) {
+        const essai::Instantane i = essai::LitInstantane(dossier.Chemin() / "snap", vue);
+        EXPECT_FALSE(i.texte) << vue;
+        EXPECT_NE(i.trame.find_first_not_of('\0'), std::string::npos) << vue;
+    }
+    EXPECT_TRUE(essai::LitInstantane(dossier.Chemin() / "snap", 8).texte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cartes, CartesEtranges,
+    ::testing::Values(
+        CarteEtrange{"Granularity1k", Modes("granularity_kb=1"), "3"},
+        CarteEtrange{"Granularity2kIn24Bits", Modes("granularity_kb=2"), "640x480x24"},
+        CarteEtrange{"Granularity4kIn32Bits", Modes("granularity_kb=4"), "640x480x32"},
+        CarteEtrange{"Granularity16kIn15Bits", Modes("granularity_kb=16"), "640x480x15"},
+        CarteEtrange{"Granularity32kIn16Bits", Modes("granularity_kb=32"), "640x480x16"},
+        CarteEtrange{"SplitWindows8k", Modes("window_a=0x05 window_b=0x03 granularity_kb=8"), "3"},
+        CarteEtrange{"SplitWindowsSwappedIn24Bits", Modes("window_a=0x03 window_b=0x05 granularity_kb=2"), "640x480x24"},
+        CarteEtrange{"WindowBOnly", Modes("window_a=0x00 window_b=0x07"), "3"},
+        CarteEtrange{"MemoryExactlyOne8BitFrame",
+                     "memory_kb 300\nmode 0x150 320x200x8\nmode 0x101 640x480x8\nmode 0x103 800x600x8 attributes=0x1A\n",
+                     "3"},
+        CarteEtrange{"MemoryExactlyOne32BitFrame", "memory_kb 1200\n" + Modes("granularity_kb=4"), "640x480x32"},
+        CarteEtrange{"ScanLinesLongerThanTheWidth", Modes("bytes_per_line=4096"), "640x480x32"},
+        CarteEtrange{"ScanLinesLongerIn8Bits", Modes("bytes_per_line=2600 granularity_kb=1"), "3"},
+        CarteEtrange{"A16MegabyteFrame", "memory_kb 16384\n" + Modes("") + "mode 0x120 4096x4096x8\n", "4096x4096x8"},
+        CarteEtrange{"NoGranularity", Modes("granularity_kb=0"), "3", 1},
+        CarteEtrange{"Granularity65Refused", Modes("granularity_kb=65"), "3", 2,
+                     ":1: bad granularity_kb (0, or a power of two from 1 to 64)\n"},
+        CarteEtrange{"Granularity128Refused", "# 128 KB\n" + Modes("granularity_kb=128"), "3", 2,
+                     ":2: bad granularity_kb (0, or a power of two from 1 to 64)\n"},
+        CarteEtrange{"ModeLargerThanMemoryRefused", Modes("") + "mode 0x17F 16383x65535x32\n", "3", 2,
+                     ":7: a frame of 4294639620 bytes does not fit in the card's 8192 KB of memory\n"}),
+    [](const ::testing::TestParamInfo<CarteEtrange>& cas) { return cas.param.nom; });
 
 }  // namespace
