@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target per decoder with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting
-# from the seeds in corpus/<format>/. Fails on any crash, leak or timeout.
+# Builds one libFuzzer target per decoder, and one for card files, with
+# clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for
+# a bounded time, starting from the seeds in corpus/<format>/. Fails on any crash, leak or timeout.
 #
 # Usage: tests/fuzz/run.sh [SECONDS per target, default 20] [WORK DIRECTORY]
 # The work directory (a new temporary one by default) receives the
@@ -15,14 +15,15 @@ travail=${2:-$(mktemp -d -t vizlot-fuzz-XXXXXX)}
 mkdir -p "$travail/objets"
 cxx=${CXX_FUZZ:-clang++}
 drapeaux=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra -Wpedantic -Wshadow -Werror
-          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer")
+          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer" -I"$racine/platform")
 
 echo "fuzzing in $travail, $secondes s per target"
-# The decoders and what they share; the viewer's screen units are not needed.
+# The decoders and what they share (the viewer's screen units are not
+# needed), and the card-file reader.
 objets=()
-for unite in Image Lecteur Bmp Ico Png Gif Lbm Pcx Tga Raw Decodeur; do
-    objet="$travail/objets/$unite.o"
-    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/viewer/$unite.cpp" -o "$objet"
+for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} platform/{fichier_carte,profil_carte}; do
+    objet="$travail/objets/${unite//\//_}.o"
+    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
     objets+=("$objet")
 done
 
