@@ -79,6 +79,35 @@ TEST_F(Catalogue, NamesLongerThan38NeverWidenTheColumn) {
     EXPECT_EQ(LargeurColonne, 39);
 }
 
+// The edge of the widening: a displayed text of 38 characters widens the
+// column to 39, one of 39 leaves it; a directory counts its marker.
+TEST_F(Catalogue, ADisplayedTextOf39CharactersLeavesTheColumn) {
+    const struct {
+        const char* nom;
+        std::string fichier, repertoire;
+        uint16_t largeur;
+    } cas[] = {
+        {"file of 38", std::string(34, 'a') + ".bmp", "", 39},
+        {"file of 39", std::string(35, 'a') + ".bmp", "", 0},
+        {"directory of 37 and its marker", "", std::string(37, 'd'), 39},
+        {"directory of 38 and its marker", "", std::string(38, 'd'), 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        essai::DossierTemporaire racine;
+        if (!c.fichier.empty()) racine.Fichier(c.fichier);
+        if (!c.repertoire.empty()) racine.Repertoire(c.repertoire);
+        pc::Configuration configuration;
+        configuration.montages = {{"C:", racine.Chemin().string()}};
+        Demarre(configuration);
+        InitialiseConsole();
+        InitialiseNomsLongs();
+        ChercheNoms();
+        EXPECT_EQ(NbNoms, 1);
+        EXPECT_EQ(LargeurColonne, c.largeur);
+    }
+}
+
 TEST_F(Catalogue, ADirectoryOf255CharactersLosesItsLastCharacterToTheMarker) {
     const std::string nom(255, 'd');
     dossier_.Repertoire(nom);
