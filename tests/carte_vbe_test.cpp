@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "fuzz/carte_coherente.h"
 #include "machine.h"
@@ -433,6 +434,7 @@ TEST(FichierCarte, AnyBytesGiveASoundCardOrARefusalByLine) {
     ASSERT_TRUE(pc::CarteIntegree("split", modele));
     modele.statuts[modele.nbStatuts++] = {0x02, true, 0x101, 0x014F};
     const std::string sain = pc::DecritCarte(modele);
+    constexpr std::string_view Octets("0123456789x \n#=.abcdefghijklmnopqrstuvwxyz\xff\0", 44);
     int lues = 0, refusees = 0;
     uint32_t graine = 12345;
     for (int essai = 0; essai < 3000; ++essai) {
@@ -440,7 +442,7 @@ TEST(FichierCarte, AnyBytesGiveASoundCardOrARefusalByLine) {
         for (int n = 0; n <= essai % 4; ++n) {
             graine = graine * 1103515245u + 12345u;
             const std::size_t ou = (graine >> 8) % texte.size();
-            texte[ou] = "0123456789x \n#=.abcdefghijklmnopqrstuvwxyz\xff\0"[(graine >> 20) % 48];
+            texte[ou] = Octets[(graine >> 20) % Octets.size()];
         }
         pc::CarteVbe carte;
         std::string erreur;
