@@ -1,5 +1,5 @@
 // The VBE card: 4F00h to 4F05h, the window function, the two windows at
-// A000h, the built-in profiles and card files.
+// A000h, the built-in profiles and card files, and whole runs on odd cards.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -427,36 +427,45 @@ TEST(FichierCarte, AFileRefusalReadsFileColonLine) {
     EXPECT_EQ(erreur, chemin + ":3: bad granularity_kb (0, or a power of two from 1 to 64)");
 }
 
-// Texts made by damaging a sound card file byte by byte: each is either a
-// sound card or a refusal that names one of its lines.
+// Each text is either a sound card or a refusal that names one of its
+// lines, leaving the card as it was.
+void VerifieLecture(const std::string& texte, int& lues, int& refusees) {
+    pc::CarteVbe carte;
+    std::string erreur;
+    if (pc::LitTexteCarte(texte, carte, erreur)) {
+        ++lues;
+        EXPECT_EQ(essai::Incoherence(carte), "") << texte;
+    } else {
+        ++refusees;
+        EXPECT_EQ(essai::RefusIncorrect(texte, erreur), "") << texte;
+        EXPECT_TRUE(carte == pc::CarteVbe{}) << texte;
+    }
+}
+
 TEST(FichierCarte, AnyBytesGiveASoundCardOrARefusalByLine) {
+    int lues = 0, refusees = 0;
+    std::string octets;
+    for (int i = 0; i < 4096; ++i) octets += static_cast<char>((i * 7919) ^ (i >> 3));
+    for (std::size_t longueur : {1u, 17u, 300u, 4096u}) VerifieLecture(octets.substr(0, longueur), lues, refusees);
+    EXPECT_EQ(refusees, 4);
+
+    // A sound card file damaged in one to four bytes.
     pc::CarteVbe modele;
     ASSERT_TRUE(pc::CarteIntegree("split", modele));
     modele.statuts[modele.nbStatuts++] = {0x02, true, 0x101, 0x014F};
     const std::string sain = pc::DecritCarte(modele);
-    constexpr std::string_view Octets("0123456789x \n#=.abcdefghijklmnopqrstuvwxyz\xff\0", 44);
-    int lues = 0, refusees = 0;
+    constexpr std::string_view Remplacants("0123456789x \n#=.abcdefghijklmnopqrstuvwxyz\xff\0", 44);
     uint32_t graine = 12345;
-    for (int essai = 0; essai < 3000; ++essai) {
+    for (int tour = 0; tour < 3000; ++tour) {
         std::string texte = sain;
-        for (int n = 0; n <= essai % 4; ++n) {
+        for (int n = 0; n <= tour % 4; ++n) {
             graine = graine * 1103515245u + 12345u;
-            const std::size_t ou = (graine >> 8) % texte.size();
-            texte[ou] = Octets[(graine >> 20) % Octets.size()];
+            texte[(graine >> 8) % texte.size()] = Remplacants[(graine >> 20) % Remplacants.size()];
         }
-        pc::CarteVbe carte;
-        std::string erreur;
-        if (pc::LitTexteCarte(texte, carte, erreur)) {
-            ++lues;
-            ASSERT_EQ(essai::Incoherence(carte), "") << texte;
-        } else {
-            ++refusees;
-            ASSERT_EQ(essai::RefusIncorrect(texte, erreur), "") << texte;
-            ASSERT_TRUE(carte == pc::CarteVbe{}) << texte;
-        }
+        VerifieLecture(texte, lues, refusees);
     }
     EXPECT_GT(lues, 20);
-    EXPECT_GT(refusees, 20);
+    EXPECT_GT(refusees, 24);
 }
 
 // Odd cards: a headless run of the browser that shows two images in the
