@@ -135,11 +135,11 @@ int Somme(const std::string& rvb, int i) {
     return static_cast<uint8_t>(rvb[3 * i]) + static_cast<uint8_t>(rvb[3 * i + 1]) + static_cast<uint8_t>(rvb[3 * i + 2]);
 }
 
-// The border of a palettised image: the first of its darkest entries.
-char PlusSombreDuFichier(const std::string& palette) {
-    int sombre = 0;
-    for (int i = 1; i < 256; ++i) sombre = Somme(palette, i) < Somme(palette, sombre) ? i : sombre;
-    return static_cast<char>(sombre);
+// The border of a palettised image: its first black entry.
+char PremierNoir(const std::string& palette) {
+    int i = 0;
+    while (i < 255 && Somme(palette, i) != 0) ++i;
+    return static_cast<char>(i);
 }
 
 std::string DacAttendu(const std::string& palette) {
@@ -175,6 +175,27 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
     return trame;
 }
 
+// A picture smaller than the screen as the viewer fits it: each pixel a
+// block of the largest whole factor that fits 640x480.
+Photo Agrandie(const Photo& p) {
+    const int k = std::max(1, std::min(Largeur / p.largeur, Hauteur / p.hauteur));
+    Photo g{p.largeur * k, p.hauteur * k, {}};
+    for (int y = 0; y < g.hauteur; ++y) {
+        for (int x = 0; x < g.largeur; ++x) g.rvb += p.rvb.substr((static_cast<std::size_t>(y / k) * p.largeur + x / k) * 3, 3);
+    }
+    return g;
+}
+
+// Indexes (one byte a pixel) enlarged the same way.
+std::string IndicesAgrandis(const std::string& indices, int largeur, int hauteur) {
+    Photo p{largeur, hauteur, {}};
+    for (char i : indices) p.rvb += std::string(3, i);
+    std::string agrandis;
+    const Photo g = Agrandie(p);
+    for (std::size_t i = 0; i < g.rvb.size(); i += 3) agrandis += g.rvb[i];
+    return agrandis;
+}
+
 ::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus, std::size_t octetsParPixel,
                                        const std::string& nom) {
     return essai::MemeTrame(obtenus, attendus, octetsParPixel, Largeur, nom);
@@ -188,16 +209,17 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
                                          << v.hauteur << "x" << v.bits << ")";
 }
 
-// The snapshot shows `p` in the middle: in 32 bits as b, g, r, 0 on black;
-// in 8 bits, seen through the DAC, its colours in 6 bits on one border colour.
-::testing::AssertionResult MontreImage(const Instantane& v, const Photo& p, int bits, const std::string& nom) {
+// The snapshot shows `source` fitted in the middle, on black: in 32 bits
+// as b, g, r, 0; in 8 bits, seen through the DAC, its colours in 6 bits.
+::testing::AssertionResult MontreImage(const Instantane& v, const Photo& source, int bits, const std::string& nom) {
     if (const auto m = Mode(v, bits); !m) return m;
+    const Photo p = Agrandie(source);
     if (bits == 32) return MemesOctets(v.trame, Centre(Bgr0(p), p.largeur, p.hauteur, std::string(4, '\0')), 4, nom);
     const std::string dac = Dac(v);
     std::string vu, attendu;
     for (char i : v.trame) vu += dac.substr(3 * static_cast<uint8_t>(i), 3);
     for (char c : p.rvb) attendu += static_cast<char>(static_cast<uint8_t>(c) >> 2);
-    return MemesOctets(vu, Centre(attendu, p.largeur, p.hauteur, vu.substr(0, 3)), 3, nom);
+    return MemesOctets(vu, Centre(attendu, p.largeur, p.hauteur, std::string(3, '\0')), 3, nom);
 }
 
 // Names as the catalogue holds them (CP437, directories with their marker).
@@ -310,47 +332,53 @@ private:
     }
 };
 
-// Enter, the image on screen at the viewer's key read, Space, the list
-// over it. The GIF's name holds a space and accents; its palette has no
-// white, so the list takes its brightest entry.
-TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackReadable) {
+// Enter, the image on screen at the viewer's key read, Space, and the
+// screen the viewer found comes back byte for byte (frame and DAC), in the
+// browser's 640x480x8 and in a 32-bit start mode, whether the viewer kept
+// the mode or chose another. The GIF's name holds a space and accents.
+TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
     struct Cas {
-        std::string hote, catalogue;  // the file's host name, its name in the list
+        std::string hote;
         std::vector<std::string> ecrivain;
         Photo source;
         std::string lecteur;
         std::string (*palette)(const std::string&);  // nullptr: direct colour
+        const char* depart;                         // --start-mode
+        int bitsListe;
+        const char* sortie;  // the browser names the mode it starts from text
     };
     const Cas cas[] = {
-        {"été 2024.gif", "\x82t\x82 2024.gif", {"pamtogif"}, Peu(), "giftopnm", PaletteGif},
-        {"motif.pcx", "motif.pcx", {"ppmtopcx", "-8bit"}, Peu(), "pcxtoppm", PalettePcx},
-        {"photo.bmp", "photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche(), "bmptopnm", nullptr},
+        {"\u00e9t\u00e9 2024.gif", {"pamtogif"}, Peu(), "giftopnm", PaletteGif, "3", 8, "640x480x8\r\n"},
+        {"motif.pcx", {"ppmtopcx", "-8bit"}, Peu(), "pcxtoppm", PalettePcx, "640x480x32", 32, ""},
+        {"photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche(), "bmptopnm", nullptr, "3", 8, "640x480x8\r\n"},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.hote);
+        SCOPED_TRACE(c.hote + " from " + c.depart);
         const fs::path fichier = Fabrique(c.hote, c.ecrivain, c.source);
         const Photo lue = Decode(c.lecteur, fichier);
         ASSERT_TRUE(lue.rvb == c.source.rvb) << c.lecteur << " does not read back the source";
-        const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+        const essai::Resultat r = Navigue("Down,Enter,Space,Esc", {"--start-mode", c.depart});
         ASSERT_EQ(r.statut, 0) << r.erreurs;
-        EXPECT_EQ(r.sortie, "640x480x8\r\n");
+        EXPECT_EQ(r.sortie, c.sortie);
         ASSERT_EQ(NombreVues(), 5);
-        const Instantane image = Vue(3);
+        const Instantane avant = Vue(2), image = Vue(3), apres = Vue(4);
         if (c.palette != nullptr) {
             const std::string palette = c.palette(essai::LitFichier(fichier));
             EXPECT_EQ(image.mode, 0x101);
             ASSERT_TRUE(Mode(image, 8));
             EXPECT_EQ(image.dac, DacAttendu(palette));
-            const std::string attendue = Centre(Indices(lue, palette), lue.largeur, lue.hauteur,
-                                                std::string(1, PlusSombreDuFichier(palette)));
+            const Photo grande = Agrandie(lue);
+            const std::string attendue = Centre(IndicesAgrandis(Indices(lue, palette), lue.largeur, lue.hauteur), grande.largeur,
+                                                grande.hauteur, std::string(1, PremierNoir(palette)));
             EXPECT_TRUE(MemesOctets(image.trame, attendue, 1, NomEssai() + "-image"));
         } else {
             EXPECT_EQ(image.mode, 0x161);
-            ASSERT_TRUE(Mode(image, 32));
-            EXPECT_TRUE(MemesOctets(image.trame, Centre(Bgr0(lue), lue.largeur, lue.hauteur, std::string(4, '\0')), 4,
-                                    NomEssai() + "-image"));
+            EXPECT_TRUE(MontreImage(image, lue, 32, NomEssai() + "-image"));
         }
-        EXPECT_TRUE(ListeSur(4, image, {std::string(1, MarqueRep) + "..", c.catalogue}, 1));
+        ASSERT_TRUE(Mode(apres, c.bitsListe));
+        EXPECT_EQ(apres.mode, avant.mode);
+        EXPECT_EQ(apres.dac, avant.dac);
+        EXPECT_TRUE(MemesOctets(apres.trame, avant.trame, static_cast<std::size_t>(c.bitsListe / 8), NomEssai() + "-list"));
         EXPECT_TRUE(Vue(5).texte);
         fs::remove(fichier);
     }
@@ -415,7 +443,7 @@ TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
 }
 
 // A stand-in viewer that runs the real one and then dies of a signal: the
-// browser waits for one key on the image, then lists over it.
+// browser waits for one key on the screen the viewer put back, then lists.
 TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     const fs::path dossier = travail_.Chemin() / "visionneuse";
     fs::create_directories(dossier);
@@ -425,20 +453,21 @@ TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     const essai::Resultat r = Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 6);
-    const Instantane image = Vue(3);
-    ASSERT_TRUE(MontreImage(image, Peu(), 8, NomEssai()));
-    EXPECT_EQ(Vue(4).trame, image.trame);
-    EXPECT_TRUE(ListeSur(5, image, {std::string(1, MarqueRep) + "..", "motif.gif"}, 1));
+    ASSERT_TRUE(MontreImage(Vue(3), Peu(), 8, NomEssai()));
+    EXPECT_EQ(Vue(4).trame, Vue(2).trame);
+    EXPECT_EQ(Vue(5).trame, Vue(2).trame);
     EXPECT_TRUE(Vue(6).texte);
 }
 
-// From the host shell: its own PC, the image, exit code 0.
+// From the host shell: its own PC, the image, exit code 0, the text screen
+// again.
 TEST_F(Visionneuse, MonstraAloneShowsAFileAndEndsWith0) {
     const fs::path fichier = Fabrique("photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
     const essai::Resultat r = Seul(fichier);
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 2);
     EXPECT_TRUE(MontreImage(Vue(1), Decode("bmptopnm", fichier), 32, NomEssai()));
+    EXPECT_TRUE(Vue(2).texte);
 }
 
 // From the host shell, files it cannot show: the exit code and the message
