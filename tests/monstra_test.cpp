@@ -15,6 +15,7 @@
 #include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
+#include "sans_ecran.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using visionneuse::ModeChoisi;
 using visionneuse::Vue;
 
 struct CasQueue {
+    const char* nom;
     const char* queue;
     const char* fichier;
     bool attend;
@@ -40,13 +42,14 @@ TEST_P(Queues, SplitByTheRunTimeRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Monstra, Queues,
-                         ::testing::Values(CasQueue{" image.bmp /p", "image.bmp", true},
-                                           CasQueue{"\"long name.gif\" /p", "long name.gif", true},
-                                           CasQueue{"a\"b c\"d /P", "ab cd", true},
-                                           CasQueue{"x.pcx", "x.pcx", false},
-                                           CasQueue{"  ", "", false},
-                                           CasQueue{"dir\\x.tga /p", "dir\\x.tga", true},
-                                           CasQueue{"\"say \"\"hi\"\".gif\" /p", "say \"hi\".gif", true}));
+                         ::testing::Values(CasQueue{"NameAndWait", " image.bmp /p", "image.bmp", true},
+                                           CasQueue{"QuotedName", "\"long name.gif\" /p", "long name.gif", true},
+                                           CasQueue{"QuotesInsideAWord", "a\"b c\"d /P", "ab cd", true},
+                                           CasQueue{"NoWait", "x.pcx", "x.pcx", false},
+                                           CasQueue{"Blank", "  ", "", false},
+                                           CasQueue{"Backslash", "dir\\x.tga /p", "dir\\x.tga", true},
+                                           CasQueue{"DoubledQuote", "\"say \"\"hi\"\".gif\" /p", "say \"hi\".gif", true}),
+                         [](const ::testing::TestParamInfo<CasQueue>& i) { return std::string(i.param.nom); });
 
 Image Indexee(int largeur, int hauteur, std::vector<Couleur> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}}) {
     Image image = visionneuse::ImageIndexee(largeur, hauteur, std::move(palette));
@@ -303,6 +306,48 @@ TEST_F(Ecran, TheScreenFoundIsPutBack) {
             EXPECT_EQ(std::string(e.video, e.video + taille), video.substr(0, taille));
         }
         EXPECT_EQ(std::string(&e.dac.couleurs[0][0], &e.dac.couleurs[0][0] + 768), dac);
+    }
+}
+
+// Three frames played headless: each look at the keyboard (a snapshot)
+// shows the next frame while the listed key is F11, which only AH=10h
+// reports; the first other key ends the play and is the one returned.
+TEST_F(Ecran, AnAnimationShowsItsFramesInOrderUntilAKey) {
+    const Couleur couleurs[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    visionneuse::Decodage decodage;
+    for (const Couleur& c : couleurs) {
+        Image image = visionneuse::ImageRvb(16, 16);
+        for (int i = 0; i < 16 * 16; ++i) image.PoseRvb(i % 16, i / 16, c);
+        decodage.trames.push_back({image, 50});
+    }
+    decodage.image = decodage.trames[0].image;
+    visionneuse::Animation animation(std::move(decodage));
+    ASSERT_TRUE(animation.Animee());
+    ModeChoisi mode;
+    ASSERT_TRUE(visionneuse::ChoisitMode(animation.Courante(), mode));
+    visionneuse::Ecran ecran;
+    std::string erreur;
+    ASSERT_TRUE(ecran.Demarre(mode, animation.Courante(), erreur));
+    const Vue vue(16, 16, ecran.Largeur(), ecran.Hauteur());
+    ecran.Dessine(animation.Courante(), vue.Place());
+
+    essai::DossierTemporaire instantanes;
+    constexpr uint16_t F11 = 0x8500;
+    frontal::SansEcran sansEcran;
+    M().Etat().frontal.sansEcran = true;
+    ASSERT_TRUE(frontal::SansEcran::Prepare(M(), {F11, F11, F11, F11, Espace}, instantanes.Chemin().string()));
+    M().Relie(&sansEcran);
+    EXPECT_EQ(animation.JoueJusquaTouche(ecran, vue), Espace);
+    M().Relie(nullptr);
+
+    const int attendues[] = {0, 1, 2, 0, 1, 1};  // the last one before the read
+    ASSERT_EQ(essai::DernierInstantane(instantanes.Chemin()), 6);
+    for (int k = 0; k < 6; ++k) {
+        const essai::Instantane v = essai::LitInstantane(instantanes.Chemin(), k + 1);
+        const Couleur& c = couleurs[attendues[k]];
+        EXPECT_EQ(v.trame.substr((240 * 640 + 320) * 4, 4), std::string({static_cast<char>(c.b), static_cast<char>(c.g),
+                                                                           static_cast<char>(c.r), '\0'}))
+            << "snapshot " << k + 1;
     }
 }
 

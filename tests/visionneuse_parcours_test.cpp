@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -471,7 +472,8 @@ TEST_F(Visionneuse, MonstraAloneShowsAFileAndEndsWith0) {
 }
 
 // From the host shell, files it cannot show: the exit code and the message
-// on the last text screen ("" after the name: the decoder's own words).
+// on the last text screen ("" after the name: the decoder's own words),
+// then the key line.
 TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
     struct Cas {
         const char* nom;
@@ -500,6 +502,11 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         const std::string debut = "Monstra : " + (c.message.empty() ? "« " + std::string(c.nom) + " » : " : c.message);
         if (c.message.empty()) EXPECT_TRUE(texte.rfind(debut, 0) == 0 && texte != Lignes(debut, 2)) << texte;
         else EXPECT_EQ(texte, Lignes(debut, 2));
+        // After a blank line, the way back.
+        const auto retour = std::find(e.lignes.begin(), e.lignes.end(), Lignes("Appuyez sur une touche pour revenir \u00e0 la liste."));
+        ASSERT_NE(retour, e.lignes.end());
+        EXPECT_EQ(*(retour - 1), Lignes(""));
+        EXPECT_EQ(std::count(e.lignes.begin(), retour, Lignes("")), 1) << texte;
     }
 }
 
