@@ -101,6 +101,7 @@ bool Taille(uint16_t handle, uint32_t& taille) {
 
 bool LitTout(uint16_t handle, uint32_t taille, std::vector<uint8_t>& octets, uint16_t& erreur) {
     octets.clear();
+    octets.reserve(taille);
     while (octets.size() < taille) {
         const auto morceau = static_cast<uint16_t>(std::min<std::size_t>(plateforme::TailleTransfert, taille - octets.size()));
         const Registres r = DosTampon(0x3F00, handle, morceau);
