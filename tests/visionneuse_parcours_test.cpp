@@ -443,6 +443,57 @@ TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
     EXPECT_TRUE(ListeSur(4, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
 }
 
+// A GIF of solid frames, one palette index each, every frame `delai`
+// hundredths of a second. The LZW data are 3-bit codes with a clear code
+// before every two pixels, so that the code size never grows.
+std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
+    auto mot = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    std::string f = "GIF89a" + mot(cote) + mot(cote) + std::string("\xF1\x00\x00", 3);
+    f += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int indice : trames) {
+        f += std::string("\x21\xF9\x04\x04", 4) + mot(delai) + std::string("\x00\x00", 2);
+        f += "\x2C" + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
+        std::vector<int> codes;
+        for (int i = 0; i < cote * cote; i += 2) codes.insert(codes.end(), {4, indice, indice});
+        codes.push_back(5);
+        std::string octets;
+        uint32_t reserve = 0;
+        int bits = 0;
+        for (int c : codes) {
+            reserve |= static_cast<uint32_t>(c) << bits;
+            for (bits += 3; bits >= 8; bits -= 8, reserve >>= 8) octets += static_cast<char>(reserve & 0xFF);
+        }
+        if (bits > 0) octets += static_cast<char>(reserve & 0xFF);
+        for (std::size_t i = 0; i < octets.size(); i += 255) {
+            const std::string bloc = octets.substr(i, 255);
+            f += static_cast<char>(bloc.size()) + bloc;
+        }
+        f += '\0';
+    }
+    return f + "\x3B";
+}
+
+// An animation plays from the browser, headless: each look at the keyboard
+// (F11 meaning "no key yet") shows the next frame, in order and looping;
+// Space ends it and the list comes back as it was.
+TEST_F(Visionneuse, DISABLED_AnAnimatedGifShowsItsFramesInOrder) {
+    images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5));
+    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 9);
+    const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4), std::string("\xFF\0\0\0", 4)};
+    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Space
+    for (int k = 0; k < 5; ++k) {
+        const Instantane v = Vue(k + 3);
+        ASSERT_TRUE(Mode(v, 32)) << "snapshot " << k + 3;
+        std::string carre;
+        for (int i = 0; i < 480 * 480; ++i) carre += couleurs[trames[k]];
+        EXPECT_TRUE(MemesOctets(v.trame, Centre(carre, 480, 480, std::string(4, '\0')), 4, NomEssai() + "-" + std::to_string(k + 3)));
+    }
+    EXPECT_EQ(Vue(8).trame, Vue(2).trame);
+}
+
 // A stand-in viewer that runs the real one and then dies of a signal: the
 // browser waits for one key on the screen the viewer put back, then lists.
 TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
