@@ -268,6 +268,21 @@ TEST_F(Ecran, BankWritesEndForEveryGranularity) {
     }
 }
 
+// A mode whose frame the card's memory cannot hold is passed over.
+TEST_F(Ecran, AModeLargerThanTheCardsMemoryIsNotChosen) {
+    pc::Configuration configuration;
+    configuration.carte.nbModes = 2;
+    configuration.carte.modes[0] = pc::ModeOrdinaire(0x101, 65535, 65535, 8);
+    configuration.carte.modes[1] = pc::ModeOrdinaire(0x103, 800, 600, 8);
+    Demarre(configuration);
+    ModeChoisi mode;
+    ASSERT_TRUE(visionneuse::ChoisitMode(Indexee(4, 4), mode));
+    EXPECT_EQ(mode.numero, 0x103);
+    configuration.carte.nbModes = 1;
+    Demarre(configuration);
+    EXPECT_FALSE(visionneuse::ChoisitMode(Indexee(4, 4), mode));
+}
+
 // The screen the viewer found comes back byte for byte: mode, frame or
 // text page and cursor, DAC.
 TEST_F(Ecran, TheScreenFoundIsPutBack) {

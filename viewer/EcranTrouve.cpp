@@ -1,5 +1,7 @@
 #include "EcranTrouve.h"
 
+#include <algorithm>
+
 #include "Fenetre.h"
 
 namespace visionneuse {
@@ -20,7 +22,8 @@ void ModeBios(uint8_t mode) {
     plateforme::Interruption(0x10, r);
 }
 
-uint32_t OctetsFrame(const BlocMode& b) { return static_cast<uint32_t>(b.octetsParLigne) * b.hauteur; }
+// The visible frame, at most what the card's memory holds.
+uint32_t OctetsSauves(const BlocMode& b) { return std::min(OctetsFrame(b), LitCarte().memoire); }
 
 // The cursor as mode 3 keeps it: the BIOS data area and CRTC 0Eh/0Fh.
 void PlaceCurseur(const uint8_t (&curseur)[2]) {
@@ -55,7 +58,7 @@ EcranTrouve SauveEcran() {
         e.contenu.resize(OctetsFrame13);
         plateforme::CopieDepuisLointain(Frame13, e.contenu.data(), e.contenu.size());
     } else if (LitBlocMode(e.mode, e.bloc)) {
-        e.contenu.resize(OctetsFrame(e.bloc));
+        e.contenu.resize(OctetsSauves(e.bloc));
         Fenetre(e.bloc, Fenetre::Acces::Lecture).Lit(0, e.contenu.data(), static_cast<uint32_t>(e.contenu.size()));
     } else {
         e.connu = false;

@@ -28,17 +28,18 @@ bool LitBloc(uint16_t ax, uint16_t cx, Bloc& bloc) {
 
 }  // namespace
 
-std::vector<uint16_t> ListeModes() {
-    std::vector<uint16_t> modes;
-    BlocCarte carte{};
-    if (!LitBloc(0x4F00, 0, carte)) return modes;
-    const Lointain liste = carte.listeModes.EnLointain();
+Carte LitCarte() {
+    Carte carte;
+    BlocCarte bloc{};
+    if (!LitBloc(0x4F00, 0, bloc)) return carte;
+    carte.memoire = static_cast<uint32_t>(bloc.memoire64k) << 16;
+    const Lointain liste = bloc.listeModes.EnLointain();
     for (int i = 0; i < MaxModesLus; ++i) {
         const uint16_t numero = plateforme::LitMot({liste.segment, static_cast<uint16_t>(liste.offset + 2 * i)});
         if (numero == 0xFFFF) break;
-        modes.push_back(numero);
+        carte.modes.push_back(numero);
     }
-    return modes;
+    return carte;
 }
 
 bool LitBlocMode(uint16_t numero, BlocMode& bloc) {

@@ -62,10 +62,17 @@ inline constexpr uint16_t ModeSansFenetres = 0x40;
 inline constexpr uint8_t FenetreLisible = 0x02;
 inline constexpr uint8_t FenetreEcrivable = 0x04;
 
-// The card's mode list, at most MaxModesLus entries.
+// What the card's block tells: its mode list, at most MaxModesLus entries,
+// and its memory in bytes.
 inline constexpr int MaxModesLus = 1024;
-std::vector<uint16_t> ListeModes();
+struct Carte {
+    std::vector<uint16_t> modes;
+    uint32_t memoire = 0;
+};
+Carte LitCarte();
 bool LitBlocMode(uint16_t numero, BlocMode& bloc);
+// The bytes of a mode's visible frame.
+inline uint32_t OctetsFrame(const BlocMode& m) { return uint32_t{m.octetsParLigne} * m.hauteur; }
 // The mode on screen; false when the BIOS cannot say.
 bool ModeActuel(uint16_t& numero);
 // Starts a VBE mode with its memory cleared.

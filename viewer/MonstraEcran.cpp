@@ -17,13 +17,15 @@ constexpr uint16_t HauteurMin = 480;
 
 uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2u : bits / 8u; }
 
-bool Utilisable(const BlocMode& m) {
+// A mode the viewer can draw in, whose frame the card's memory holds.
+bool Utilisable(const BlocMode& m, uint32_t memoire) {
     const bool supporte = (m.attributs & ModeSupporte) != 0, graphique = (m.attributs & ModeGraphique) != 0;
     const bool fenetre = (m.attributs & ModeSansFenetres) == 0;
     const bool ecrivable = ((m.attributsFenetreA | m.attributsFenetreB) & FenetreEcrivable) != 0;
     const bool profondeur = m.bits == 8 || m.bits == 15 || m.bits == 16 || m.bits == 24 || m.bits == 32;
     return supporte && graphique && fenetre && ecrivable && profondeur && m.granulariteKo != 0 && m.largeur >= LargeurMin &&
-           m.hauteur >= HauteurMin && m.octetsParLigne >= uint32_t{m.largeur} * OctetsParPixel(m.bits);
+           m.hauteur >= HauteurMin && m.octetsParLigne >= uint32_t{m.largeur} * OctetsParPixel(m.bits) &&
+           OctetsFrame(m) <= memoire;
 }
 
 bool Contient(const BlocMode& m, const Image& image) {
@@ -151,9 +153,10 @@ void PrepareImage(Image& image) {
 bool ChoisitMode(const Image& image, ModeChoisi& mode) {
     bool trouve = false;
     BlocMode meilleur{};
-    for (uint16_t numero : ListeModes()) {
+    const Carte carte = LitCarte();
+    for (uint16_t numero : carte.modes) {
         BlocMode bloc;
-        if (!LitBlocMode(numero, bloc) || !Utilisable(bloc)) continue;
+        if (!LitBlocMode(numero, bloc) || !Utilisable(bloc, carte.memoire)) continue;
         if (!trouve || Meilleur(bloc, meilleur, image)) {
             meilleur = bloc;
             mode = {numero, bloc.largeur, bloc.hauteur, bloc.bits};
@@ -164,7 +167,7 @@ bool ChoisitMode(const Image& image, ModeChoisi& mode) {
 }
 
 bool Ecran::Demarre(const ModeChoisi& mode, const Image& image, std::string& erreur) {
-    if (!DemarreMode(mode.numero) || !LitBlocMode(mode.numero, bloc_) || !Utilisable(bloc_)) {
+    if (!DemarreMode(mode.numero) || !LitBlocMode(mode.numero, bloc_) || !Utilisable(bloc_, LitCarte().memoire)) {
         erreur = "le mode vid\x82o ne d\x82marre pas";
         return false;
     }
@@ -176,7 +179,7 @@ bool Ecran::Demarre(const ModeChoisi& mode, const Image& image, std::string& err
 
 void Ecran::Dessine(const Image& image, const Cadre& c) {
     const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
-    trame_.assign(std::size_t{ligne} * bloc_.hauteur, fond_);
+    trame_.assign(OctetsFrame(bloc_), fond_);
     const std::array<Couleur, 256> table = Table(image);
     const std::vector<uint32_t> colonnes = Echantillons(c.largeur, c.origineX, c.etendueX);
     const std::vector<uint32_t> rangs = Echantillons(c.hauteur, c.origineY, c.etendueY);
@@ -190,7 +193,7 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         }
         conversion({image, table, colonnes, rangs[y], c.origineX, c.origineY + y}, destination);
     }
-    Fenetre(bloc_, Fenetre::Acces::Ecriture).Ecrit(0, trame_.data(), static_cast<uint32_t>(trame_.size()));
+    Fenetre(bloc_, Fenetre::Acces::Ecriture).Ecrit(0, trame_.data(), OctetsFrame(bloc_));
 }
 
 }  // namespace visionneuse
