@@ -1,6 +1,7 @@
 // Enter to the image on screen, through the browser and the viewer, for a
-// 1600x1200 24-bit BMP and an 800x600 8-bit PCX made with netpbm, against
-// netpbm's own reader and ImageMagick's convert decoding the same files.
+// 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a 1024x768 GIF and a
+// 1024x768 32-bit TGA made with netpbm, against netpbm's own reader and
+// ImageMagick's convert decoding the same files.
 //
 // How the viewer is timed: vizlot runs headless (no snapshots) on a folder
 // holding only the image, once with the keys Down,Enter and once with Down
@@ -64,22 +65,31 @@ double Mediane(const std::vector<std::string>& commande) {
     return temps[temps.size() / 2];
 }
 
-// A P6 picture: smooth colours for the BMP; 216 colours for the PCX.
-void EcritPpm(const fs::path& chemin, int largeur, int hauteur, bool palettisee) {
+enum class Motif { Lisse, Palette, Alpha };
+
+// The colour of a pixel: smooth colours, 216 colours in blocks, or smooth
+// colours with an opaque alpha channel.
+std::string Pixel(Motif motif, int x, int y, int largeur, int hauteur) {
+    if (motif == Motif::Palette) {
+        return {static_cast<char>(x / 40 % 6 * 51), static_cast<char>(y / 40 % 6 * 51), static_cast<char>((x + y) / 60 % 6 * 51)};
+    }
+    std::string p{static_cast<char>(x * 255 / largeur), static_cast<char>(y * 255 / hauteur), static_cast<char>((x ^ y) & 0xFF)};
+    if (motif == Motif::Alpha) p += '\xFF';
+    return p;
+}
+
+// A P6 picture, or a P7 one with alpha.
+void EcritSource(const fs::path& chemin, int largeur, int hauteur, Motif motif) {
     std::ofstream f(chemin, std::ios::binary);
-    f << "P6\n" << largeur << " " << hauteur << "\n255\n";
+    if (motif == Motif::Alpha) {
+        f << "P7\nWIDTH " << largeur << "\nHEIGHT " << hauteur << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    } else {
+        f << "P6\n" << largeur << " " << hauteur << "\n255\n";
+    }
     std::string ligne;
     for (int y = 0; y < hauteur; ++y) {
         ligne.clear();
-        for (int x = 0; x < largeur; ++x) {
-            if (palettisee) {
-                ligne += {static_cast<char>(x / 40 % 6 * 51), static_cast<char>(y / 40 % 6 * 51),
-                          static_cast<char>((x + y) / 60 % 6 * 51)};
-            } else {
-                ligne += {static_cast<char>(x * 255 / largeur), static_cast<char>(y * 255 / hauteur),
-                          static_cast<char>((x ^ y) & 0xFF)};
-            }
-        }
+        for (int x = 0; x < largeur; ++x) ligne += Pixel(motif, x, y, largeur, hauteur);
         f << ligne;
     }
 }
@@ -87,15 +97,15 @@ void EcritPpm(const fs::path& chemin, int largeur, int hauteur, bool palettisee)
 struct Fichier {
     const char* nom;
     int largeur, hauteur;
-    bool palettisee;
+    Motif motif;
     std::vector<std::string> ecrivain, lecteur;
 };
 
 void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     const fs::path dossier = travail / f.nom;
     fs::create_directories(dossier);
-    const fs::path ppm = travail / "source.ppm", image = dossier / f.nom;
-    EcritPpm(ppm, f.largeur, f.hauteur, f.palettisee);
+    const fs::path ppm = travail / "source.pam", image = dossier / f.nom;
+    EcritSource(ppm, f.largeur, f.hauteur, f.motif);
     if (!Execute(f.ecrivain, ppm.string(), image.string()) || fs::file_size(image) == 0) {
         std::printf("%s: %s failed; is netpbm installed?\n", f.nom, f.ecrivain[0].c_str());
         return;
@@ -112,7 +122,7 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     std::vector<std::string> lecteur = f.lecteur;
     lecteur.push_back(image.string());
     const double netpbm = Mediane(lecteur);
-    const double magick = Mediane({"convert", image.string(), "ppm:-"});
+    const double magick = Mediane({"/usr/bin/convert", image.string(), "ppm:-"});
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(fs::file_size(image)));
     std::printf("  browser run without Enter   %8.1f ms\n", sansVisionneuse);
     std::printf("  browser run with Enter      %8.1f ms\n", avecVisionneuse);
@@ -130,8 +140,10 @@ int main() {
     const fs::path travail = modele;
     std::printf("median of %d runs each\n", Repetitions);
     const Fichier fichiers[] = {
-        {"grande.bmp", 1600, 1200, false, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
-        {"moyenne.pcx", 800, 600, true, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},
+        {"grande.bmp", 1600, 1200, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
+        {"moyenne.pcx", 800, 600, Motif::Palette, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},
+        {"image.gif", 1024, 768, Motif::Palette, {"pamtogif"}, {"giftopnm"}},
+        {"image.tga", 1024, 768, Motif::Alpha, {"pamtotga", "-norle"}, {"tgatoppm"}},
     };
     for (const Fichier& f : fichiers) Mesure(vizlot, travail, f);
     std::error_code e;

@@ -34,6 +34,12 @@ public:
         return AttendToucheAnneau(machine);
     }
 
+    void AvantTestTouche(pc::Machine& machine) override {
+        if (machine.Etat().frontal.sansEcran) sansEcran_.AvantTestTouche(machine);
+        else TesteToucheAnneau(machine);
+        machine.DonneSignal();
+    }
+
     void EcranModifie() override {
         const long maintenant = MaintenantNs();
         if (maintenant - dernierSignal_ < IntervalleSignalNs) return;

@@ -37,6 +37,7 @@ public:
     void AvantLectureTouche(pc::Machine& machine) override { InstantaneSuivant(machine); }
 
     uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
+    void AvantTestTouche(pc::Machine& machine) override { TesteToucheAnneau(machine); }
 
     void EcranModifie() override { DemandeRendu(); }
 

@@ -35,14 +35,37 @@ void InstantaneSuivant(pc::Machine& machine) {
 
 void SansEcran::AvantLectureTouche(pc::Machine& machine) { InstantaneSuivant(machine); }
 
+namespace {
+
+[[noreturn]] void PlusDeTouches() {
+    std::fputs("vizlot: no more keys\n", stderr);
+    throw pc::FinProcessus{124};
+}
+
+// The next key of the list into the ring; false when none is left.
+bool AnnonceToucheListee(pc::Machine& machine) {
+    pc::EtatFrontalPartage& f = machine.Etat().frontal;
+    if (f.toucheSuivante >= f.nbTouches) return false;
+    InstantaneSuivant(machine);
+    machine.LeClavier().AjouteTouche(f.touches[f.toucheSuivante++]);
+    return true;
+}
+
+}  // namespace
+
 uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
     pc::Verrou verrou(machine);
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
-    if (f.toucheSuivante >= f.nbTouches) {
-        std::fputs("vizlot: no more keys\n", stderr);
-        throw pc::FinProcessus{124};
-    }
+    if (f.toucheSuivante >= f.nbTouches) PlusDeTouches();
     return f.touches[f.toucheSuivante++];
+}
+
+void SansEcran::AvantTestTouche(pc::Machine& machine) {
+    if (!AnnonceToucheListee(machine)) PlusDeTouches();
+}
+
+void TesteToucheAnneau(pc::Machine& machine) {
+    if (!AnnonceToucheListee(machine) && machine.Etat().frontal.fenetreFermee) throw pc::FinProcessus{CodeFermeture};
 }
 
 uint16_t AttendToucheAnneau(pc::Machine& machine) {

@@ -19,6 +19,9 @@ public:
 
     void AvantLectureTouche(pc::Machine& machine) override;
     uint16_t AttendTouche(pc::Machine& machine) override;
+    // The next key of the list goes into the ring, after a snapshot; with
+    // none left the run ends as a read would end it.
+    void AvantTestTouche(pc::Machine& machine) override;
     // The last snapshot, when the system has ended; machine locked.
     void Termine(pc::Machine& machine);
 };
@@ -29,6 +32,9 @@ void InstantaneSuivant(pc::Machine& machine);
 // With a window: the keys of --keys first, then those the window puts in
 // the BIOS ring, until the window closes (which ends the process).
 uint16_t AttendToucheAnneau(pc::Machine& machine);
+// A check for a key with a window: the next key of --keys goes into the
+// ring, after a snapshot; a closed window ends the process.
+void TesteToucheAnneau(pc::Machine& machine);
 
 // The exit status when the person closes the window.
 inline constexpr int CodeFermeture = 0;

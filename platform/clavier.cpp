@@ -14,6 +14,7 @@ void Clavier::InitialiseTampon() {
 
 void Clavier::Int16(plateforme::Registres& r) {
     if (r.ah() == 0x00) r.ax(Int16_00());
+    else if (r.ah() == 0x01) Int16_01(r);
 }
 
 bool Clavier::Vide() const {
@@ -46,9 +47,25 @@ bool Clavier::AjouteTouche(uint16_t touche) {
     return true;
 }
 
-// AH=00h: the standard read. Grey keys (AL=E0h) come back with AL=00h,
-// keypad Enter and / (AH=E0h) with their main-block scan codes;
-// extended keys that only AH=10h reports are passed over.
+namespace {
+
+// The standard translation of a key from the ring: grey keys (AL=E0h)
+// come back with AL=00h, keypad Enter and / (AH=E0h) with their
+// main-block scan codes; false for extended keys that only AH=10h reports.
+bool Traduit(uint16_t touche, uint16_t& traduite) {
+    const uint8_t scan = static_cast<uint8_t>(touche >> 8);
+    const uint8_t caractere = static_cast<uint8_t>(touche);
+    traduite = touche;
+    if (caractere == 0xE0 && scan != 0) traduite = static_cast<uint16_t>(scan << 8);
+    else if (scan == 0xE0 && (caractere == 0x0D || caractere == 0x0A)) traduite = static_cast<uint16_t>(0x1C00 | caractere);
+    else if (scan == 0xE0 && caractere == 0x2F) traduite = 0x352F;
+    else if (scan > 0x84 || (caractere == 0xF0 && scan != 0)) return false;
+    return true;
+}
+
+}  // namespace
+
+// AH=00h: the standard read; keys it cannot report are passed over.
 uint16_t Clavier::Int16_00() {
     if (Frontal* f = machine_.LeFrontal()) f->AvantLectureTouche(machine_);
     for (;;) {
@@ -61,14 +78,25 @@ uint16_t Clavier::Int16_00() {
             SansVerrou attente(machine_);
             touche = f->AttendTouche(machine_);
         }
-        const uint8_t scan = static_cast<uint8_t>(touche >> 8);
-        const uint8_t caractere = static_cast<uint8_t>(touche);
-        if (caractere == 0xE0 && scan != 0) return static_cast<uint16_t>(scan << 8);
-        if (scan == 0xE0 && (caractere == 0x0D || caractere == 0x0A)) return static_cast<uint16_t>(0x1C00 | caractere);
-        if (scan == 0xE0 && caractere == 0x2F) return 0x352F;
-        if (scan > 0x84 || (caractere == 0xF0 && scan != 0)) continue;
-        return touche;
+        if (Traduit(touche, touche)) return touche;
     }
+}
+
+// AH=01h: with the ring empty the front-end may add its next key first.
+// Keys that AH=00h would pass over are dropped from the ring.
+void Clavier::Int16_01(plateforme::Registres& r) {
+    if (Vide()) {
+        if (Frontal* f = machine_.LeFrontal()) f->AvantTestTouche(machine_);
+    }
+    Memoire& m = machine_.Mem();
+    for (uint16_t touche = 0; !Vide(); Retire()) {
+        if (Traduit(m.MotBda(m.MotBda(bda::TeteClavier)), touche)) {
+            r.ax(touche);
+            r.zero(false);
+            return;
+        }
+    }
+    r.zero(true);
 }
 
 }  // namespace pc

@@ -1,4 +1,4 @@
-// The keyboard BIOS: INT 16h AH=00h from the ring in the BIOS data area,
+// The keyboard BIOS: INT 16h AH=00h and AH=01h from the ring in the BIOS data area,
 // which the front-end fills.
 #pragma once
 
@@ -17,6 +17,8 @@ public:
     void Int16(plateforme::Registres& r);
     // Waits for a key (AH scan code, AL character), standard translation.
     uint16_t Int16_00();
+    // Is a key waiting? ZF clear and AX the key, left in the ring.
+    void Int16_01(plateforme::Registres& r);
     // Adds a key to the ring; false when the ring is full.
     bool AjouteTouche(uint16_t touche);
     void InitialiseTampon();

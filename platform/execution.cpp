@@ -15,8 +15,6 @@ namespace pc {
 
 namespace {
 
-bool Blanc(char c) { return c == ' ' || c == '\t'; }
-
 // The host environment, with the variable that names the machine's state.
 std::vector<std::string> Environnement() {
     const std::string nom = std::string(VariableEtatPartage) + "=";
@@ -29,40 +27,6 @@ std::vector<std::string> Environnement() {
 }
 
 }  // namespace
-
-// Backslashes are literal unless a quote follows: 2n of them and a quote
-// give n and a delimiter, 2n+1 give n and a literal quote. Inside quotes,
-// "" is a literal quote and the quoted part goes on.
-std::vector<std::string> DecoupeQueue(std::string_view queue) {
-    std::vector<std::string> arguments;
-    std::size_t i = 0;
-    while (true) {
-        while (i < queue.size() && Blanc(queue[i])) ++i;
-        if (i == queue.size()) return arguments;
-        std::string argument;
-        bool entreGuillemets = false;
-        while (i < queue.size() && (entreGuillemets || !Blanc(queue[i]))) {
-            std::size_t barres = 0;
-            while (i < queue.size() && queue[i] == '\\') ++barres, ++i;
-            if (i < queue.size() && queue[i] == '"') {
-                argument.append(barres / 2, '\\');
-                if (barres % 2 == 1) {
-                    argument += '"';
-                } else if (entreGuillemets && i + 1 < queue.size() && queue[i + 1] == '"') {
-                    argument += '"';
-                    ++i;
-                } else {
-                    entreGuillemets = !entreGuillemets;
-                }
-                ++i;
-            } else {
-                argument.append(barres, '\\');
-                if (i < queue.size() && (entreGuillemets || !Blanc(queue[i]))) argument += queue[i++];
-            }
-        }
-        arguments.push_back(argument);
-    }
-}
 
 std::string Cp437VersHote(std::string_view texte) {
     std::string hote;

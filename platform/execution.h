@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+#include "ligne_commande.h"
 
-// The arguments of a command tail, bytes kept as they are.
-std::vector<std::string> DecoupeQueue(std::string_view queue);
+namespace pc {
 
 // CP437 text as UTF-8; control bytes stay as they are.
 std::string Cp437VersHote(std::string_view texte);

@@ -164,6 +164,7 @@ void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     try {
         switch (n) {
             case 0x10: video_.Int10(r); break;
+            case 0x15: Int15(r); break;
             case 0x16: clavier_.Int16(r); break;
             case 0x21: dos_.Int21(r); break;
             case 0x2F: Int2F(r); break;
@@ -183,6 +184,21 @@ void Machine::AppelLointain(plateforme::Lointain a, plateforme::Registres& r) {
         carte_.FonctionFenetre(r);
     }
     if (trace_.Active()) trace_.AppelLointain(a, avant, r);
+}
+
+// INT 15h: only AH=86h, wait CX:DX microseconds. Headless, or with no
+// front-end, time is the program's alone and the wait returns at once.
+void Machine::Int15(plateforme::Registres& r) {
+    if (r.ah() != 0x86) {
+        r.retenue(true);
+        return;
+    }
+    r.retenue(false);
+    if (frontal_ == nullptr || etat_->frontal.sansEcran) return;
+    const long microsecondes = static_cast<long>((static_cast<uint32_t>(r.cx()) << 16) | r.dx());
+    const timespec duree{microsecondes / 1'000'000, microsecondes % 1'000'000 * 1000};
+    SansVerrou attente(*this);
+    nanosleep(&duree, nullptr);
 }
 
 // INT 2Fh: the multiplex interrupt; only the XMS installation check.
@@ -332,6 +348,13 @@ void EcritDouble(Lointain a, uint32_t valeur) {
 
 void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
     SurLaMachine([&](pc::Machine& m) { m.EcritOctets(a, static_cast<const uint8_t*>(source), taille); });
+}
+
+void CopieDepuisLointain(Lointain a, void* destination, std::size_t taille) {
+    SurLaMachine([&](pc::Machine& m) {
+        auto* octets = static_cast<uint8_t*>(destination);
+        for (std::size_t i = 0; i < taille; ++i) octets[i] = m.LitOctet(Suivant(a, i));
+    });
 }
 
 Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }

@@ -129,6 +129,7 @@ private:
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
     void Libere();
+    void Int15(plateforme::Registres& r);
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
 

@@ -69,6 +69,37 @@ TEST_F(Machine, KeyRingGivesKeysInOrderAndTranslatesGreyKeys) {
     EXPECT_EQ(lit(), 0x1E61);
 }
 
+// AH=01h looks without taking: the same translation, keys that AH=00h
+// passes over dropped, ZF set once the ring is empty.
+TEST_F(Machine, KeyCheckShowsTheNextKeyAndLeavesItInTheRing) {
+    ASSERT_TRUE(M().LeClavier().AjouteTouche(0x8500));  // F11: extended only
+    ASSERT_TRUE(M().LeClavier().AjouteTouche(0x48E0));  // grey Up
+    Registres r;
+    auto regarde = [&] {
+        r.ax(0x0100);
+        plateforme::Interruption(0x16, r);
+        return r.zero() ? -1 : r.ax();
+    };
+    EXPECT_EQ(regarde(), 0x4800);
+    EXPECT_EQ(regarde(), 0x4800);
+    r.ax(0x0000);
+    plateforme::Interruption(0x16, r);
+    EXPECT_EQ(r.ax(), 0x4800);
+    EXPECT_EQ(regarde(), -1);
+}
+
+// INT 15h AH=86h with no front-end returns at once; other functions set CF.
+TEST_F(Machine, WaitReturnsWithoutAFrontEndAndOtherSystemServicesFail) {
+    Registres r;
+    r.ax(0x8600);
+    r.cx(0x0098);  // 10 s
+    plateforme::Interruption(0x15, r);
+    EXPECT_FALSE(r.retenue());
+    r.ax(0xC000);
+    plateforme::Interruption(0x15, r);
+    EXPECT_TRUE(r.retenue());
+}
+
 TEST_F(Machine, KeyRingHoldsFifteenKeys) {
     int acceptees = 0;
     while (M().LeClavier().AjouteTouche(0x3920)) ++acceptees;

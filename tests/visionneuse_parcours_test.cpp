@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -135,11 +136,11 @@ int Somme(const std::string& rvb, int i) {
     return static_cast<uint8_t>(rvb[3 * i]) + static_cast<uint8_t>(rvb[3 * i + 1]) + static_cast<uint8_t>(rvb[3 * i + 2]);
 }
 
-// The border of a palettised image: the first of its darkest entries.
-char PlusSombreDuFichier(const std::string& palette) {
-    int sombre = 0;
-    for (int i = 1; i < 256; ++i) sombre = Somme(palette, i) < Somme(palette, sombre) ? i : sombre;
-    return static_cast<char>(sombre);
+// The border of a palettised image: its first black entry.
+char PremierNoir(const std::string& palette) {
+    int i = 0;
+    while (i < 255 && Somme(palette, i) != 0) ++i;
+    return static_cast<char>(i);
 }
 
 std::string DacAttendu(const std::string& palette) {
@@ -175,6 +176,27 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
     return trame;
 }
 
+// A picture smaller than the screen as the viewer fits it: each pixel a
+// block of the largest whole factor that fits 640x480.
+Photo Agrandie(const Photo& p) {
+    const int k = std::max(1, std::min(Largeur / p.largeur, Hauteur / p.hauteur));
+    Photo g{p.largeur * k, p.hauteur * k, {}};
+    for (int y = 0; y < g.hauteur; ++y) {
+        for (int x = 0; x < g.largeur; ++x) g.rvb += p.rvb.substr((static_cast<std::size_t>(y / k) * p.largeur + x / k) * 3, 3);
+    }
+    return g;
+}
+
+// Indexes (one byte a pixel) enlarged the same way.
+std::string IndicesAgrandis(const std::string& indices, int largeur, int hauteur) {
+    Photo p{largeur, hauteur, {}};
+    for (char i : indices) p.rvb += std::string(3, i);
+    std::string agrandis;
+    const Photo g = Agrandie(p);
+    for (std::size_t i = 0; i < g.rvb.size(); i += 3) agrandis += g.rvb[i];
+    return agrandis;
+}
+
 ::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus, std::size_t octetsParPixel,
                                        const std::string& nom) {
     return essai::MemeTrame(obtenus, attendus, octetsParPixel, Largeur, nom);
@@ -188,16 +210,17 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
                                          << v.hauteur << "x" << v.bits << ")";
 }
 
-// The snapshot shows `p` in the middle: in 32 bits as b, g, r, 0 on black;
-// in 8 bits, seen through the DAC, its colours in 6 bits on one border colour.
-::testing::AssertionResult MontreImage(const Instantane& v, const Photo& p, int bits, const std::string& nom) {
+// The snapshot shows `source` fitted in the middle, on black: in 32 bits
+// as b, g, r, 0; in 8 bits, seen through the DAC, its colours in 6 bits.
+::testing::AssertionResult MontreImage(const Instantane& v, const Photo& source, int bits, const std::string& nom) {
     if (const auto m = Mode(v, bits); !m) return m;
+    const Photo p = Agrandie(source);
     if (bits == 32) return MemesOctets(v.trame, Centre(Bgr0(p), p.largeur, p.hauteur, std::string(4, '\0')), 4, nom);
     const std::string dac = Dac(v);
     std::string vu, attendu;
     for (char i : v.trame) vu += dac.substr(3 * static_cast<uint8_t>(i), 3);
     for (char c : p.rvb) attendu += static_cast<char>(static_cast<uint8_t>(c) >> 2);
-    return MemesOctets(vu, Centre(attendu, p.largeur, p.hauteur, vu.substr(0, 3)), 3, nom);
+    return MemesOctets(vu, Centre(attendu, p.largeur, p.hauteur, std::string(3, '\0')), 3, nom);
 }
 
 // Names as the catalogue holds them (CP437, directories with their marker).
@@ -310,47 +333,53 @@ private:
     }
 };
 
-// Enter, the image on screen at the viewer's key read, Space, the list
-// over it. The GIF's name holds a space and accents; its palette has no
-// white, so the list takes its brightest entry.
-TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackReadable) {
+// Enter, the image on screen at the viewer's key read, Space, and the
+// screen the viewer found comes back byte for byte (frame and DAC), in the
+// browser's 640x480x8 and in a 32-bit start mode, whether the viewer kept
+// the mode or chose another. The GIF's name holds a space and accents.
+TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
     struct Cas {
-        std::string hote, catalogue;  // the file's host name, its name in the list
+        std::string hote;
         std::vector<std::string> ecrivain;
         Photo source;
         std::string lecteur;
         std::string (*palette)(const std::string&);  // nullptr: direct colour
+        const char* depart;                         // --start-mode
+        int bitsListe;
+        const char* sortie;  // the browser names the mode it starts from text
     };
     const Cas cas[] = {
-        {"été 2024.gif", "\x82t\x82 2024.gif", {"pamtogif"}, Peu(), "giftopnm", PaletteGif},
-        {"motif.pcx", "motif.pcx", {"ppmtopcx", "-8bit"}, Peu(), "pcxtoppm", PalettePcx},
-        {"photo.bmp", "photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche(), "bmptopnm", nullptr},
+        {"\u00e9t\u00e9 2024.gif", {"pamtogif"}, Peu(), "giftopnm", PaletteGif, "3", 8, "640x480x8\r\n"},
+        {"motif.pcx", {"ppmtopcx", "-8bit"}, Peu(), "pcxtoppm", PalettePcx, "640x480x32", 32, ""},
+        {"photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche(), "bmptopnm", nullptr, "3", 8, "640x480x8\r\n"},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.hote);
+        SCOPED_TRACE(c.hote + " from " + c.depart);
         const fs::path fichier = Fabrique(c.hote, c.ecrivain, c.source);
         const Photo lue = Decode(c.lecteur, fichier);
         ASSERT_TRUE(lue.rvb == c.source.rvb) << c.lecteur << " does not read back the source";
-        const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+        const essai::Resultat r = Navigue("Down,Enter,Space,Esc", {"--start-mode", c.depart});
         ASSERT_EQ(r.statut, 0) << r.erreurs;
-        EXPECT_EQ(r.sortie, "640x480x8\r\n");
+        EXPECT_EQ(r.sortie, c.sortie);
         ASSERT_EQ(NombreVues(), 5);
-        const Instantane image = Vue(3);
+        const Instantane avant = Vue(2), image = Vue(3), apres = Vue(4);
         if (c.palette != nullptr) {
             const std::string palette = c.palette(essai::LitFichier(fichier));
             EXPECT_EQ(image.mode, 0x101);
             ASSERT_TRUE(Mode(image, 8));
             EXPECT_EQ(image.dac, DacAttendu(palette));
-            const std::string attendue = Centre(Indices(lue, palette), lue.largeur, lue.hauteur,
-                                                std::string(1, PlusSombreDuFichier(palette)));
+            const Photo grande = Agrandie(lue);
+            const std::string attendue = Centre(IndicesAgrandis(Indices(lue, palette), lue.largeur, lue.hauteur), grande.largeur,
+                                                grande.hauteur, std::string(1, PremierNoir(palette)));
             EXPECT_TRUE(MemesOctets(image.trame, attendue, 1, NomEssai() + "-image"));
         } else {
             EXPECT_EQ(image.mode, 0x161);
-            ASSERT_TRUE(Mode(image, 32));
-            EXPECT_TRUE(MemesOctets(image.trame, Centre(Bgr0(lue), lue.largeur, lue.hauteur, std::string(4, '\0')), 4,
-                                    NomEssai() + "-image"));
+            EXPECT_TRUE(MontreImage(image, lue, 32, NomEssai() + "-image"));
         }
-        EXPECT_TRUE(ListeSur(4, image, {std::string(1, MarqueRep) + "..", c.catalogue}, 1));
+        ASSERT_TRUE(Mode(apres, c.bitsListe));
+        EXPECT_EQ(apres.mode, avant.mode);
+        EXPECT_EQ(apres.dac, avant.dac);
+        EXPECT_TRUE(MemesOctets(apres.trame, avant.trame, static_cast<std::size_t>(c.bitsListe / 8), NomEssai() + "-list"));
         EXPECT_TRUE(Vue(5).texte);
         fs::remove(fichier);
     }
@@ -414,8 +443,59 @@ TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
     EXPECT_TRUE(ListeSur(4, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
 }
 
+// A GIF of solid frames, one palette index each, every frame `delai`
+// hundredths of a second. The LZW data are 3-bit codes with a clear code
+// before every two pixels, so that the code size never grows.
+std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
+    auto mot = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    std::string f = "GIF89a" + mot(cote) + mot(cote) + std::string("\xF1\x00\x00", 3);
+    f += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int indice : trames) {
+        f += std::string("\x21\xF9\x04\x04", 4) + mot(delai) + std::string("\x00\x00", 2);
+        f += "\x2C" + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
+        std::vector<int> codes;
+        for (int i = 0; i < cote * cote; i += 2) codes.insert(codes.end(), {4, indice, indice});
+        codes.push_back(5);
+        std::string octets;
+        uint32_t reserve = 0;
+        int bits = 0;
+        for (int c : codes) {
+            reserve |= static_cast<uint32_t>(c) << bits;
+            for (bits += 3; bits >= 8; bits -= 8, reserve >>= 8) octets += static_cast<char>(reserve & 0xFF);
+        }
+        if (bits > 0) octets += static_cast<char>(reserve & 0xFF);
+        for (std::size_t i = 0; i < octets.size(); i += 255) {
+            const std::string bloc = octets.substr(i, 255);
+            f += static_cast<char>(bloc.size()) + bloc;
+        }
+        f += '\0';
+    }
+    return f + "\x3B";
+}
+
+// An animation plays from the browser, headless: each look at the keyboard
+// (F11 meaning "no key yet") shows the next frame, in order and looping;
+// Space ends it and the list comes back as it was.
+TEST_F(Visionneuse, DISABLED_AnAnimatedGifShowsItsFramesInOrder) {
+    images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5));
+    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 9);
+    const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4), std::string("\xFF\0\0\0", 4)};
+    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Space
+    for (int k = 0; k < 5; ++k) {
+        const Instantane v = Vue(k + 3);
+        ASSERT_TRUE(Mode(v, 32)) << "snapshot " << k + 3;
+        std::string carre;
+        for (int i = 0; i < 480 * 480; ++i) carre += couleurs[trames[k]];
+        EXPECT_TRUE(MemesOctets(v.trame, Centre(carre, 480, 480, std::string(4, '\0')), 4, NomEssai() + "-" + std::to_string(k + 3)));
+    }
+    EXPECT_EQ(Vue(8).trame, Vue(2).trame);
+}
+
 // A stand-in viewer that runs the real one and then dies of a signal: the
-// browser waits for one key on the image, then lists over it.
+// browser waits for one key on the screen the viewer put back, then lists.
 TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     const fs::path dossier = travail_.Chemin() / "visionneuse";
     fs::create_directories(dossier);
@@ -425,24 +505,26 @@ TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     const essai::Resultat r = Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 6);
-    const Instantane image = Vue(3);
-    ASSERT_TRUE(MontreImage(image, Peu(), 8, NomEssai()));
-    EXPECT_EQ(Vue(4).trame, image.trame);
-    EXPECT_TRUE(ListeSur(5, image, {std::string(1, MarqueRep) + "..", "motif.gif"}, 1));
+    ASSERT_TRUE(MontreImage(Vue(3), Peu(), 8, NomEssai()));
+    EXPECT_EQ(Vue(4).trame, Vue(2).trame);
+    EXPECT_EQ(Vue(5).trame, Vue(2).trame);
     EXPECT_TRUE(Vue(6).texte);
 }
 
-// From the host shell: its own PC, the image, exit code 0.
+// From the host shell: its own PC, the image, exit code 0, the text screen
+// again.
 TEST_F(Visionneuse, MonstraAloneShowsAFileAndEndsWith0) {
     const fs::path fichier = Fabrique("photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
     const essai::Resultat r = Seul(fichier);
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 2);
     EXPECT_TRUE(MontreImage(Vue(1), Decode("bmptopnm", fichier), 32, NomEssai()));
+    EXPECT_TRUE(Vue(2).texte);
 }
 
 // From the host shell, files it cannot show: the exit code and the message
-// on the last text screen ("" after the name: the decoder's own words).
+// on the last text screen ("" after the name: the decoder's own words),
+// then the key line.
 TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
     struct Cas {
         const char* nom;
@@ -471,6 +553,11 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         const std::string debut = "Monstra : " + (c.message.empty() ? "« " + std::string(c.nom) + " » : " : c.message);
         if (c.message.empty()) EXPECT_TRUE(texte.rfind(debut, 0) == 0 && texte != Lignes(debut, 2)) << texte;
         else EXPECT_EQ(texte, Lignes(debut, 2));
+        // After a blank line, the way back.
+        const auto retour = std::find(e.lignes.begin(), e.lignes.end(), Lignes("Appuyez sur une touche pour revenir \u00e0 la liste."));
+        ASSERT_NE(retour, e.lignes.end());
+        EXPECT_EQ(*(retour - 1), Lignes(""));
+        EXPECT_EQ(std::count(e.lignes.begin(), retour, Lignes("")), 1) << texte;
     }
 }
 

@@ -1,13 +1,17 @@
 // How Monstra shows an image: a VBE mode of the card that holds it (an
-// 8-bit mode with the image's palette for palettised images, the deepest
-// direct-colour mode otherwise, never below 640x480), the image centred,
-// scaled down with its aspect kept when no mode holds it.
+// 8-bit mode with the image's palette for opaque palettised images, the
+// deepest direct-colour mode otherwise, never below 640x480), black around
+// the picture, transparent pixels over a checkerboard. Each picture is
+// built in a frame of the host and moved into video memory bank by bank.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Image.h"
+#include "InfoVbe.h"
+#include "Vue.h"
 
 namespace visionneuse {
 
@@ -18,10 +22,30 @@ struct ModeChoisi {
     uint8_t bits = 0;
 };
 
+// Makes the image ready for the screen: an opaque palettised image gets a
+// black entry for the border (the first black one, a new one, or an unused
+// one made black); one that has alpha, or cannot have black, turns into
+// direct colour.
+void PrepareImage(Image& image);
+
 // Chooses among the card's modes; false when none will do.
 bool ChoisitMode(const Image& image, ModeChoisi& mode);
 
-// Starts the mode and draws the image; false with a message on failure.
-bool Affiche(const Image& image, const ModeChoisi& mode, std::string& erreur);
+class Ecran {
+public:
+    // Starts the mode and, in 8 bits, loads the image's palette (or 3-3-2
+    // for direct colour); false with a message on failure.
+    bool Demarre(const ModeChoisi& mode, const Image& image, std::string& erreur);
+    // The whole screen: the picture in its frame, black around it.
+    void Dessine(const Image& image, const Cadre& cadre);
+
+    uint32_t Largeur() const { return bloc_.largeur; }
+    uint32_t Hauteur() const { return bloc_.hauteur; }
+
+private:
+    BlocMode bloc_{};
+    uint8_t fond_ = 0;
+    std::vector<uint8_t> trame_;
+};
 
 }  // namespace visionneuse

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "Animation.h"
 #include "Decodeur.h"
+#include "EcranTrouve.h"
 #include "MonstraEcran.h"
+#include "ligne_commande.h"
 #include "plateforme.h"
 
 namespace visionneuse {
@@ -11,6 +14,9 @@ namespace visionneuse {
 namespace {
 
 using plateforme::Registres;
+
+// The last line of a message screen.
+constexpr const char* LigneRetour = "Appuyez sur une touche pour revenir \x85 la liste.";
 
 // Files larger than this are refused before they are read.
 constexpr uint32_t TailleFichierMax = 512u * 1024 * 1024;
@@ -36,7 +42,7 @@ std::string QueueCommande() {
     Registres r;
     r.ax(0x0003);
     plateforme::Interruption(0x10, r);
-    for (char c : "Monstra : " + texte + "\r\n") {
+    for (char c : "Monstra : " + texte + "\r\n\r\n" + LigneRetour + "\r\n") {
         r.ah(0x0E);
         r.al(static_cast<uint8_t>(c));
         r.bx(0x0007);
@@ -95,6 +101,7 @@ bool Taille(uint16_t handle, uint32_t& taille) {
 
 bool LitTout(uint16_t handle, uint32_t taille, std::vector<uint8_t>& octets, uint16_t& erreur) {
     octets.clear();
+    octets.reserve(taille);
     while (octets.size() < taille) {
         const auto morceau = static_cast<uint16_t>(std::min<std::size_t>(plateforme::TailleTransfert, taille - octets.size()));
         const Registres r = DosTampon(0x3F00, handle, morceau);
@@ -129,47 +136,11 @@ bool LitFichier(const std::string& nom, std::vector<uint8_t>& octets, uint16_t& 
     return bon;
 }
 
-void AttendTouche() {
-    Registres r;
-    r.ah(0x00);
-    plateforme::Interruption(0x16, r);
-}
-
 }  // namespace
 
 Arguments LitArguments(const std::string& queue) {
-    std::vector<std::string> mots;
-    std::string mot;
-    bool dansMot = false, entreGuillemets = false;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const char c = queue[i];
-        if (c == '\\') {
-            std::size_t n = 0;
-            while (i < queue.size() && queue[i] == '\\') ++n, ++i;
-            if (i < queue.size() && queue[i] == '"') {
-                mot.append(n / 2, '\\');
-                if (n % 2 == 1) mot += '"';
-                else entreGuillemets = !entreGuillemets;
-            } else {
-                mot.append(n, '\\');
-                --i;
-            }
-            dansMot = true;
-        } else if (c == '"') {
-            entreGuillemets = !entreGuillemets;
-            dansMot = true;
-        } else if ((c == ' ' || c == '\t') && !entreGuillemets) {
-            if (dansMot) mots.push_back(mot);
-            mot.clear();
-            dansMot = false;
-        } else {
-            mot += c;
-            dansMot = true;
-        }
-    }
-    if (dansMot) mots.push_back(mot);
     Arguments a;
-    for (const std::string& m : mots) {
+    for (const std::string& m : pc::DecoupeQueue(queue)) {
         if (m == "/p" || m == "/P") a.attendTouche = true;
         else if (a.fichier.empty()) a.fichier = m;
     }
@@ -185,15 +156,28 @@ void ProgrammeMonstra() {
         Message("impossible de lire \xAE " + arguments.fichier + " \xAF (" + TexteErreurOuverture(erreur) + ").",
                 FichierIllisible);
     }
-    const Decodage decodage = DecodeImage(arguments.fichier, octets);
+    Decodage decodage = DecodeImage(arguments.fichier, octets);
     if (!decodage.image) Message("\xAE " + arguments.fichier + " \xAF : " + decodage.erreur, ImageIllisible);
-    const Image& image = *decodage.image;
-    std::string raison;
+    Animation animation(std::move(decodage));
     ModeChoisi mode;
-    if (!ChoisitMode(image, mode)) Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
-    if (!Affiche(image, mode, raison)) Message(raison, SansModeVideo);
-    if (arguments.attendTouche) AttendTouche();
-    plateforme::TermineProcessus(0);
+    if (!ChoisitMode(animation.Courante(), mode)) Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
+    const EcranTrouve trouve = SauveEcran();
+    Ecran ecran;
+    std::string raison;
+    if (!ecran.Demarre(mode, animation.Courante(), raison)) Message(raison, SansModeVideo);
+    Vue vue(static_cast<uint32_t>(animation.Courante().largeur), static_cast<uint32_t>(animation.Courante().hauteur),
+            ecran.Largeur(), ecran.Hauteur());
+    ecran.Dessine(animation.Courante(), vue.Place());
+    if (!arguments.attendTouche) plateforme::TermineProcessus(0);
+    for (;;) {
+        switch (vue.Touche(animation.JoueJusquaTouche(ecran, vue))) {
+            case Vue::Suite::Rien: break;
+            case Vue::Suite::Redessine: ecran.Dessine(animation.Courante(), vue.Place()); break;
+            case Vue::Suite::Termine:
+                RestaureEcran(trouve);
+                plateforme::TermineProcessus(0);
+        }
+    }
 }
 
 }  // namespace visionneuse

@@ -1,12 +1,12 @@
 // Monstra, the viewer, as a program of the virtual PC: takes the file name
 // and "/p" from its command tail, reads the file through DOS, shows the
-// image, waits for a key, and ends with exit code 0; a file it cannot open,
-// read or decode gives a French message on the text screen and a non-zero
-// exit code.
+// image (zoomed and moved with its keys, an animation played), and on the
+// key that ends it sets back the screen it found and ends with exit code 0;
+// a file it cannot open, read or decode gives a French message on the text
+// screen, with the key to go back, and a non-zero exit code.
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace visionneuse {
 

@@ -37,6 +37,7 @@ public:
     uint8_t dh() const { return static_cast<uint8_t>(dx_ >> 8); }
     uint8_t dl() const { return static_cast<uint8_t>(dx_); }
     bool retenue() const { return retenue_; }
+    bool zero() const { return zero_; }
 
     void ax(uint16_t v) { ax_ = v; }
     void bx(uint16_t v) { bx_ = v; }
@@ -56,12 +57,14 @@ public:
     void dh(uint8_t v) { dx_ = static_cast<uint16_t>((dx_ & 0x00FF) | (v << 8)); }
     void dl(uint8_t v) { dx_ = static_cast<uint16_t>((dx_ & 0xFF00) | v); }
     void retenue(bool v) { retenue_ = v; }
+    void zero(bool v) { zero_ = v; }
 
 private:
     uint16_t ax_ = 0, bx_ = 0, cx_ = 0, dx_ = 0;
     uint16_t si_ = 0, di_ = 0, bp_ = 0;
     uint16_t ds_ = 0, es_ = 0;
     bool retenue_ = false;
+    bool zero_ = false;
 };
 
 // Software interrupt n with the given registers (machine.cpp).
@@ -86,6 +89,8 @@ void EcritMot(Lointain a, uint16_t v);
 void EcritDouble(Lointain a, uint32_t v);
 // A block move to far memory (REP MOVSB): the offset wraps in its segment.
 void CopieVersLointain(Lointain a, const void* source, std::size_t taille);
+// A block move from far memory, the same way round.
+void CopieDepuisLointain(Lointain a, void* destination, std::size_t taille);
 
 // The transfer buffer in conventional memory, through which DOS and the
 // BIOS read and fill the program's records (machine.cpp).

@@ -1,0 +1,80 @@
+#include "Animation.h"
+
+#include "plateforme.h"
+
+namespace visionneuse {
+
+namespace {
+
+// A wait is cut into slices, with a look at the keyboard after each.
+constexpr uint32_t TrancheMs = 100;
+constexpr int DelaiMinMs = 20;
+constexpr uint32_t DelaiParDefautMs = 100;
+
+uint16_t LitTouche() {
+    plateforme::Registres r;
+    r.ah(0x00);
+    plateforme::Interruption(0x16, r);
+    return r.ax();
+}
+
+bool ToucheEnAttente() {
+    plateforme::Registres r;
+    r.ah(0x01);
+    plateforme::Interruption(0x16, r);
+    return !r.zero();
+}
+
+void Patiente(uint32_t ms) {
+    const uint32_t microsecondes = ms * 1000;
+    plateforme::Registres r;
+    r.ah(0x86);
+    r.cx(static_cast<uint16_t>(microsecondes >> 16));
+    r.dx(static_cast<uint16_t>(microsecondes));
+    plateforme::Interruption(0x15, r);
+}
+
+std::size_t Octets(const Image& i) { return static_cast<std::size_t>(i.largeur) * static_cast<std::size_t>(i.hauteur); }
+
+// The planes hold what the size says, so that drawing stays inside them.
+bool Entiere(const Image& i) {
+    return i.largeur > 0 && i.hauteur > 0 && i.pixels.size() == Octets(i) * static_cast<std::size_t>(i.OctetsParPixel()) &&
+           (i.alpha.empty() || i.alpha.size() == Octets(i));
+}
+
+}  // namespace
+
+uint32_t Animation::Delai(int delaiMs) { return delaiMs < DelaiMinMs ? DelaiParDefautMs : static_cast<uint32_t>(delaiMs); }
+
+Animation::Animation(Decodage decodage) {
+    const Image& premiere = *decodage.image;
+    for (Trame& t : decodage.trames) {
+        if (t.image.largeur != premiere.largeur || t.image.hauteur != premiere.hauteur || !Entiere(t.image)) continue;
+        VersRvb(t.image);
+        images_.push_back(std::move(t.image));
+        delais_.push_back(Delai(t.delaiMs));
+    }
+    if (images_.size() > 1) return;
+    images_.assign(1, std::move(*decodage.image));
+    delais_.assign(1, 0);
+    PrepareImage(images_[0]);
+}
+
+// One look at the keyboard a frame when the delay is no longer than a
+// slice: a front-end that gives keys from a list sees one frame a key.
+uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue) {
+    if (!Animee()) return LitTouche();
+    for (;;) {
+        if (ToucheEnAttente()) return LitTouche();
+        uint32_t reste = delais_[courante_];
+        for (; reste > TrancheMs; reste -= TrancheMs) {
+            Patiente(TrancheMs);
+            if (ToucheEnAttente()) return LitTouche();
+        }
+        Patiente(reste);
+        courante_ = (courante_ + 1) % images_.size();
+        ecran.Dessine(images_[courante_], vue.Place());
+    }
+}
+
+}  // namespace visionneuse
