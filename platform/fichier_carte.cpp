@@ -73,7 +73,7 @@ public:
         ligne_ = numero;
         const std::string_view cle = mots[0];
         if (cle == "version") return Seul(mots) && Version(mots[1], carte_.version) ? "" : "bad version";
-        if (cle == "memory_kb") return Seul(mots) && Memoire(mots[1]) ? "" : "bad memory_kb (1 to 16384)";
+        if (cle == "memory_kb") return Seul(mots) && Memoire(mots[1]) ? "" : "bad memory_kb (a multiple of 64 from 64 to 16384)";
         if (cle == "list_end") return Seul(mots) && FinListe(mots[1]) ? "" : "list_end takes yes or no";
         if (cle == "mode") return Mode(mots);
         if (cle == "status") return Statut(mots);
@@ -97,9 +97,10 @@ public:
 private:
     static bool Seul(const std::vector<std::string_view>& mots) { return mots.size() == 2; }
 
+    // VBE reports the memory in 64 KB blocks.
     bool Memoire(std::string_view texte) {
         uint16_t ko = 0;
-        if (!NombreBorne(texte, 1, TailleVideoMax / 1024, ko)) return false;
+        if (!NombreBorne(texte, 64, TailleVideoMax / 1024, ko) || ko % 64 != 0) return false;
         carte_.memoireKo = ko;
         return true;
     }

@@ -372,8 +372,8 @@ TEST(FichierCarte, BadFilesAreRejectedByLineAndLeaveTheCard) {
         {"mode 0x163 65535x65535x32", "line 1: a scan line of this mode needs more than 65535 bytes"},
         {"mode 0x163 16383x65535x32", "line 1: a frame of 4294639620 bytes does not fit in the card's 8192 KB"},
         {"memory_kb 256\nmode 0x150 320x200x8\nmode 0x101 640x480x8", "line 3: a frame of 307200 bytes"},
-        {"mode 0x150 320x200x8\nmode 0x101 640x480x8 bytes_per_line=1024\nmemory_kb 479", "line 2: a frame of"},
-        {"mode 0x102 800x600x4\nmemory_kb 234", "line 1: a frame of 240000 bytes"},
+        {"mode 0x150 320x200x8\nmode 0x101 640x480x8 bytes_per_line=1024\nmemory_kb 448", "line 2: a frame of"},
+        {"mode 0x102 800x600x4\nmemory_kb 192", "line 1: a frame of 240000 bytes"},
     };
     for (const auto& [texte, message] : cas) {
         pc::CarteVbe carte;
@@ -398,9 +398,9 @@ TEST(FichierCarte, OddButPossibleRowsAreAccepted) {
                                            "mode 0x103 8x8x8 granularity_kb=4\nmode 0x104 8x8x8 granularity_kb=8\n"
                                            "mode 0x105 8x8x8 granularity_kb=16\nmode 0x106 8x8x8 granularity_kb=32\n"
                                            "mode 0x107 8x8x8 granularity_kb=64"},
-        {"a frame exactly the memory", "memory_kb 300\nmode 0x101 640x480x8"},
+        {"a frame exactly the memory", "memory_kb 768\nmode 0x105 1024x768x8"},
         {"the largest frame", "memory_kb 16384\nmode 0x120 4096x4096x8"},
-        {"a planar frame exactly the memory", "memory_kb 235\nmode 0x102 800x600x4"},
+        {"a planar frame exactly the memory", "memory_kb 384\nmode 0x104 1024x768x4"},
         {"scan lines longer than the width", "memory_kb 16384\nmode 0x101 640x256x8 bytes_per_line=65535"},
         {"an unsupported mode larger than the memory", "memory_kb 64\nmode 0x101 640x480x8 attributes=0x1A"},
         {"the widest scan line", "mode 0x163 16383x1x32"},
@@ -532,9 +532,12 @@ INSTANTIATE_TEST_SUITE_P(
         CarteEtrange{"SplitWindowsSwappedIn24Bits", Modes("window_a=0x03 window_b=0x05 granularity_kb=2"), "640x480x24"},
         CarteEtrange{"WindowBOnly", Modes("window_a=0x00 window_b=0x07"), "3"},
         CarteEtrange{"MemoryExactlyOne8BitFrame",
-                     "memory_kb 300\nmode 0x150 320x200x8\nmode 0x101 640x480x8\nmode 0x103 800x600x8 attributes=0x1A\n",
+                     "memory_kb 768\nmode 0x150 320x200x8\nmode 0x101 640x480x8\nmode 0x105 1024x768x8\n"
+                     "mode 0x107 1280x1024x8 attributes=0x1A\n",
                      "3"},
-        CarteEtrange{"MemoryExactlyOne32BitFrame", "memory_kb 1200\n" + Modes("granularity_kb=4"), "640x480x32"},
+        CarteEtrange{"MemoryExactlyOne32BitFrame",
+                     "memory_kb 3072\n" + Modes("granularity_kb=4") + "mode 0x162 1024x768x32 granularity_kb=4\n",
+                     "1024x768x32"},
         CarteEtrange{"ScanLinesLongerThanTheWidth", Modes("bytes_per_line=4096"), "640x480x32"},
         CarteEtrange{"ScanLinesLongerIn8Bits", Modes("bytes_per_line=2600 granularity_kb=1"), "3"},
         CarteEtrange{"A16MegabyteFrame", "memory_kb 16384\n" + Modes("") + "mode 0x120 4096x4096x8\n", "4096x4096x8"},
