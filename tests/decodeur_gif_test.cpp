@@ -54,14 +54,17 @@ Octets FabriqueGif(Cadre cadre, int couleurs, int transparent = -1) {
     return sortie;
 }
 
-// The screen as it should show: the frame on black, cut at the screen's edge.
+// The screen as it should show: the frame on a transparent screen, cut at
+// the screen's edge.
 Rvb Attendu(Cadre cadre, int couleurs, int transparent = -1) {
-    Rvb image{37, 23, Octets(37 * 23 * 3, 0), {}};
+    Rvb image{37, 23, Octets(37 * 23 * 3, 0), Octets(37 * 23, 0)};
     for (int y = 0; y < cadre.hauteur && cadre.haut + y < 23; ++y) {
         for (int x = 0; x < cadre.largeur && cadre.gauche + x < 37; ++x) {
             const int i = essai::IndiceMotif(x, y, couleurs);
-            const auto c = i == transparent ? visionneuse::Couleur{} : essai::CouleurMotif(i);
-            uint8_t* p = &image.pixels[3 * ((cadre.haut + y) * 37 + cadre.gauche + x)];
+            const auto c = essai::CouleurMotif(i);
+            const int position = (cadre.haut + y) * 37 + cadre.gauche + x;
+            image.alpha[position] = i == transparent ? 0 : 255;
+            uint8_t* p = &image.pixels[3 * position];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
@@ -87,11 +90,13 @@ TEST(Gif, MatchesGiftopnmOnPamtogifFiles) {
         Rvb attendu = essai::DecodeNetpbm("giftopnm", dossier.Chemin() / "x.gif");
         if (c.options == transparent) {
             for (size_t i = 0; i < attendu.pixels.size(); i += 3) {
-                if (attendu.pixels[i] == t.r && attendu.pixels[i + 1] == t.g && attendu.pixels[i + 2] == t.b)
-                    std::fill_n(attendu.pixels.begin() + i, 3, 0);
+                const bool cache = attendu.pixels[i] == t.r && attendu.pixels[i + 1] == t.g && attendu.pixels[i + 2] == t.b;
+                attendu.alpha.push_back(cache ? 0 : 255);
             }
         }
-        EXPECT_TRUE(essai::MemesPixels(attendu, DecodeGif(fichier)));
+        const auto d = DecodeGif(fichier);
+        EXPECT_TRUE(essai::MemesPixels(attendu, d));
+        EXPECT_TRUE(d.image && d.image->Indexee() && d.trames.empty());
     }
 }
 
@@ -100,19 +105,18 @@ TEST(Gif, PlacesTheFirstFrameOnItsScreen) {
         const char* nom;
         Cadre cadre;
         int couleurs, transparent;
-        bool indexee;
     } cas[] = {
-        {"inside, 16 colours", {3, 4, 10, 5}, 16, -1, true},
-        {"inside, 256 colours without black", {3, 4, 10, 5}, 256, -1, false},
-        {"past the right and bottom edges", {30, 20, 10, 5}, 16, -1, true},
-        {"transparent index", {3, 4, 10, 5}, 16, 3, true},
-        {"whole screen, transparent", {0, 0, 37, 23}, 256, 3, true},
+        {"inside, 16 colours", {3, 4, 10, 5}, 16, -1},
+        {"inside, 256 colours", {3, 4, 10, 5}, 256, -1},
+        {"past the right and bottom edges", {30, 20, 10, 5}, 16, -1},
+        {"transparent index", {3, 4, 10, 5}, 16, 3},
+        {"whole screen, transparent", {0, 0, 37, 23}, 256, 3},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         const auto d = DecodeGif(FabriqueGif(c.cadre, c.couleurs, c.transparent));
         EXPECT_TRUE(essai::MemesPixels(Attendu(c.cadre, c.couleurs, c.transparent), d));
-        EXPECT_TRUE(d.image && d.image->Indexee() == c.indexee);
+        EXPECT_TRUE(d.image && d.image->Indexee());
     }
 }
 

@@ -88,17 +88,17 @@ Octets Fabrique(const Lbm& l) {
     return f;
 }
 
-// The test pattern as it should show: one index black, or indices from 32
-// on the colours of 0 to 31 halved.
-Rvb MotifLbm(const Lbm& l, int indiceNoir = -1, bool demiTeintes = false) {
+// The test pattern as it should show: one index transparent, or indices
+// from 32 on the colours of 0 to 31 halved.
+Rvb MotifLbm(const Lbm& l, int indiceTransparent = -1, bool demiTeintes = false) {
     Rvb image{l.largeur, l.hauteur, {}, {}};
     for (int y = 0; y < l.hauteur; ++y) {
         for (int x = 0; x < l.largeur; ++x) {
             const int i = essai::IndiceMotif(x, y, l.couleurs);
             auto c = essai::CouleurMotif(demiTeintes ? i % 32 : i);
             if (demiTeintes && i >= 32) c = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2)};
-            if (i == indiceNoir) c = {};
             image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
+            if (indiceTransparent >= 0) image.alpha.push_back(i == indiceTransparent ? 0 : 255);
         }
     }
     return image;
@@ -130,7 +130,7 @@ TEST(Lbm, MatchesIlbmtoppmOnPpmtoilbmFiles) {
     }
 }
 
-TEST(Lbm, MaskPlaneShowsBlack) {
+TEST(Lbm, MaskPlaneIsAlpha) {
     EXIGE_OUTILS("ppmtoilbm", "ilbmtoppm", "ppmtoppm", "pamdepth");
     essai::DossierTemporaire dossier;
     std::string masque = "P1\n37 23\n";
@@ -141,9 +141,7 @@ TEST(Lbm, MaskPlaneShowsBlack) {
                       "ppmtoilbm -maskfile '" + (dossier.Chemin() / "masque.pbm").string() + "'", "x.lbm");
     ASSERT_EQ(fichier.at(29), 1) << "no mask plane";
     Rvb attendu = essai::DecodeNetpbm("ilbmtoppm", dossier.Chemin() / "x.lbm");
-    for (size_t i = 0; i < attendu.pixels.size(); i += 3) {
-        if ((i / 3) % 3 == 0) std::fill_n(attendu.pixels.begin() + i, 3, 0);
-    }
+    for (size_t i = 0; i < attendu.pixels.size() / 3; ++i) attendu.alpha.push_back(i % 3 ? 255 : 0);
     EXPECT_TRUE(essai::MemesPixels(attendu, DecodeLbm(fichier)));
 }
 
@@ -211,9 +209,10 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeLbm(avec(0, 'X')).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeLbm(avec(8, 'X')).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);        // no BMHD
-    EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::VarianteNonPriseEnCharge);  // no planes
-    EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteNonPriseEnCharge);
-    EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteNonPriseEnCharge);  // compression 2
+    EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::FichierEndommage);  // no planes
+    EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteIlbmProfondeur);
+    EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteIffVerticale);
+    EXPECT_EQ(DecodeLbm(avec(30, 7)).erreur, visionneuse::VarianteIffCompression);
     EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);         // width 4133
     essai::EssaieTroncatures(bon, DecodeLbm);
     Lbm compresse;

@@ -127,7 +127,7 @@ TEST(Tga, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeTga(avec(1, 2)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(16, 12)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(12, 0)).erreur, visionneuse::FichierEndommage);             // width 0
-    EXPECT_EQ(DecodeTga(avec(17, 0x40)).erreur, visionneuse::VarianteNonPriseEnCharge);  // interleaved
+    EXPECT_EQ(DecodeTga(avec(17, 0x40)).erreur, visionneuse::VarianteTgaEntrelace);
     EXPECT_EQ(DecodeTga(Tga({.type = 1, .bits = 8, .largeur = 5, .hauteur = 3}, {}, Octets(15))).erreur,
               visionneuse::FormatNonReconnu);  // colour-mapped without a map
     EXPECT_EQ(DecodeTga(Tga({.largeur = 40000, .hauteur = 1600}, {}, Octets(100))).erreur, visionneuse::FichierTronque);

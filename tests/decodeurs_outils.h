@@ -26,6 +26,7 @@ struct Rvb {
     Octets alpha;
 
     const uint8_t* Pixel(int x, int y) const { return &pixels[3 * (static_cast<size_t>(y) * largeur + x)]; }
+    uint8_t Alpha(int x, int y) const { return alpha.empty() ? 255 : alpha[static_cast<size_t>(y) * largeur + x]; }
 };
 
 inline visionneuse::Couleur CouleurMotif(int i) {
@@ -135,7 +136,7 @@ inline Rvb DecodeNetpbm(const std::string& decodeur, const std::filesystem::path
 }
 
 inline Rvb EnRvb(const visionneuse::Image& image) {
-    Rvb rvb{image.largeur, image.hauteur, {}, {}};
+    Rvb rvb{image.largeur, image.hauteur, {}, image.alpha};
     if (!image.Indexee()) {
         rvb.pixels = image.pixels;
         return rvb;
@@ -147,7 +148,9 @@ inline Rvb EnRvb(const visionneuse::Image& image) {
     return rvb;
 }
 
-// Exact comparison; names the first differing pixel and counts the others.
+// Exact comparison of colour and alpha (no alpha plane: all opaque; the
+// colour of a fully transparent pixel does not count); names the first
+// differing pixel and counts the others.
 inline ::testing::AssertionResult MemesPixels(const Rvb& attendu, const Rvb& obtenu) {
     if (attendu.largeur != obtenu.largeur || attendu.hauteur != obtenu.hauteur)
         return ::testing::AssertionFailure() << "size " << obtenu.largeur << "x" << obtenu.hauteur << ", expected "
@@ -158,10 +161,11 @@ inline ::testing::AssertionResult MemesPixels(const Rvb& attendu, const Rvb& obt
         for (int x = 0; x < attendu.largeur; ++x) {
             const uint8_t* a = attendu.Pixel(x, y);
             const uint8_t* o = obtenu.Pixel(x, y);
-            if (std::memcmp(a, o, 3) == 0) continue;
+            const uint8_t alphaA = attendu.Alpha(x, y), alphaO = obtenu.Alpha(x, y);
+            if (alphaA == alphaO && (alphaA == 0 || std::memcmp(a, o, 3) == 0)) continue;
             if (differents++ == 0)
-                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2]
-                        << ", expected " << +a[0] << "," << +a[1] << "," << +a[2];
+                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2] << ","
+                        << +alphaO << ", expected " << +a[0] << "," << +a[1] << "," << +a[2] << "," << +alphaA;
         }
     }
     if (differents == 0) return ::testing::AssertionSuccess();
