@@ -12,8 +12,10 @@ namespace {
 // An LZW code of 12 bits gives at most 4096 pixels.
 constexpr uint64_t ExpansionLzw = 4096;
 constexpr unsigned CodesMax = 4096;
-// An index that no colour table holds (code sizes above 8).
-constexpr uint16_t HorsTable = 256;
+// Colour tables have 256 entries; larger indices (code sizes above 8) and
+// pixels that the data leaves out are transparent.
+constexpr uint16_t EntreesTable = 256;
+constexpr uint16_t Absent = 0xFFFF;
 
 // Without any colour table: 0 black, 1 white, then entry i grey level i.
 std::vector<Couleur> TableParDefaut() {
@@ -150,7 +152,7 @@ struct Controle {
 };
 
 // A frame: its colours and its pixels cut to the screen (`largeur` x
-// `hauteur` from `gauche`, `haut`), HorsTable where the data stopped short.
+// `hauteur` from `gauche`, `haut`), Absent where the data stopped short.
 struct Cadre {
     int gauche = 0, haut = 0, largeur = 0, hauteur = 0;
     std::vector<Couleur> table;
@@ -203,7 +205,7 @@ Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
     cadre.haut = std::min(haut, ecran.hauteur);
     cadre.largeur = std::min(largeur, ecran.largeur - cadre.gauche);
     cadre.hauteur = std::min(hauteur, ecran.hauteur - cadre.haut);
-    cadre.indices.assign(static_cast<size_t>(cadre.largeur) * cadre.hauteur, HorsTable);
+    cadre.indices.assign(static_cast<size_t>(cadre.largeur) * cadre.hauteur, Absent);
     Lzw lzw(donnees, tailleMin);
     std::vector<uint16_t> ligne(largeur);
     for (const int y : OrdreLignes(hauteur, drapeaux & 0x40)) {
@@ -215,7 +217,7 @@ Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
 }
 
 bool Visible(const Cadre& cadre, uint16_t indice) {
-    return indice != HorsTable && indice != cadre.controle.transparent;
+    return indice < EntreesTable && indice != cadre.controle.transparent;
 }
 
 // A still image: palettised, the transparent index black.
