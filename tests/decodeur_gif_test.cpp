@@ -183,8 +183,6 @@ std::vector<Rvb> CadresImageMagick(const essai::DossierTemporaire& dossier, cons
     return cadres;
 }
 
-bool ImageMagickPresent() { return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
-
 TEST(Gif, MatchesGiftopnmOnPamtogifFiles) {
     EXIGE_OUTILS("pamtogif", "giftopnm", "ppmtoppm", "pamdepth");
     essai::DossierTemporaire dossier;
@@ -244,7 +242,7 @@ std::vector<Trame> TramesAnimation() {
 }
 
 TEST(Gif, AnimationFramesAndDelaysMatchImageMagickCoalesce) {
-    if (!ImageMagickPresent()) GTEST_SKIP() << "ImageMagick missing";
+    if (!essai::ImageMagickPresent()) GTEST_SKIP() << "ImageMagick missing";
     essai::DossierTemporaire dossier;
     const Octets fichier = GifEcrit(11, 7, TableMotif(16), TramesAnimation(), 4);
     std::vector<int> centiemes;
@@ -316,7 +314,7 @@ TEST(Gif, EveryLzwCodeSize) {
         if (taille >= 9) attendu.alpha[5] = 0;
         const auto d = DecodeGif(fichier);
         EXPECT_TRUE(essai::MemesPixels(attendu, d));
-        if (taille > 8 || !ImageMagickPresent()) continue;
+        if (taille > 8 || !essai::ImageMagickPresent()) continue;
         std::vector<int> delais;
         const auto cadres = CadresImageMagick(dossier, fichier, 37, 23, delais);
         ASSERT_EQ(cadres.size(), 1u);

@@ -135,6 +135,13 @@ inline Rvb DecodeNetpbm(const std::string& decodeur, const std::filesystem::path
     return LitPnm(Commande(decodeur + " '" + fichier.string() + "'" + suite));
 }
 
+inline bool ImageMagickPresent() { return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
+
+// A file through ImageMagick, as RGB with alpha when the file has it.
+inline Rvb DecodeImageMagick(const std::filesystem::path& fichier) {
+    return LitPnm(Commande("convert '" + fichier.string() + "' -depth 8 pam:-"));
+}
+
 inline Rvb EnRvb(const visionneuse::Image& image) {
     Rvb rvb{image.largeur, image.hauteur, {}, image.alpha};
     if (!image.Indexee()) {
