@@ -1,6 +1,6 @@
 // TGA decoder: pamtotga's files against tgatoppm; hand-made origins, colour
-// maps with a first index, 16-bit pixels and RLE packets across rows; bad
-// files.
+// maps with a first index, 16-bit pixels, RLE packets across rows and alpha
+// (against ImageMagick); bad files.
 #include <gtest/gtest.h>
 
 #include "Tga.h"
@@ -111,6 +111,80 @@ TEST(Tga, ColourMapFirstIndexSixteenBitsAndPacketsAcrossRows) {
         if (!tgatoppm) continue;
         essai::EcritFichier(dossier.Chemin() / "x.tga", c.fichier);
         EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("tgatoppm", dossier.Chemin() / "x.tga"), d));
+    }
+}
+
+// Alpha: grey and alpha in 16 bits (types 3 and 11), 32-bit pixels, 16-bit
+// ones with 1 attribute bit; unused when every value is zero.
+TEST(Tga, AlphaAgainstImageMagick) {
+    const Rvb source = essai::Motif(37, 23, 0);
+    const auto alphaMotif = [](int x, int y) { return static_cast<uint8_t>((x * 40 + y * 9) % 256); };
+    Rvb gris{37, 23, {}, {}};
+    Octets grisAlpha, bgra, bgraSansAlpha, cinqCinqCinq;
+    Rvb rvbCinq{37, 23, {}, {}};
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.Pixel(x, y);
+            grisAlpha.insert(grisAlpha.end(), {p[0], alphaMotif(x, y)});
+            bgra.insert(bgra.end(), {p[2], p[1], p[0], alphaMotif(x, y)});
+            bgraSansAlpha.insert(bgraSansAlpha.end(), {p[2], p[1], p[0], 0});
+            essai::Mot(cinqCinqCinq, static_cast<uint32_t>((x % 2) << 15 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3));
+        }
+    }
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.Pixel(x, y);
+            gris.pixels.insert(gris.pixels.end(), {p[0], p[0], p[0]});
+            gris.alpha.push_back(alphaMotif(x, y));
+            const auto etend = [](uint8_t v) { return visionneuse::Etend(v >> 3, 31); };
+            rvbCinq.pixels.insert(rvbCinq.pixels.end(), {etend(p[0]), etend(p[1]), etend(p[2])});
+            rvbCinq.alpha.push_back(x % 2 ? 255 : 0);
+        }
+    }
+    Rvb avecAlpha = source;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) avecAlpha.alpha.push_back(alphaMotif(x, y));
+    }
+    Octets rleGris;  // raw packets of 37 pixels, one a row
+    for (size_t i = 0; i < grisAlpha.size(); i += 74) {
+        rleGris.push_back(36);
+        rleGris.insert(rleGris.end(), grisAlpha.begin() + i, grisAlpha.begin() + i + 74);
+    }
+    // The peer that reads each case right: ImageMagick with alpha, or
+    // tgatoppm for the colours (no alpha, 5-bit values scaled as here).
+    // Neither reads grey with alpha (both take it for other pixels).
+    enum Pair { Aucun, ImageMagick, CouleursTgatoppm };
+    const struct {
+        const char* nom;
+        Octets fichier;
+        Rvb attendu;
+        Pair pair;
+    } cas[] = {
+        {"grey and alpha", Tga({.type = 3, .bits = 16, .descripteur = 8}, {}, grisAlpha), gris, Aucun},
+        {"grey and alpha, RLE", Tga({.type = 11, .bits = 16, .descripteur = 8}, {}, rleGris), gris, Aucun},
+        {"32 bits, 8 attribute bits", Tga({.bits = 32, .descripteur = 8}, {}, bgra), avecAlpha, ImageMagick},
+        {"32 bits, no attribute bits (as pamtotga writes)", Tga({.bits = 32}, {}, bgra), avecAlpha, ImageMagick},
+        {"32 bits, alpha all zero", Tga({.bits = 32, .descripteur = 8}, {}, bgraSansAlpha), source, Aucun},
+        {"16 bits, 1 attribute bit", Tga({.bits = 16, .descripteur = 1}, {}, cinqCinqCinq), rvbCinq,
+         CouleursTgatoppm},
+    };
+    essai::DossierTemporaire dossier;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeTga(c.fichier);
+        EXPECT_TRUE(essai::MemesPixels(c.attendu, d));
+        if (c.pair == Aucun || !d.image) continue;
+        const auto chemin = dossier.Chemin() / "x.tga";
+        essai::EcritFichier(chemin, c.fichier);
+        if (c.pair == ImageMagick) {
+            if (essai::ImageMagickPresent()) {
+                EXPECT_TRUE(essai::MemesPixels(essai::DecodeImageMagick(chemin), d));
+            }
+            continue;
+        }
+        Rvb couleurs = essai::EnRvb(*d.image);
+        couleurs.alpha.clear();
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("tgatoppm", chemin), couleurs));
     }
 }
 

@@ -100,7 +100,7 @@ inline Octets Encode(const DossierTemporaire& dossier, const std::string& image,
     return EnOctets(LitFichier(chemin));
 }
 
-// P6 or P7 (RGB or RGB_ALPHA), maxval 255.
+// P6 or P7 (GRAYSCALE, GRAYSCALE_ALPHA, RGB or RGB_ALPHA), maxval 255.
 inline Rvb LitPnm(const std::string& pnm) {
     std::istringstream flux(pnm);
     std::string magie;
@@ -121,10 +121,11 @@ inline Rvb LitPnm(const std::string& pnm) {
     }
     EXPECT_EQ(maxval, 255) << "header: " << pnm.substr(0, 60);
     for (int i = 0; i < image.largeur * image.hauteur; ++i) {
-        char p[4] = {};
-        flux.read(p, profondeur);
-        image.pixels.insert(image.pixels.end(), p, p + 3);
-        if (profondeur == 4) image.alpha.push_back(static_cast<uint8_t>(p[3]));
+        uint8_t p[4] = {};
+        flux.read(reinterpret_cast<char*>(p), profondeur);
+        const bool gris = profondeur <= 2;
+        image.pixels.insert(image.pixels.end(), {p[0], p[gris ? 0 : 1], p[gris ? 0 : 2]});
+        if (profondeur == 2 || profondeur == 4) image.alpha.push_back(p[profondeur - 1]);
     }
     return image;
 }
@@ -139,7 +140,7 @@ inline bool ImageMagickPresent() { return std::system("convert -version 2>/dev/n
 
 // A file through ImageMagick, as RGB with alpha when the file has it.
 inline Rvb DecodeImageMagick(const std::filesystem::path& fichier) {
-    return LitPnm(Commande("convert '" + fichier.string() + "' -depth 8 pam:-"));
+    return LitPnm(Commande("convert '" + fichier.string() + "' -auto-orient -depth 8 pam:-"));
 }
 
 inline Rvb EnRvb(const visionneuse::Image& image) {

@@ -98,12 +98,12 @@ std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned 
     return depliees;
 }
 
-// Alpha: the top byte of 32-bit pixels with 8 attribute bits, the top bit of
-// 16-bit ones with 1, the second byte of 16-bit grey. Unused when every
-// value is zero.
+// Alpha: the top byte of 32-bit pixels (whatever the attribute bits say:
+// some writers leave them 0), the top bit of 16-bit ones with 1 attribute
+// bit, the second byte of 16-bit grey. Unused when every value is zero.
 bool AvecAlpha(const EnTete& e) {
     if (e.type == 3) return e.bits == 16;
-    return e.type == 2 && ((e.bits == 32 && e.bitsAttribut == 8) || (e.bits == 16 && e.bitsAttribut == 1));
+    return e.type == 2 && (e.bits == 32 || (e.bits == 16 && e.bitsAttribut == 1));
 }
 
 // One stored row into image row y: `pas` is 1 left to right, -1 right to left.
