@@ -120,6 +120,10 @@ Image LitPcx(std::span<const uint8_t> octets) {
     for (int y = 0; y < hauteur; ++y) {
         const uint8_t* ligne = brut.data() + y * tailleLigne;
         uint8_t* destination = image.Ligne(y);
+        if (e.bits == 8) {
+            std::copy_n(ligne, largeur, destination);
+            continue;
+        }
         for (int x = 0; x < largeur; ++x) {
             unsigned indice = 0;
             for (unsigned plan = 0; plan < e.plans; ++plan)
