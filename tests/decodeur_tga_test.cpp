@@ -114,8 +114,9 @@ TEST(Tga, ColourMapFirstIndexSixteenBitsAndPacketsAcrossRows) {
     }
 }
 
-// Alpha: grey and alpha in 16 bits (types 3 and 11), 32-bit pixels, 16-bit
-// ones with 1 attribute bit; unused when every value is zero.
+// Alpha: grey and alpha in 16 bits (types 3 and 11), 32-bit pixels and
+// colour-map entries, 16-bit pixels with 1 attribute bit; unused when every
+// value is zero.
 TEST(Tga, AlphaAgainstImageMagick) {
     const Rvb source = essai::Motif(37, 23, 0);
     const auto alphaMotif = [](int x, int y) { return static_cast<uint8_t>((x * 40 + y * 9) % 256); };
@@ -145,6 +146,19 @@ TEST(Tga, AlphaAgainstImageMagick) {
     for (int y = 0; y < 23; ++y) {
         for (int x = 0; x < 37; ++x) avecAlpha.alpha.push_back(alphaMotif(x, y));
     }
+    // 16 colour-map entries of 32 bits, alpha 17 times the index.
+    Octets carte, indices;
+    Rvb indexee = essai::Motif(37, 23, 16);
+    for (int i = 0; i < 16; ++i) {
+        const auto c = essai::CouleurMotif(i);
+        carte.insert(carte.end(), {c.b, c.g, c.r, static_cast<uint8_t>(17 * i)});
+    }
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; ++x) indices.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)));
+    }
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) indexee.alpha.push_back(static_cast<uint8_t>(17 * essai::IndiceMotif(x, y, 16)));
+    }
     Octets rleGris;  // raw packets of 37 pixels, one a row
     for (size_t i = 0; i < grisAlpha.size(); i += 74) {
         rleGris.push_back(36);
@@ -165,6 +179,9 @@ TEST(Tga, AlphaAgainstImageMagick) {
         {"32 bits, 8 attribute bits", Tga({.bits = 32, .descripteur = 8}, {}, bgra), avecAlpha, ImageMagick},
         {"32 bits, no attribute bits (as pamtotga writes)", Tga({.bits = 32}, {}, bgra), avecAlpha, ImageMagick},
         {"32 bits, alpha all zero", Tga({.bits = 32, .descripteur = 8}, {}, bgraSansAlpha), source, Aucun},
+        {"colour map of 32-bit entries",
+         Tga({.type = 1, .bits = 8, .descripteur = 8, .longueurCarte = 16, .bitsCarte = 32}, carte, indices), indexee,
+         ImageMagick},
         {"16 bits, 1 attribute bit", Tga({.bits = 16, .descripteur = 1}, {}, cinqCinqCinq), rvbCinq,
          CouleursTgatoppm},
     };

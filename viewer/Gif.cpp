@@ -220,12 +220,9 @@ bool Visible(const Cadre& cadre, uint16_t indice) {
     return indice < EntreesTable && indice != cadre.controle.transparent;
 }
 
-// A still image: palettised, the transparent index black.
-Image ImageFixe(const Ecran& ecran, Cadre cadre) {
-    const int t = cadre.controle.transparent;
-    if (t >= 0) cadre.table[t] = Couleur{};
+// A still image: palettised on its screen.
+Image ImageFixe(const Ecran& ecran, const Cadre& cadre) {
     Image image = ImageIndexee(ecran.largeur, ecran.hauteur, cadre.table);
-    std::fill(image.pixels.begin(), image.pixels.end(), static_cast<uint8_t>(std::max(t, 0)));
     std::vector<uint8_t>& alpha = Alpha(image);
     std::fill(alpha.begin(), alpha.end(), 0);
     for (int y = 0; y < cadre.hauteur; ++y) {
@@ -351,7 +348,7 @@ Decodage LitGif(std::span<const uint8_t> octets) {
         }
     }
     if (!premier) Echoue(FichierTronque);
-    if (!animation) return Decodage{ImageFixe(ecran, std::move(*premier)), {}, {}};
+    if (!animation) return Decodage{ImageFixe(ecran, *premier), {}, {}};
     Decodage decodage{animation->Trames().front().image, {}, std::move(animation->Trames())};
     return decodage;
 }

@@ -67,12 +67,15 @@ Couleur LitCouleur(const uint8_t* p, unsigned bits) {
 unsigned Octets(unsigned bits) { return (bits + 7) / 8; }
 
 // 256 entries: index i shows colour-map entry i - first, black outside the map.
-std::vector<Couleur> LitCarte(Lecteur& lecteur, const EnTete& e) {
+// With 32-bit entries, `alpha` receives each index's alpha (opaque outside the map).
+std::vector<Couleur> LitCarte(Lecteur& lecteur, const EnTete& e, std::vector<uint8_t>& alpha) {
     const auto carte = lecteur.Bloc(size_t{e.longueurCarte} * Octets(e.bitsCarte));
     std::vector<Couleur> palette(256);
-    for (unsigned i = 0; i < e.longueurCarte; ++i) {
-        if (e.premierIndex + i < 256)
-            palette[e.premierIndex + i] = LitCouleur(carte.data() + i * Octets(e.bitsCarte), e.bitsCarte);
+    if (e.bitsCarte == 32) alpha.assign(256, 255);
+    for (unsigned i = 0; i < e.longueurCarte && e.premierIndex + i < 256; ++i) {
+        const uint8_t* entree = carte.data() + i * Octets(e.bitsCarte);
+        palette[e.premierIndex + i] = LitCouleur(entree, e.bitsCarte);
+        if (e.bitsCarte == 32) alpha[e.premierIndex + i] = entree[3];
     }
     return palette;
 }
@@ -126,11 +129,13 @@ void LigneCouleur(const EnTete& e, const uint8_t* v, uint8_t* destination, uint8
     }
 }
 
-void LigneIndice(const EnTete& e, const uint8_t* v, uint8_t* destination, uint8_t* alpha, int x, int pas) {
+// Indices or grey, with grey's alpha byte or the colour map's alpha.
+void LigneIndice(const EnTete& e, const uint8_t* v, uint8_t* destination, uint8_t* alpha, int x, int pas,
+                 const std::vector<uint8_t>& alphaCarte) {
     const unsigned octets = Octets(e.bits);
     for (int j = 0; j < e.largeur; ++j, v += octets, x += pas) {
         destination[x] = v[0];
-        if (alpha) alpha[x] = v[1];
+        if (alpha) alpha[x] = e.type == 1 ? alphaCarte[v[0]] : v[1];
     }
 }
 
@@ -138,14 +143,15 @@ Image LitTga(std::span<const uint8_t> octets) {
     Lecteur lecteur(octets);
     const EnTete e = LitEnTete(lecteur);
     VerifieDimensions(e.largeur, e.hauteur);
-    std::vector<Couleur> palette = LitCarte(lecteur, e);
+    std::vector<uint8_t> alphaCarte;
+    std::vector<Couleur> palette = LitCarte(lecteur, e, alphaCarte);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
     const unsigned octetsPixel = Octets(e.bits);
     std::vector<uint8_t> depliees;
     const std::span<const uint8_t> valeurs = LitValeurs(lecteur, e, octetsPixel, depliees);
     if (e.type == 3) palette = PaletteGrise(256);
     Image image = e.type == 2 ? ImageRvb(largeur, hauteur) : ImageIndexee(largeur, hauteur, std::move(palette));
-    const bool alpha = AvecAlpha(e);
+    const bool alpha = AvecAlpha(e) || (e.type == 1 && !alphaCarte.empty());
     if (alpha) Alpha(image);
     const size_t ligne = size_t{octetsPixel} * largeur;
     for (int i = 0; i < hauteur; ++i) {
@@ -156,7 +162,7 @@ Image LitTga(std::span<const uint8_t> octets) {
         if (e.type == 2) {
             LigneCouleur(e, v, image.Ligne(y), a, x, pas);
         } else {
-            LigneIndice(e, v, image.Ligne(y), a, x, pas);
+            LigneIndice(e, v, image.Ligne(y), a, x, pas, alphaCarte);
         }
     }
     GardeAlphaUtile(image);
