@@ -274,6 +274,9 @@ TEST(Gif, AnimationBoundsAndEnds) {
     const auto d = DecodeGif(grand);
     ASSERT_TRUE(d.image) << d.erreur;
     EXPECT_EQ(d.trames.size(), visionneuse::PixelsTramesMax / (4096 * 1024));
+    // Tiny frames: the number of frames is bounded too.
+    const std::vector<Trame> minuscules(visionneuse::TramesMax + 3, Trame{0, 0, 1, 1, {1}, 1, 10, -1, false, {}});
+    EXPECT_EQ(DecodeGif(GifEcrit(1, 1, TableMotif(4), minuscules, 2)).trames.size(), visionneuse::TramesMax);
 
     const Octets anime = GifEcrit(11, 7, TableMotif(16), TramesAnimation(), 4);
     const auto complet = DecodeGif(anime);

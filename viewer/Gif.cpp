@@ -274,7 +274,7 @@ public:
         toile_.alpha.assign(toile_.pixels.size() / 3, 0);
     }
 
-    bool Place() const { return pixels_ + toile_.alpha.size() <= PixelsTramesMax; }
+    bool Place() const { return trames_.size() < TramesMax && pixels_ + toile_.alpha.size() <= PixelsTramesMax; }
 
     void Ajoute(const Cadre& cadre) {
         const Image avant = cadre.controle.disposition == 3 ? toile_ : Image{};

@@ -90,7 +90,8 @@ inline constexpr const char* ImageTropGrande = "Image trop grande (plus de 64 m\
 inline constexpr const char* MemoireInsuffisante = "M\x82moire insuffisante";
 
 inline constexpr uint64_t PixelsMax = uint64_t{64} << 20;
-// The frames of an animation hold at most this many pixels together.
+// An animation keeps at most this many frames, of this many pixels together.
+inline constexpr size_t TramesMax = 65536;
 inline constexpr uint64_t PixelsTramesMax = PixelsMax;
 
 // A decoder's way out: thrown inside the decoders, caught by Protege.

@@ -31,5 +31,5 @@ inline void VerifieDecodage(const visionneuse::Decodage& d) {
         if (trame.delaiMs <= 0) std::abort();
         pixels += static_cast<uint64_t>(trame.image.largeur) * trame.image.hauteur;
     }
-    if (pixels > visionneuse::PixelsTramesMax) std::abort();
+    if (pixels > visionneuse::PixelsTramesMax || d.trames.size() > visionneuse::TramesMax) std::abort();
 }
