@@ -119,6 +119,8 @@ TEST_F(Ico, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeIco(avec(4, 0)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeIco(avec(21, 0x40)).erreur, visionneuse::FichierEndommage);  // entry beyond the end
     EXPECT_EQ(DecodeIco(Octets(icone.begin(), icone.end() - 1)).erreur, visionneuse::FichierTronque);  // AND mask cut
+    const size_t dib = icone[18] | icone[19] << 8;
+    EXPECT_EQ(DecodeIco(avec(dib + 16, 2)).erreur, visionneuse::VarianteIconeRle);  // RLE4 bitmap
     // A directory byte count too small or too large: the entry's own header rules.
     for (const uint8_t taille : {1, 0xFF})
         EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(avec(15, taille)))) << +taille;

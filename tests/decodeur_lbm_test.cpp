@@ -352,6 +352,11 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteIlbmProfondeur);
     EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteIffVerticale);
     EXPECT_EQ(DecodeLbm(avec(30, 7)).erreur, visionneuse::VarianteIffCompression);
+    Lbm pbm;
+    pbm.chunky = true;
+    pbm.plans = 16;
+    pbm.octetsLigneChunky = 38;
+    EXPECT_EQ(DecodeLbm(Fabrique(pbm)).erreur, visionneuse::VariantePbmProfondeur);
     EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);         // width 4133
     essai::EssaieTroncatures(bon, DecodeLbm);
     Lbm compresse;
