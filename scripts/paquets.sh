@@ -3,7 +3,7 @@
 set -euo pipefail
 paquets=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libpng-dev libgif-dev
          libgtest-dev libgmock-dev vgabios console-data
-         netpbm xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev)
+         netpbm xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev libfreeimage-dev)
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")

@@ -94,6 +94,9 @@ TEST_F(Bmp, Rle8WithPaddingRunsDeltaAndEnd) {
     ASSERT_TRUE(d.image) << d.erreur;
     const Octets attendu = {0, 0, 0, 0, /**/ 0, 0, 0, 2, /**/ 1, 1, 0, 0};
     EXPECT_EQ(d.image->pixels, attendu);
+    // Pixels that no code reaches are transparent.
+    const Octets alpha = {0, 0, 0, 0, /**/ 0, 0, 0, 255, /**/ 255, 255, 0, 0};
+    EXPECT_EQ(d.image->alpha, alpha);
 }
 
 // ImageMagick's own RLE8 files, which bmptopnm refuses.
@@ -187,6 +190,143 @@ TEST_F(Bmp, DirectColourAndBitFields) {
     }
 }
 
+// Alpha from bit fields (an alpha mask after a 40-byte header with
+// compression 6, inside a 56-byte, V4 and V5 header), from plain 32-bit
+// pixels and 16-bit 1-5-5-5 fields; ignored when all zero. Against
+// ImageMagick where it reads the variant the same way.
+TEST_F(Bmp, AlphaAgainstImageMagick) {
+    const auto masques = [](std::initializer_list<uint32_t> m) {
+        Octets o;
+        for (const uint32_t v : m) essai::Double(o, v);
+        return o;
+    };
+    const Rvb source = essai::Motif(5, 3, 0);
+    const auto pixels32 = [&](bool alpha, int rouge, int vert, int bleu, int canalAlpha) {
+        Octets o;
+        for (int y = 2; y >= 0; --y) {
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t* p = source.Pixel(x, y);
+                uint32_t v = uint32_t{p[0]} << rouge | uint32_t{p[1]} << vert | uint32_t{p[2]} << bleu;
+                if (alpha) v |= uint32_t((x * 60 + y * 20) % 256) << canalAlpha;
+                essai::Double(o, v);
+            }
+        }
+        return o;
+    };
+    Rvb avecAlpha = source;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) avecAlpha.alpha.push_back(static_cast<uint8_t>((x * 60 + y * 20) % 256));
+    }
+    const Octets rvba = masques({0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+    const Octets abgr = masques({0xFF, 0xFF00, 0xFF0000, 0xFF000000});
+    const struct {
+        const char* nom;
+        Octets fichier;
+        bool alpha, imageMagick;
+    } cas[] = {
+        {"plain 32-bit", FichierBmp(40, 5, 3, 32, 0, {}, pixels32(true, 16, 8, 0, 24)), true, false},
+        {"plain 32-bit, alpha all zero", FichierBmp(40, 5, 3, 32, 0, {}, pixels32(false, 16, 8, 0, 24)), false, true},
+        {"40-byte header, alpha fields", FichierBmp(40, 5, 3, 32, 6, rvba, pixels32(true, 16, 8, 0, 24)), true, false},
+        {"56-byte header", FichierBmp(56, 5, 3, 32, 3, {}, pixels32(true, 16, 8, 0, 24), rvba), true, true},
+        {"V4 header", FichierBmp(108, 5, 3, 32, 3, {}, pixels32(true, 16, 8, 0, 24), rvba), true, true},
+        {"V5 header, other order", FichierBmp(124, 5, 3, 32, 3, {}, pixels32(true, 0, 8, 16, 24), abgr), true, true},
+        {"V5 header, alpha all zero", FichierBmp(124, 5, 3, 32, 3, {}, pixels32(false, 16, 8, 0, 24), rvba), false,
+         false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeBmp(c.fichier);
+        EXPECT_TRUE(essai::MemesPixels(c.alpha ? avecAlpha : source, d));
+        if (!c.imageMagick || !essai::ImageMagickPresent()) continue;
+        essai::EcritFichier(dossier_.Chemin() / "x.bmp", c.fichier);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeImageMagick(dossier_.Chemin() / "x.bmp"), d));
+    }
+    // 16-bit 1-5-5-5: the top bit is alpha.
+    Octets pixels16;
+    for (const uint16_t v : {0x8000 | 0x7C00, 0x001F}) essai::Mot(pixels16, v);
+    const auto d = DecodeBmp(FichierBmp(108, 2, 1, 16, 3, {}, pixels16, masques({0x7C00, 0x3E0, 0x1F, 0x8000})));
+    EXPECT_TRUE(essai::MemesPixels(Rvb{2, 1, {255, 0, 0, 0, 0, 255}, {255, 0}}, d));
+}
+
+// 2 bits a pixel, against bmptopnm; 64 bits a pixel (linear values,
+// encoded to sRGB) against values worked out by hand.
+TEST_F(Bmp, TwoAndSixtyFourBitsAPixel) {
+    const Rvb source = essai::Motif(37, 23, 4);
+    Octets lignes;
+    for (int y = 22; y >= 0; --y) {
+        Octets ligne(12);
+        for (int x = 0; x < 37; ++x) ligne[x / 4] |= essai::IndiceMotif(x, y, 4) << (6 - 2 * (x % 4));
+        lignes.insert(lignes.end(), ligne.begin(), ligne.end());
+    }
+    const Octets deux = FichierBmp(40, 37, 23, 2, 0, PaletteMotif(4), lignes);
+    const auto d = DecodeBmp(deux);
+    EXPECT_TRUE(essai::MemesPixels(source, d));
+    EXPECT_TRUE(d.image && d.image->Indexee());
+    if (essai::OutilsPresents({"bmptopnm", "ppmtoppm", "pamdepth"})) {
+        essai::EcritFichier(dossier_.Chemin() / "deux.bmp", deux);
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("bmptopnm", dossier_.Chemin() / "deux.bmp"), d));
+    }
+
+    // Pixels of blue, green, red, alpha: 1.0 is 8192; below 0 and above 1
+    // are clamped; 0.5 in linear light is 188 in sRGB, 16/8192 is 6.
+    Octets seize;
+    for (const int v : {0, 8192, 4096, 8192, /**/ -300, 9000, 16, 4096, /**/ 8192, 8192, 8192, 0}) essai::Mot(seize, v);
+    seize.resize(seize.size() + 4);  // row of 28 bytes
+    const auto d64 = DecodeBmp(FichierBmp(40, 3, 1, 64, 0, {}, seize));
+    EXPECT_TRUE(essai::MemesPixels(Rvb{3, 1, {188, 255, 0, 6, 255, 0, 255, 255, 255}, {255, 128, 0}}, d64));
+}
+
+// An offset into the headers or the colour table: the bits follow the table.
+// An OS/2 bitmap array: its largest, then deepest, bitmap.
+TEST_F(Bmp, OffsetIntoThePaletteAndOs2Arrays) {
+    const Rvb source = essai::Motif(37, 23, 16);
+    Octets lignes;
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; ++x) lignes.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)));
+        lignes.resize(lignes.size() + 3);
+    }
+    Octets fichier = FichierBmp(40, 37, 23, 8, 0, PaletteMotif(16), lignes);
+    for (const uint8_t decalage : {0, 14, 54, 60}) {
+        fichier[10] = decalage;
+        EXPECT_TRUE(essai::MemesPixels(source, DecodeBmp(fichier))) << +decalage;
+    }
+
+    // Entries: a small 4-bit bitmap, an icon, the 37x23 8-bit one, a 37x23
+    // 4-bit one. Offsets count from the start of the array.
+    const Octets petite = FichierBmp(40, 4, 2, 4, 0, PaletteMotif(16), Octets(8, 0x11));
+    const Octets grande = FichierBmp(40, 37, 23, 8, 0, PaletteMotif(16), lignes);
+    Octets lignes4;
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; x += 2) lignes4.push_back(0x22);
+        lignes4.resize(lignes4.size() + 1);
+    }
+    const Octets moinsProfonde = FichierBmp(40, 37, 23, 4, 0, PaletteMotif(16), lignes4);
+    Octets icone = petite;
+    icone[0] = 'C';
+    icone[1] = 'I';
+    Octets tableau;
+    const std::vector<const Octets*> entrees = {&petite, &icone, &grande, &moinsProfonde};
+    for (size_t i = 0; i < entrees.size(); ++i) {
+        const size_t debut = tableau.size();
+        Octets entree = *entrees[i];
+        const uint32_t bits = entree[10] | entree[11] << 8;
+        entree[10] = static_cast<uint8_t>(bits + debut + 14);
+        entree[11] = static_cast<uint8_t>((bits + debut + 14) >> 8);
+        tableau.insert(tableau.end(), {'B', 'A'});
+        essai::Double(tableau, 14);
+        essai::Double(tableau, i + 1 < entrees.size() ? static_cast<uint32_t>(debut + 14 + entree.size()) : 0);
+        essai::Mot(tableau, 1024);
+        essai::Mot(tableau, 768);
+        tableau.insert(tableau.end(), entree.begin(), entree.end());
+    }
+    EXPECT_TRUE(essai::MemesPixels(source, DecodeBmp(tableau)));
+    Octets iconesSeules = tableau;
+    iconesSeules.resize(14 + icone.size());
+    std::copy(icone.begin(), icone.end(), iconesSeules.begin() + 14);
+    std::fill_n(iconesSeules.begin() + 6, 4, 0);
+    EXPECT_EQ(DecodeBmp(iconesSeules).erreur, visionneuse::VarianteIconesOs2);
+}
+
 TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
     const Octets bon = FichierBmp(40, 37, 23, 8, 0, PaletteMotif(16), Octets(40 * 23, 3));
     const auto avec = [&](size_t position, uint8_t valeur) {
@@ -202,7 +342,10 @@ TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
         {"not BMP", avec(0, 'X'), visionneuse::FormatNonReconnu},
         {"7 bits", avec(28, 7), visionneuse::FichierEndommage},
         {"zero width", FichierBmp(40, 0, 23, 8, 0, PaletteMotif(16), Octets(40 * 23)), visionneuse::FichierEndommage},
-        {"JPEG", avec(30, 4), visionneuse::VarianteNonPriseEnCharge},
+        {"JPEG", avec(30, 4), visionneuse::VarianteJpeg},
+        {"PNG", avec(30, 5), visionneuse::VariantePng},
+        {"OS/2 Huffman", FichierBmp(64, 8, 2, 1, 3, PaletteMotif(2), Octets(8)), visionneuse::VarianteHuffman},
+        {"OS/2 RLE24", FichierBmp(64, 8, 2, 24, 4, {}, Octets(8)), visionneuse::VarianteRle24},
         {"RLE8 at 24 bits", FichierBmp(40, 4, 4, 24, 1, {}, Octets(64)), visionneuse::FichierEndommage},
         {"header size 13", avec(14, 13), visionneuse::FichierEndommage},
         {"short bits", Octets(bon.begin(), bon.end() - 1), visionneuse::FichierTronque},

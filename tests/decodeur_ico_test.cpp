@@ -1,5 +1,5 @@
 // ICO and CUR decoder: pamtowinicon's BMP and PNG entries against
-// winicontopam (transparency blended onto black), the entry choice, a cursor
+// winicontopam (alpha included), the entry choice, a cursor
 // made from an icon, and bad files.
 #include <gtest/gtest.h>
 
@@ -26,23 +26,16 @@ Rvb AvecAlpha(Rvb image, Alpha alpha) {
     return image;
 }
 
-Rvb SurNoir(const Rvb& rvba) {
-    Rvb image{rvba.largeur, rvba.hauteur, rvba.pixels, {}};
-    for (size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = visionneuse::SurNoir(image.pixels[i], rvba.alpha[i / 3]);
-    return image;
-}
-
 class Ico : public ::testing::Test {
 protected:
     void SetUp() override { EXIGE_OUTILS("pamtowinicon", "winicontopam"); }
 
-    // The icon of the pictures, and winicontopam's choice from it on black.
+    // The icon of the pictures, and winicontopam's choice from it.
     Octets Icone(const std::vector<Rvb>& images, const std::string& options, Rvb& attendu) {
         std::string pam;
         for (const Rvb& image : images) pam += essai::EnPam(image);
         const Octets icone = essai::Encode(dossier_, pam, "pamtowinicon " + options, "x.ico");
-        attendu = SurNoir(essai::DecodeNetpbm("winicontopam", dossier_.Chemin() / "x.ico", true));
+        attendu = essai::DecodeNetpbm("winicontopam", dossier_.Chemin() / "x.ico", true);
         return icone;
     }
 
@@ -90,8 +83,8 @@ TEST_F(Ico, TrueColourEntryWithAndMask) {
     essai::Double(icone, 22);
     icone.insert(icone.end(), dib.begin(), dib.end());
     essai::EcritFichier(dossier_.Chemin() / "x.ico", icone);
-    const Rvb attendu = SurNoir(essai::DecodeNetpbm("winicontopam", dossier_.Chemin() / "x.ico", true));
-    EXPECT_TRUE(essai::MemesPixels(SurNoir(source), attendu));
+    const Rvb attendu = essai::DecodeNetpbm("winicontopam", dossier_.Chemin() / "x.ico", true);
+    EXPECT_TRUE(essai::MemesPixels(source, attendu));
     EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(icone)));
 }
 
@@ -101,7 +94,7 @@ TEST_F(Ico, ChoosesTheLargestThenDeepestEntryAndReadsCursors) {
         Icone({AvecAlpha(essai::Motif(16, 16, 0), Alpha::Gradue), AvecAlpha(essai::Motif(37, 23, 16), Alpha::Binaire),
                AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue), AvecAlpha(essai::Motif(36, 23, 0), Alpha::Gradue)},
               "", attendu);
-    EXPECT_TRUE(essai::MemesPixels(SurNoir(AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue)), attendu));
+    EXPECT_TRUE(essai::MemesPixels(AvecAlpha(essai::Motif(37, 23, 0), Alpha::Gradue), attendu));
     EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(icone)));
 
     // A cursor: type 2, hot spots where the icon has planes and depth.
@@ -126,6 +119,11 @@ TEST_F(Ico, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeIco(avec(4, 0)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeIco(avec(21, 0x40)).erreur, visionneuse::FichierEndommage);  // entry beyond the end
     EXPECT_EQ(DecodeIco(Octets(icone.begin(), icone.end() - 1)).erreur, visionneuse::FichierTronque);  // AND mask cut
+    const size_t dib = icone[18] | icone[19] << 8;
+    EXPECT_EQ(DecodeIco(avec(dib + 16, 2)).erreur, visionneuse::VarianteIconeRle);  // RLE4 bitmap
+    // A directory byte count too small or too large: the entry's own header rules.
+    for (const uint8_t taille : {1, 0xFF})
+        EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(avec(15, taille)))) << +taille;
     essai::EssaieTroncatures(icone, DecodeIco);
 }
 

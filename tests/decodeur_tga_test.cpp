@@ -1,6 +1,6 @@
 // TGA decoder: pamtotga's files against tgatoppm; hand-made origins, colour
-// maps with a first index, 16-bit pixels and RLE packets across rows; bad
-// files.
+// maps with a first index, 16-bit pixels, RLE packets across rows and alpha
+// (against ImageMagick); bad files.
 #include <gtest/gtest.h>
 
 #include "Tga.h"
@@ -114,6 +114,97 @@ TEST(Tga, ColourMapFirstIndexSixteenBitsAndPacketsAcrossRows) {
     }
 }
 
+// Alpha: grey and alpha in 16 bits (types 3 and 11), 32-bit pixels and
+// colour-map entries, 16-bit pixels with 1 attribute bit; unused when every
+// value is zero.
+TEST(Tga, AlphaAgainstImageMagick) {
+    const Rvb source = essai::Motif(37, 23, 0);
+    const auto alphaMotif = [](int x, int y) { return static_cast<uint8_t>((x * 40 + y * 9) % 256); };
+    Rvb gris{37, 23, {}, {}};
+    Octets grisAlpha, bgra, bgraSansAlpha, cinqCinqCinq;
+    Rvb rvbCinq{37, 23, {}, {}};
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.Pixel(x, y);
+            grisAlpha.insert(grisAlpha.end(), {p[0], alphaMotif(x, y)});
+            bgra.insert(bgra.end(), {p[2], p[1], p[0], alphaMotif(x, y)});
+            bgraSansAlpha.insert(bgraSansAlpha.end(), {p[2], p[1], p[0], 0});
+            essai::Mot(cinqCinqCinq, static_cast<uint32_t>((x % 2) << 15 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3));
+        }
+    }
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.Pixel(x, y);
+            gris.pixels.insert(gris.pixels.end(), {p[0], p[0], p[0]});
+            gris.alpha.push_back(alphaMotif(x, y));
+            const auto etend = [](uint8_t v) { return visionneuse::Etend(v >> 3, 31); };
+            rvbCinq.pixels.insert(rvbCinq.pixels.end(), {etend(p[0]), etend(p[1]), etend(p[2])});
+            rvbCinq.alpha.push_back(x % 2 ? 255 : 0);
+        }
+    }
+    Rvb avecAlpha = source;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) avecAlpha.alpha.push_back(alphaMotif(x, y));
+    }
+    // 16 colour-map entries of 32 bits, alpha 17 times the index.
+    Octets carte, indices;
+    Rvb indexee = essai::Motif(37, 23, 16);
+    for (int i = 0; i < 16; ++i) {
+        const auto c = essai::CouleurMotif(i);
+        carte.insert(carte.end(), {c.b, c.g, c.r, static_cast<uint8_t>(17 * i)});
+    }
+    for (int y = 22; y >= 0; --y) {
+        for (int x = 0; x < 37; ++x) indices.push_back(static_cast<uint8_t>(essai::IndiceMotif(x, y, 16)));
+    }
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) indexee.alpha.push_back(static_cast<uint8_t>(17 * essai::IndiceMotif(x, y, 16)));
+    }
+    Octets rleGris;  // raw packets of 37 pixels, one a row
+    for (size_t i = 0; i < grisAlpha.size(); i += 74) {
+        rleGris.push_back(36);
+        rleGris.insert(rleGris.end(), grisAlpha.begin() + i, grisAlpha.begin() + i + 74);
+    }
+    // The peer that reads each case right: ImageMagick with alpha, or
+    // tgatoppm for the colours (no alpha, 5-bit values scaled as here).
+    // Neither reads grey with alpha (both take it for other pixels).
+    enum Pair { Aucun, ImageMagick, CouleursTgatoppm };
+    const struct {
+        const char* nom;
+        Octets fichier;
+        Rvb attendu;
+        Pair pair;
+    } cas[] = {
+        {"grey and alpha", Tga({.type = 3, .bits = 16, .descripteur = 8}, {}, grisAlpha), gris, Aucun},
+        {"grey and alpha, RLE", Tga({.type = 11, .bits = 16, .descripteur = 8}, {}, rleGris), gris, Aucun},
+        {"32 bits, 8 attribute bits", Tga({.bits = 32, .descripteur = 8}, {}, bgra), avecAlpha, ImageMagick},
+        {"32 bits, no attribute bits (as pamtotga writes)", Tga({.bits = 32}, {}, bgra), avecAlpha, ImageMagick},
+        {"32 bits, alpha all zero", Tga({.bits = 32, .descripteur = 8}, {}, bgraSansAlpha), source, Aucun},
+        {"colour map of 32-bit entries",
+         Tga({.type = 1, .bits = 8, .descripteur = 8, .longueurCarte = 16, .bitsCarte = 32}, carte, indices), indexee,
+         ImageMagick},
+        {"16 bits, 1 attribute bit", Tga({.bits = 16, .descripteur = 1}, {}, cinqCinqCinq), rvbCinq,
+         CouleursTgatoppm},
+    };
+    essai::DossierTemporaire dossier;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeTga(c.fichier);
+        EXPECT_TRUE(essai::MemesPixels(c.attendu, d));
+        if (c.pair == Aucun || !d.image) continue;
+        const auto chemin = dossier.Chemin() / "x.tga";
+        essai::EcritFichier(chemin, c.fichier);
+        if (c.pair == ImageMagick) {
+            if (essai::ImageMagickPresent()) {
+                EXPECT_TRUE(essai::MemesPixels(essai::DecodeImageMagick(chemin), d));
+            }
+            continue;
+        }
+        Rvb couleurs = essai::EnRvb(*d.image);
+        couleurs.alpha.clear();
+        EXPECT_TRUE(essai::MemesPixels(essai::DecodeNetpbm("tgatoppm", chemin), couleurs));
+    }
+}
+
 TEST(Tga, RefusesBadAndTruncatedFiles) {
     const Octets bon = Tga({.type = 10, .bits = 24, .largeur = 5, .hauteur = 3}, {},
                            {0x82, 1, 2, 3, 0x03, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 6, 0x88, 9, 9, 9});
@@ -127,7 +218,7 @@ TEST(Tga, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeTga(avec(1, 2)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(16, 12)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(12, 0)).erreur, visionneuse::FichierEndommage);             // width 0
-    EXPECT_EQ(DecodeTga(avec(17, 0x40)).erreur, visionneuse::VarianteNonPriseEnCharge);  // interleaved
+    EXPECT_EQ(DecodeTga(avec(17, 0x40)).erreur, visionneuse::VarianteTgaEntrelace);
     EXPECT_EQ(DecodeTga(Tga({.type = 1, .bits = 8, .largeur = 5, .hauteur = 3}, {}, Octets(15))).erreur,
               visionneuse::FormatNonReconnu);  // colour-mapped without a map
     EXPECT_EQ(DecodeTga(Tga({.largeur = 40000, .hauteur = 1600}, {}, Octets(100))).erreur, visionneuse::FichierTronque);

@@ -26,6 +26,7 @@ struct Rvb {
     Octets alpha;
 
     const uint8_t* Pixel(int x, int y) const { return &pixels[3 * (static_cast<size_t>(y) * largeur + x)]; }
+    uint8_t Alpha(int x, int y) const { return alpha.empty() ? 255 : alpha[static_cast<size_t>(y) * largeur + x]; }
 };
 
 inline visionneuse::Couleur CouleurMotif(int i) {
@@ -99,7 +100,7 @@ inline Octets Encode(const DossierTemporaire& dossier, const std::string& image,
     return EnOctets(LitFichier(chemin));
 }
 
-// P6 or P7 (RGB or RGB_ALPHA), maxval 255.
+// P6 or P7 (GRAYSCALE, GRAYSCALE_ALPHA, RGB or RGB_ALPHA), maxval 255.
 inline Rvb LitPnm(const std::string& pnm) {
     std::istringstream flux(pnm);
     std::string magie;
@@ -120,10 +121,11 @@ inline Rvb LitPnm(const std::string& pnm) {
     }
     EXPECT_EQ(maxval, 255) << "header: " << pnm.substr(0, 60);
     for (int i = 0; i < image.largeur * image.hauteur; ++i) {
-        char p[4] = {};
-        flux.read(p, profondeur);
-        image.pixels.insert(image.pixels.end(), p, p + 3);
-        if (profondeur == 4) image.alpha.push_back(static_cast<uint8_t>(p[3]));
+        uint8_t p[4] = {};
+        flux.read(reinterpret_cast<char*>(p), profondeur);
+        const bool gris = profondeur <= 2;
+        image.pixels.insert(image.pixels.end(), {p[0], p[gris ? 0 : 1], p[gris ? 0 : 2]});
+        if (profondeur == 2 || profondeur == 4) image.alpha.push_back(p[profondeur - 1]);
     }
     return image;
 }
@@ -134,8 +136,15 @@ inline Rvb DecodeNetpbm(const std::string& decodeur, const std::filesystem::path
     return LitPnm(Commande(decodeur + " '" + fichier.string() + "'" + suite));
 }
 
+inline bool ImageMagickPresent() { return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
+
+// A file through ImageMagick, as RGB with alpha when the file has it.
+inline Rvb DecodeImageMagick(const std::filesystem::path& fichier) {
+    return LitPnm(Commande("convert '" + fichier.string() + "' -auto-orient -depth 8 pam:-"));
+}
+
 inline Rvb EnRvb(const visionneuse::Image& image) {
-    Rvb rvb{image.largeur, image.hauteur, {}, {}};
+    Rvb rvb{image.largeur, image.hauteur, {}, image.alpha};
     if (!image.Indexee()) {
         rvb.pixels = image.pixels;
         return rvb;
@@ -147,7 +156,9 @@ inline Rvb EnRvb(const visionneuse::Image& image) {
     return rvb;
 }
 
-// Exact comparison; names the first differing pixel and counts the others.
+// Exact comparison of colour and alpha (no alpha plane: all opaque; the
+// colour of a fully transparent pixel does not count); names the first
+// differing pixel and counts the others.
 inline ::testing::AssertionResult MemesPixels(const Rvb& attendu, const Rvb& obtenu) {
     if (attendu.largeur != obtenu.largeur || attendu.hauteur != obtenu.hauteur)
         return ::testing::AssertionFailure() << "size " << obtenu.largeur << "x" << obtenu.hauteur << ", expected "
@@ -158,10 +169,11 @@ inline ::testing::AssertionResult MemesPixels(const Rvb& attendu, const Rvb& obt
         for (int x = 0; x < attendu.largeur; ++x) {
             const uint8_t* a = attendu.Pixel(x, y);
             const uint8_t* o = obtenu.Pixel(x, y);
-            if (std::memcmp(a, o, 3) == 0) continue;
+            const uint8_t alphaA = attendu.Alpha(x, y), alphaO = obtenu.Alpha(x, y);
+            if (alphaA == alphaO && (alphaA == 0 || std::memcmp(a, o, 3) == 0)) continue;
             if (differents++ == 0)
-                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2]
-                        << ", expected " << +a[0] << "," << +a[1] << "," << +a[2];
+                premier << "first at (" << x << "," << y << "): " << +o[0] << "," << +o[1] << "," << +o[2] << ","
+                        << +alphaO << ", expected " << +a[0] << "," << +a[1] << "," << +a[2] << "," << +alphaA;
         }
     }
     if (differents == 0) return ::testing::AssertionSuccess();

@@ -477,7 +477,7 @@ std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
 // An animation plays from the browser, headless: each look at the keyboard
 // (F11 meaning "no key yet") shows the next frame, in order and looping;
 // Space ends it and the list comes back as it was.
-TEST_F(Visionneuse, DISABLED_AnAnimatedGifShowsItsFramesInOrder) {
+TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
     images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5));
     const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;

@@ -1,7 +1,10 @@
 #include "Bmp.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
+#include <optional>
 
 namespace visionneuse {
 
@@ -10,16 +13,19 @@ namespace {
 uint16_t Mot(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Double(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
-// OS/2 2.x headers: 16 to 64 bytes, where compression 3 is Huffman, not bit fields.
+// OS/2 2.x headers: 16 to 64 bytes, where compression 3 is Huffman and 4 is RLE24.
 bool EstOs2v2(uint32_t taille) { return taille >= 16 && taille <= 64 && taille != 40 && taille != 52 && taille != 56; }
 
 void VerifieCodage(const EnTeteDib& e, uint32_t taille) {
-    const bool champs = e.compression == DibChamps || e.compression == DibChampsAlpha;
-    if (e.compression == 4 || e.compression == 5 || (champs && EstOs2v2(taille))) Echoue(VarianteNonPriseEnCharge);
+    if (EstOs2v2(taille) && e.compression == 3) Echoue(VarianteHuffman);
+    if (EstOs2v2(taille) && e.compression == 4) Echoue(VarianteRle24);
+    if (e.compression == 4) Echoue(VarianteJpeg);
+    if (e.compression == 5) Echoue(VariantePng);
     bool valide = false;
     switch (e.compression) {
         case DibRvb:
-            valide = e.bits == 1 || e.bits == 4 || e.bits == 8 || e.bits == 16 || e.bits == 24 || e.bits == 32;
+            valide = e.bits == 1 || e.bits == 2 || e.bits == 4 || e.bits == 8 || e.bits == 16 || e.bits == 24 ||
+                     e.bits == 32 || e.bits == 64;
             break;
         case DibRle8: valide = e.bits == 8; break;
         case DibRle4: valide = e.bits == 4; break;
@@ -29,15 +35,22 @@ void VerifieCodage(const EnTeteDib& e, uint32_t taille) {
     if (!valide) Echoue(FichierEndommage);
 }
 
-// Without bit fields: 5-5-5 at 16 bits, 8-8-8 at 32 bits.
+// Without bit fields: 5-5-5 at 16 bits, 8-8-8 and alpha in the top byte at
+// 32 bits. With them: the masks of the header (from 52 bytes on, alpha from
+// 56), or after a 40-byte header.
 void LitMasques(Lecteur& lecteur, const uint8_t* champs, uint32_t taille, EnTeteDib& e) {
     if (e.compression != DibChamps && e.compression != DibChampsAlpha) {
         const uint32_t largeurCanal = e.bits == 16 ? 5 : 8;
         for (int i = 0; i < 3; ++i) e.masques[i] = ((1u << largeurCanal) - 1) << (2 - i) * largeurCanal;
+        e.masques[3] = e.bits == 32 ? 0xFF000000u : 0;
         return;
     }
     for (int i = 0; i < 3; ++i) e.masques[i] = taille >= 52 ? Double(champs + 40 + 4 * i) : lecteur.DoubleLe();
-    if (taille < 56 && e.compression == DibChampsAlpha) lecteur.Saute(4);
+    if (taille >= 56) {
+        e.masques[3] = Double(champs + 52);
+    } else if (e.compression == DibChampsAlpha) {
+        e.masques[3] = lecteur.DoubleLe();
+    }
 }
 
 void LitPalette(Lecteur& lecteur, unsigned octetsParCouleur, uint32_t couleursUtilisees, EnTeteDib& e) {
@@ -51,37 +64,85 @@ void LitPalette(Lecteur& lecteur, unsigned octetsParCouleur, uint32_t couleursUt
     CompletePalette(e.palette, toutes);
 }
 
-uint8_t Canal(uint32_t v, uint32_t masque) {
-    if (masque == 0) return 0;
-    const int decalage = std::countr_zero(masque);
-    return Etend((v & masque) >> decalage, masque >> decalage);
+// A bit field: where it is and how wide.
+struct Champ {
+    uint32_t masque = 0;
+    int decalage = 0;
+    uint32_t maximum = 0;
+
+    explicit Champ(uint32_t m) : masque(m), decalage(m ? std::countr_zero(m) : 0), maximum(m >> decalage) {}
+    uint8_t operator()(uint32_t v) const {
+        const uint32_t c = (v & masque) >> decalage;
+        return maximum == 255 ? static_cast<uint8_t>(c) : maximum == 0 ? 0 : Etend(c, maximum);
+    }
+};
+
+void LigneChamps(const EnTeteDib& e, const uint8_t* source, int largeur, uint8_t* destination, uint8_t* alpha) {
+    const Champ r(e.masques[0]), g(e.masques[1]), b(e.masques[2]), a(e.masques[3]);
+    const unsigned pas = e.bits / 8;
+    for (int x = 0; x < largeur; ++x, source += pas, destination += 3) {
+        const uint32_t v = pas == 2 ? Mot(source) : Double(source);
+        destination[0] = r(v);
+        destination[1] = g(v);
+        destination[2] = b(v);
+        if (alpha) alpha[x] = a(v);
+    }
 }
 
-void LigneDirecte(const EnTeteDib& e, const uint8_t* source, int largeur, uint8_t* destination) {
-    for (int x = 0; x < largeur; ++x, destination += 3) {
-        if (e.bits == 24) {
-            const uint8_t* p = source + 3 * x;
-            destination[0] = p[2];
-            destination[1] = p[1];
-            destination[2] = p[0];
-            continue;
+void Ligne24(const uint8_t* source, int largeur, uint8_t* destination) {
+    for (int x = 0; x < largeur; ++x, source += 3, destination += 3) {
+        destination[0] = source[2];
+        destination[1] = source[1];
+        destination[2] = source[0];
+    }
+}
+
+// 64 bits: blue, green, red and alpha as signed 2.13 fixed-point values,
+// the colours in linear light. Values are clamped to 0..1; the colours are
+// encoded with the sRGB curve, alpha scaled as it is.
+constexpr int UnS213 = 1 << 13;
+
+const std::array<uint8_t, UnS213 + 1>& Srgb() {
+    static const auto table = [] {
+        std::array<uint8_t, UnS213 + 1> t{};
+        for (int i = 0; i <= UnS213; ++i) {
+            const double v = static_cast<double>(i) / UnS213;
+            const double s = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+            t[i] = static_cast<uint8_t>(std::lround(s * 255));
         }
-        const uint32_t v = e.bits == 16 ? Mot(source + 2 * x) : Double(source + 4 * x);
-        for (int i = 0; i < 3; ++i) destination[i] = Canal(v, e.masques[i]);
+        return t;
+    }();
+    return table;
+}
+
+int S213(const uint8_t* p) { return std::clamp<int>(static_cast<int16_t>(Mot(p)), 0, UnS213); }
+
+void Ligne64(const uint8_t* source, int largeur, uint8_t* destination, uint8_t* alpha) {
+    const auto& srgb = Srgb();
+    for (int x = 0; x < largeur; ++x, source += 8, destination += 3) {
+        destination[0] = srgb[S213(source + 4)];
+        destination[1] = srgb[S213(source + 2)];
+        destination[2] = srgb[S213(source)];
+        alpha[x] = Etend(static_cast<uint32_t>(S213(source + 6)), UnS213);
     }
 }
 
 // RLE8 and RLE4. Pixels that a run puts past the row's end are dropped (some
-// writers encode the row padding); pixels that no code reaches keep index 0.
+// writers encode the row padding); pixels that no code reaches (a delta, an
+// early end of line or of bitmap) stay transparent.
 Image LitRle(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8_t> donnees) {
     VerifieExpansion(uint64_t{static_cast<uint32_t>(largeur)} * hauteur, donnees.size(), 128);
     Image image = ImageIndexee(largeur, hauteur, e.palette);
+    std::vector<uint8_t>& alpha = Alpha(image);
+    std::fill(alpha.begin(), alpha.end(), 0);
     const bool quatre = e.compression == DibRle4;
     Lecteur lecteur(donnees);
     int x = 0, y = 0;
     const auto pose = [&](unsigned indice) {
         if (x == largeur) return;
-        image.Ligne(e.basEnHaut ? hauteur - 1 - y : y)[x++] = static_cast<uint8_t>(indice);
+        const size_t i = static_cast<size_t>(e.basEnHaut ? hauteur - 1 - y : y) * largeur + x++;
+        image.pixels[i] = static_cast<uint8_t>(indice);
+        alpha[i] = 255;
     };
     while (y < hauteur) {
         const uint8_t n = lecteur.Octet();
@@ -102,7 +163,54 @@ Image LitRle(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8
             if (bloc.size() % 2) lecteur.Saute(1);
         }
     }
+    OteAlphaOpaque(image);
     return image;
+}
+
+// A BMP file header at `debut`; its offsets count from the start of `octets`.
+Image LitBmp(std::span<const uint8_t> octets, size_t debut) {
+    Lecteur lecteur(octets);
+    lecteur.Place(debut + 10);
+    const uint32_t debutBits = lecteur.DoubleLe();
+    const EnTeteDib entete = LitEnTeteDib(lecteur);
+    VerifieDimensions(entete.largeur, entete.hauteur);
+    // An offset that points into the headers or the colour table: the bits
+    // follow the colour table.
+    const size_t bits = std::max<size_t>(debutBits, lecteur.Position());
+    VerifiePresence(bits, octets.size());
+    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur),
+                      octets.subspan(bits));
+}
+
+// An OS/2 bitmap array: a chain of "BA" headers (type, size, offset of the
+// next, screen size), each followed by a file header. The bitmap with the
+// most pixels, then the most bits, is shown.
+Image LitTableauOs2(std::span<const uint8_t> octets) {
+    std::optional<size_t> meilleure;
+    uint64_t pixels = 0;
+    unsigned profondeur = 0;
+    for (size_t position = 0;;) {
+        Lecteur lecteur(octets);
+        lecteur.Place(position);
+        if (lecteur.MotLe() != ('B' | 'A' << 8)) Echoue(FichierEndommage);
+        lecteur.Saute(4);
+        const uint32_t suivant = lecteur.DoubleLe();
+        lecteur.Saute(4);
+        if (lecteur.MotLe() == ('B' | 'M' << 8)) {
+            lecteur.Saute(12);
+            const EnTeteDib e = LitEnTeteDib(lecteur);
+            const uint64_t n = static_cast<uint64_t>(std::max<int64_t>(e.largeur, 0)) * e.hauteur;
+            if (!meilleure || n > pixels || (n == pixels && e.bits > profondeur)) {
+                meilleure = position + 14;
+                pixels = n;
+                profondeur = e.bits;
+            }
+        }
+        if (suivant <= position) break;
+        position = suivant;
+    }
+    if (!meilleure) Echoue(VarianteIconesOs2);
+    return LitBmp(octets, *meilleure);
 }
 
 }  // namespace
@@ -146,29 +254,34 @@ Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const u
     const uint64_t ligne = OctetsParLigne(largeur, e.bits);
     VerifiePresence(ligne * hauteur, bits.size());
     Image image = e.bits <= 8 ? ImageIndexee(largeur, hauteur, e.palette) : ImageRvb(largeur, hauteur);
+    const bool alpha = e.bits == 64 || (e.bits > 8 && e.masques[3] != 0);
+    if (alpha) Alpha(image);
     for (int y = 0; y < hauteur; ++y) {
         const uint8_t* source = bits.data() + y * ligne;
-        uint8_t* destination = image.Ligne(e.basEnHaut ? hauteur - 1 - y : y);
-        if (e.bits > 8) {
-            LigneDirecte(e, source, largeur, destination);
-            continue;
+        const int yImage = e.basEnHaut ? hauteur - 1 - y : y;
+        uint8_t* destination = image.Ligne(yImage);
+        uint8_t* a = alpha ? image.alpha.data() + static_cast<size_t>(yImage) * largeur : nullptr;
+        if (e.bits == 64) {
+            Ligne64(source, largeur, destination, a);
+        } else if (e.bits == 24) {
+            Ligne24(source, largeur, destination);
+        } else if (e.bits > 8) {
+            LigneChamps(e, source, largeur, destination, a);
+        } else if (e.bits == 8) {
+            std::copy_n(source, largeur, destination);
+        } else {
+            for (int x = 0; x < largeur; ++x) destination[x] = static_cast<uint8_t>(ChampMsb(source, x, e.bits));
         }
-        for (int x = 0; x < largeur; ++x) destination[x] = static_cast<uint8_t>(ChampMsb(source, x, e.bits));
     }
+    if (alpha) GardeAlphaUtile(image);
     return image;
 }
 
 Decodage DecodeBmp(std::span<const uint8_t> octets) {
     return Protege([&] {
+        if (octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'A') return LitTableauOs2(octets);
         if (octets.size() < 2 || octets[0] != 'B' || octets[1] != 'M') Echoue(FormatNonReconnu);
-        Lecteur lecteur(octets);
-        lecteur.Place(10);
-        const uint32_t debutBits = lecteur.DoubleLe();
-        const EnTeteDib entete = LitEnTeteDib(lecteur);
-        VerifieDimensions(entete.largeur, entete.hauteur);
-        VerifiePresence(debutBits, octets.size());
-        return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur),
-                          octets.subspan(debutBits));
+        return LitBmp(octets, 0);
     });
 }
 

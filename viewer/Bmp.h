@@ -1,6 +1,7 @@
-// BMP files: 1, 4, 8, 16, 24 and 32 bits a pixel, RLE4 and RLE8, bit
-// fields, Windows and OS/2 headers, rows bottom-up or top-down (negative
-// height). The DIB part is shared with the icon decoder.
+// BMP files: 1, 2, 4, 8, 16, 24, 32 and 64 bits a pixel, RLE4 and RLE8,
+// bit fields with or without alpha, Windows and OS/2 headers, OS/2 bitmap
+// arrays, rows bottom-up or top-down (negative height). The DIB part is
+// shared with the icon decoder.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct EnTeteDib {
     bool basEnHaut = true;
     unsigned bits = 0;
     uint32_t compression = 0;
-    uint32_t masques[3] = {};      // red, green, blue (16 and 32 bits)
+    uint32_t masques[4] = {};      // red, green, blue, alpha (16 and 32 bits)
     std::vector<Couleur> palette;  // 1 << bits entries up to 8 bits
 };
 
@@ -31,7 +32,9 @@ inline constexpr uint32_t DibRvb = 0, DibRle8 = 1, DibRle4 = 2, DibChamps = 3, D
 // Reads from the start of the header; the reader ends after the colour table.
 EnTeteDib LitEnTeteDib(Lecteur& lecteur);
 uint64_t OctetsParLigne(int64_t largeur, unsigned bits);
-// The bitmap of largeur x hauteur pixels in `bits` (palettised up to 8 bits).
+// The bitmap of largeur x hauteur pixels in `bits` (palettised up to 8 bits);
+// alpha from the alpha mask or the 64-bit values unless they are all zero,
+// and for the pixels that an RLE stream skips.
 Image LitBitsDib(const EnTeteDib& entete, int largeur, int hauteur, std::span<const uint8_t> bits);
 
 }  // namespace visionneuse

@@ -1,10 +1,9 @@
 #include "Gif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include "Lecteur.h"
 
 namespace visionneuse {
 
@@ -12,115 +11,346 @@ namespace {
 
 // An LZW code of 12 bits gives at most 4096 pixels.
 constexpr uint64_t ExpansionLzw = 4096;
+constexpr unsigned CodesMax = 4096;
+// Colour tables have 256 entries; larger indices (code sizes above 8) and
+// pixels that the data leaves out are transparent.
+constexpr uint16_t EntreesTable = 256;
+constexpr uint16_t Absent = 0xFFFF;
 
-struct Source {
-    std::span<const uint8_t> octets;
-    size_t position = 0;
-};
-
-// giflib's input: never more than what is left.
-int LitSource(GifFileType* gif, GifByteType* destination, int n) {
-    auto* source = static_cast<Source*>(gif->UserData);
-    const size_t k = std::min(static_cast<size_t>(std::max(n, 0)), source->octets.size() - source->position);
-    if (k > 0) std::memcpy(destination, source->octets.data() + source->position, k);
-    source->position += k;
-    return static_cast<int>(k);
+// Without any colour table: 0 black, 1 white, then entry i grey level i.
+std::vector<Couleur> TableParDefaut() {
+    std::vector<Couleur> table(256);
+    for (unsigned i = 2; i < 256; ++i) table[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    table[1] = {255, 255, 255};
+    return table;
 }
 
-struct Fermeture {
-    void operator()(GifFileType* gif) const {
-        int erreur = 0;
-        DGifCloseFile(gif, &erreur);
+std::vector<Couleur> LitTable(Lecteur& lecteur, uint8_t drapeaux) {
+    const auto octets = lecteur.Bloc(size_t{3} << ((drapeaux & 7) + 1));
+    std::vector<Couleur> table;
+    for (size_t i = 0; i < octets.size(); i += 3) table.push_back({octets[i], octets[i + 1], octets[i + 2]});
+    CompletePalette(table, 256);
+    return table;
+}
+
+// The sub-blocks that follow, joined; `complets` is false when the file
+// ends before their terminator.
+std::vector<uint8_t> LitSousBlocs(Lecteur& lecteur, bool& complets) {
+    std::vector<uint8_t> donnees;
+    complets = false;
+    while (!lecteur.Fin()) {
+        const uint8_t n = lecteur.Octet();
+        if (n == 0) {
+            complets = true;
+            break;
+        }
+        const auto bloc = lecteur.Bloc(std::min<size_t>(n, lecteur.Reste()));
+        donnees.insert(donnees.end(), bloc.begin(), bloc.end());
     }
+    return donnees;
+}
+
+// The LZW decoder: gives the pixels a run at a time until its data ends,
+// the end code comes or a code is invalid.
+class Lzw {
+public:
+    Lzw(std::span<const uint8_t> donnees, unsigned tailleMin)
+        : donnees_(donnees), tailleMin_(tailleMin), effacement_(1u << tailleMin) {
+        for (unsigned c = 0; c < effacement_; ++c) {
+            premier_[c] = suffixe_[c] = static_cast<uint16_t>(c);
+            prefixe_[c] = static_cast<uint16_t>(CodesMax);
+        }
+        Reinitialise();
+    }
+
+    // Fills up to n pixels; the number given.
+    size_t Remplit(uint16_t* sortie, size_t n) {
+        size_t o = 0;
+        while (o < n) {
+            if (pile_ == 0 && !Empile()) break;
+            const size_t k = std::min(n - o, pile_);
+            for (size_t i = 0; i < k; ++i) sortie[o + i] = chaine_[--pile_];
+            o += k;
+        }
+        return o;
+    }
+
+private:
+    void Reinitialise() {
+        taille_ = tailleMin_ + 1;
+        suivant_ = effacement_ + 2;
+        precedent_ = -1;
+    }
+
+    int Code() {
+        while (nbBits_ < taille_) {
+            if (position_ == donnees_.size()) return -1;
+            bits_ |= uint32_t{donnees_[position_++]} << nbBits_;
+            nbBits_ += 8;
+        }
+        const int code = static_cast<int>(bits_ & ((1u << taille_) - 1));
+        bits_ >>= taille_;
+        nbBits_ -= taille_;
+        return code;
+    }
+
+    // Puts the string of the next code on the stack, reversed.
+    bool Empile() {
+        for (;;) {
+            if (fini_) return false;
+            const int code = Code();
+            unsigned c = static_cast<unsigned>(code);
+            fini_ = code < 0 || c == effacement_ + 1 || (precedent_ < 0 ? c > effacement_ : c > suivant_);
+            if (fini_) return false;
+            if (c == effacement_) {
+                Reinitialise();
+                continue;
+            }
+            if (precedent_ < 0) {
+                chaine_[pile_++] = static_cast<uint16_t>(c);
+                precedent_ = code;
+                return true;
+            }
+            if (c == suivant_) {
+                chaine_[pile_++] = premier_[precedent_];
+                c = static_cast<unsigned>(precedent_);
+            }
+            const uint16_t premier = premier_[c];
+            for (; c != CodesMax; c = prefixe_[c]) chaine_[pile_++] = suffixe_[c];
+            Ajoute(premier);
+            precedent_ = code;
+            return true;
+        }
+    }
+
+    void Ajoute(uint16_t premier) {
+        if (suivant_ == CodesMax) return;
+        prefixe_[suivant_] = static_cast<uint16_t>(precedent_);
+        suffixe_[suivant_] = premier;
+        premier_[suivant_] = premier_[precedent_];
+        if (++suivant_ == 1u << taille_ && taille_ < 12) ++taille_;
+    }
+
+    std::span<const uint8_t> donnees_;
+    size_t position_ = 0;
+    uint32_t bits_ = 0;
+    unsigned nbBits_ = 0;
+    const unsigned tailleMin_, effacement_;
+    unsigned taille_ = 0, suivant_ = 0;
+    int precedent_ = -1;
+    bool fini_ = false;
+    uint16_t prefixe_[CodesMax], suffixe_[CodesMax], premier_[CodesMax];
+    uint16_t chaine_[CodesMax + 1];
+    size_t pile_ = 0;
 };
-using Gif = std::unique_ptr<GifFileType, Fermeture>;
 
-[[noreturn]] void EchoueGif(int erreur) { Echoue(erreur == D_GIF_ERR_READ_FAILED ? FichierTronque : FichierEndommage); }
+// The graphic control extension, for the next frame.
+struct Controle {
+    int transparent = -1;
+    int disposition = 0;
+    int delaiMs = 100;
+};
 
-void Verifie(const Gif& gif, int statut) {
-    if (statut == GIF_ERROR) EchoueGif(gif->Error);
+// A frame: its colours and its pixels cut to the screen (`largeur` x
+// `hauteur` from `gauche`, `haut`), Absent where the data stopped short.
+struct Cadre {
+    int gauche = 0, haut = 0, largeur = 0, hauteur = 0;
+    std::vector<Couleur> table;
+    Controle controle;
+    std::vector<uint16_t> indices;
+};
+
+struct Ecran {
+    int largeur = 0, hauteur = 0;
+    std::vector<Couleur> table;
+};
+
+Controle LitExtension(Lecteur& lecteur, Controle controle) {
+    const uint8_t etiquette = lecteur.Octet();
+    bool complets = false;
+    const std::vector<uint8_t> donnees = LitSousBlocs(lecteur, complets);
+    if (!complets) Echoue(FichierTronque);
+    if (etiquette != 0xF9 || donnees.size() < 4) return controle;
+    controle.disposition = donnees[0] >> 2 & 7;
+    const unsigned centiemes = donnees[1] | donnees[2] << 8;
+    controle.delaiMs = centiemes <= 1 ? 100 : 10 * static_cast<int>(centiemes);
+    controle.transparent = (donnees[0] & 1) ? donnees[3] : -1;
+    return controle;
 }
 
-// An extension block; gives the transparent index of a graphic control
-// extension, or `transparent` unchanged.
-int LitExtension(const Gif& gif, int transparent) {
-    int code = 0;
-    GifByteType* bloc = nullptr;
-    Verifie(gif, DGifGetExtension(gif.get(), &code, &bloc));
-    if (code == GRAPHICS_EXT_FUNC_CODE && bloc != nullptr && bloc[0] >= 4) transparent = (bloc[1] & 1) ? bloc[4] : -1;
-    while (bloc != nullptr) Verifie(gif, DGifGetExtensionNext(gif.get(), &bloc));
-    return transparent;
-}
-
-std::vector<Couleur> Palette(const ColorMapObject& carte) {
-    std::vector<Couleur> palette;
-    for (int i = 0; i < std::min(carte.ColorCount, 256); ++i)
-        palette.push_back({carte.Colors[i].Red, carte.Colors[i].Green, carte.Colors[i].Blue});
-    CompletePalette(palette, 256);
-    return palette;
-}
-
-// The frame's rows in the order they are stored.
+// The rows in the order they are stored.
 std::vector<int> OrdreLignes(int hauteur, bool entrelace) {
     std::vector<int> ordre;
-    if (!entrelace) {
-        for (int y = 0; y < hauteur; ++y) ordre.push_back(y);
-        return ordre;
-    }
     constexpr int debut[4] = {0, 4, 2, 1}, pas[4] = {8, 8, 4, 2};
-    for (int passe = 0; passe < 4; ++passe) {
-        for (int y = debut[passe]; y < hauteur; y += pas[passe]) ordre.push_back(y);
+    for (int passe = 0; passe < (entrelace ? 4 : 1); ++passe) {
+        for (int y = entrelace ? debut[passe] : 0; y < hauteur; y += entrelace ? pas[passe] : 1) ordre.push_back(y);
     }
     return ordre;
 }
 
-Image LitPremiereImage(const Gif& gif, int transparent, uint64_t tailleFichier) {
-    Verifie(gif, DGifGetImageDesc(gif.get()));
-    const GifImageDesc& cadre = gif->Image;
-    const ColorMapObject* carte = cadre.ColorMap != nullptr ? cadre.ColorMap : gif->SColorMap;
-    if (cadre.Width < 1 || cadre.Height < 1 || carte == nullptr) Echoue(FichierEndommage);
-    VerifieExpansion(uint64_t{static_cast<uint32_t>(cadre.Width)} * static_cast<uint32_t>(cadre.Height), tailleFichier,
+Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
+    const int gauche = lecteur.MotLe(), haut = lecteur.MotLe(), largeur = lecteur.MotLe(), hauteur = lecteur.MotLe();
+    const uint8_t drapeaux = lecteur.Octet();
+    Cadre cadre;
+    cadre.controle = controle;
+    cadre.table = (drapeaux & 0x80) ? LitTable(lecteur, drapeaux) : ecran.table;
+    const unsigned tailleMin = lecteur.Octet();
+    if (tailleMin < 2 || tailleMin > 11) Echoue(FichierEndommage);
+    bool complets = false;
+    const std::vector<uint8_t> donnees = LitSousBlocs(lecteur, complets);
+    if (!complets) Echoue(FichierTronque);
+    VerifieExpansion(uint64_t{static_cast<uint32_t>(largeur)} * static_cast<uint32_t>(hauteur), donnees.size() + 1,
                      ExpansionLzw);
-    std::vector<Couleur> palette = Palette(*carte);
-    if (transparent >= 0) palette[transparent] = Couleur{};
-    const int fond = transparent >= 0 ? transparent : IndexNoir(palette);
-    Image image = ImageIndexee(gif->SWidth, gif->SHeight, std::move(palette));
-    std::fill(image.pixels.begin(), image.pixels.end(), static_cast<uint8_t>(std::max(fond, 0)));
-    std::vector<uint8_t> horsCadre(fond < 0 ? image.pixels.size() : 0, 1);
-    std::vector<GifPixelType> ligne(cadre.Width);
-    for (const int y : OrdreLignes(cadre.Height, cadre.Interlace)) {
-        Verifie(gif, DGifGetLine(gif.get(), ligne.data(), cadre.Width));
-        const int yEcran = cadre.Top + y;
-        if (yEcran >= image.hauteur) continue;
-        const int largeur = std::min(cadre.Width, image.largeur - cadre.Left);
-        if (largeur <= 0) continue;
-        std::copy_n(ligne.begin(), largeur, image.Ligne(yEcran) + cadre.Left);
-        if (!horsCadre.empty())
-            std::fill_n(horsCadre.begin() + static_cast<size_t>(yEcran) * image.largeur + cadre.Left, largeur, 0);
+    cadre.gauche = std::min(gauche, ecran.largeur);
+    cadre.haut = std::min(haut, ecran.hauteur);
+    cadre.largeur = std::min(largeur, ecran.largeur - cadre.gauche);
+    cadre.hauteur = std::min(hauteur, ecran.hauteur - cadre.haut);
+    cadre.indices.assign(static_cast<size_t>(cadre.largeur) * cadre.hauteur, Absent);
+    Lzw lzw(donnees, tailleMin);
+    std::vector<uint16_t> ligne(largeur);
+    for (const int y : OrdreLignes(hauteur, drapeaux & 0x40)) {
+        if (lzw.Remplit(ligne.data(), ligne.size()) < ligne.size()) break;
+        if (y < cadre.hauteur)
+            std::copy_n(ligne.begin(), cadre.largeur, cadre.indices.begin() + static_cast<size_t>(y) * cadre.largeur);
     }
-    Noircit(image, horsCadre);
+    return cadre;
+}
+
+bool Visible(const Cadre& cadre, uint16_t indice) {
+    return indice < EntreesTable && indice != cadre.controle.transparent;
+}
+
+// A still image: palettised on its screen.
+Image ImageFixe(const Ecran& ecran, const Cadre& cadre) {
+    Image image = ImageIndexee(ecran.largeur, ecran.hauteur, cadre.table);
+    std::vector<uint8_t>& alpha = Alpha(image);
+    std::fill(alpha.begin(), alpha.end(), 0);
+    for (int y = 0; y < cadre.hauteur; ++y) {
+        const uint16_t* source = cadre.indices.data() + static_cast<size_t>(y) * cadre.largeur;
+        const size_t debut = static_cast<size_t>(cadre.haut + y) * ecran.largeur + cadre.gauche;
+        uint8_t* pixels = image.pixels.data() + debut;
+        uint8_t* a = alpha.data() + debut;
+        for (int x = 0; x < cadre.largeur; ++x) {
+            if (!Visible(cadre, source[x])) continue;
+            pixels[x] = static_cast<uint8_t>(source[x]);
+            a[x] = 255;
+        }
+    }
+    OteAlphaOpaque(image);
     return image;
 }
 
-Image LitGif(std::span<const uint8_t> octets) {
+// Draws a frame on the canvas (direct colour with alpha).
+void Dessine(Image& toile, const Cadre& cadre) {
+    for (int y = 0; y < cadre.hauteur; ++y) {
+        const uint16_t* source = cadre.indices.data() + static_cast<size_t>(y) * cadre.largeur;
+        const size_t debut = static_cast<size_t>(cadre.haut + y) * toile.largeur + cadre.gauche;
+        uint8_t* pixels = toile.pixels.data() + 3 * debut;
+        uint8_t* a = toile.alpha.data() + debut;
+        for (int x = 0; x < cadre.largeur; ++x) {
+            if (!Visible(cadre, source[x])) continue;
+            const Couleur c = cadre.table[source[x]];
+            pixels[3 * x] = c.r;
+            pixels[3 * x + 1] = c.g;
+            pixels[3 * x + 2] = c.b;
+            a[x] = 255;
+        }
+    }
+}
+
+// Disposal 2: the frame's area goes back to transparent.
+void Efface(Image& toile, const Cadre& cadre) {
+    for (int y = 0; y < cadre.hauteur; ++y) {
+        const size_t debut = static_cast<size_t>(cadre.haut + y) * toile.largeur + cadre.gauche;
+        std::fill_n(toile.pixels.begin() + 3 * debut, 3 * cadre.largeur, 0);
+        std::fill_n(toile.alpha.begin() + debut, cadre.largeur, 0);
+    }
+}
+
+// Composes the frames, stopping before the one that would pass the bound.
+class Animation {
+public:
+    explicit Animation(const Ecran& ecran) : toile_(ImageRvb(ecran.largeur, ecran.hauteur)) {
+        toile_.alpha.assign(toile_.pixels.size() / 3, 0);
+    }
+
+    bool Place() const { return trames_.size() < TramesMax && pixels_ + toile_.alpha.size() <= PixelsTramesMax; }
+
+    void Ajoute(const Cadre& cadre) {
+        const Image avant = cadre.controle.disposition == 3 ? toile_ : Image{};
+        Dessine(toile_, cadre);
+        Trame trame{toile_, cadre.controle.delaiMs};
+        OteAlphaOpaque(trame.image);
+        trames_.push_back(std::move(trame));
+        pixels_ += toile_.alpha.size();
+        if (cadre.controle.disposition == 2) Efface(toile_, cadre);
+        if (cadre.controle.disposition == 3) toile_ = avant;
+    }
+
+    std::vector<Trame>& Trames() { return trames_; }
+
+private:
+    Image toile_;
+    std::vector<Trame> trames_;
+    uint64_t pixels_ = 0;
+};
+
+Decodage LitGif(std::span<const uint8_t> octets) {
     if (octets.size() < 6 ||
         (std::memcmp(octets.data(), "GIF87a", 6) != 0 && std::memcmp(octets.data(), "GIF89a", 6) != 0))
         Echoue(FormatNonReconnu);
-    Source source{octets};
-    int erreur = 0;
-    const Gif gif(DGifOpen(&source, LitSource, &erreur));
-    if (!gif) EchoueGif(erreur);
-    VerifieDimensions(gif->SWidth, gif->SHeight);
-    VerifieExpansion(uint64_t{static_cast<uint32_t>(gif->SWidth)} * static_cast<uint32_t>(gif->SHeight), octets.size(),
-                     ExpansionLzw);
-    int transparent = -1;
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        Verifie(gif, DGifGetRecordType(gif.get(), &type));
-        if (type == IMAGE_DESC_RECORD_TYPE) return LitPremiereImage(gif, transparent, octets.size());
-        if (type != EXTENSION_RECORD_TYPE) Echoue(FichierEndommage);
-        transparent = LitExtension(gif, transparent);
+    Lecteur lecteur(octets);
+    lecteur.Place(6);
+    Ecran ecran;
+    ecran.largeur = lecteur.MotLe();
+    ecran.hauteur = lecteur.MotLe();
+    const uint8_t drapeaux = lecteur.Octet();
+    lecteur.Saute(2);
+    VerifieDimensions(ecran.largeur, ecran.hauteur);
+    VerifieExpansion(uint64_t{static_cast<uint32_t>(ecran.largeur)} * static_cast<uint32_t>(ecran.hauteur),
+                     octets.size(), ExpansionLzw);
+    ecran.table = (drapeaux & 0x80) ? LitTable(lecteur, drapeaux) : TableParDefaut();
+
+    std::optional<Cadre> premier;
+    std::optional<Animation> animation;
+    Controle controle;
+    while (!lecteur.Fin()) {
+        const uint8_t bloc = lecteur.Octet();
+        if (bloc == 0x3B) {
+            if (!premier) Echoue(FichierEndommage);
+            break;
+        }
+        if (bloc != 0x21 && bloc != 0x2C) {
+            if (!premier) Echoue(FichierEndommage);
+            break;
+        }
+        try {
+            if (bloc == 0x21) {
+                controle = LitExtension(lecteur, controle);
+                continue;
+            }
+            Cadre cadre = LitCadre(lecteur, ecran, controle);
+            controle = Controle{};
+            if (!premier) {
+                premier = std::move(cadre);
+                continue;
+            }
+            if (!animation) {
+                animation.emplace(ecran);
+                animation->Ajoute(*premier);
+            }
+            if (!animation->Place()) break;
+            animation->Ajoute(cadre);
+        } catch (const Echec&) {
+            // A later frame that is damaged or cut short ends the animation.
+            if (!premier) throw;
+            break;
+        }
     }
+    if (!premier) Echoue(FichierTronque);
+    if (!animation) return Decodage{ImageFixe(ecran, *premier), {}, {}};
+    Decodage decodage{animation->Trames().front().image, {}, std::move(animation->Trames())};
+    return decodage;
 }
 
 }  // namespace

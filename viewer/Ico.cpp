@@ -40,11 +40,12 @@ Entree ChoisitEntree(std::span<const uint8_t> octets) {
     const uint16_t n = lecteur.MotLe();
     std::optional<Entree> meilleure;
     for (uint16_t i = 0; i < n; ++i) {
-        lecteur.Place(6 + 16 * size_t{i} + 8);
-        const uint32_t taille = lecteur.DoubleLe();
+        // The entry's own header says how long it is; the directory's byte
+        // count is not trusted.
+        lecteur.Place(6 + 16 * size_t{i} + 12);
         const uint32_t position = lecteur.DoubleLe();
         if (position >= octets.size()) continue;
-        const auto entree = DecritEntree(octets.subspan(position, std::min<size_t>(taille, octets.size() - position)));
+        const auto entree = DecritEntree(octets.subspan(position));
         if (!entree) continue;
         if (!meilleure || entree->pixels > meilleure->pixels ||
             (entree->pixels == meilleure->pixels && entree->bits > meilleure->bits))
@@ -61,43 +62,31 @@ bool AlphaPresent(std::span<const uint8_t> bits, uint64_t octets) {
     return false;
 }
 
-// A 32-bit bitmap's own alpha, blended onto black.
-void AppliqueAlpha(Image& image, const EnTeteDib& e, std::span<const uint8_t> bits) {
-    const uint64_t ligne = OctetsParLigne(image.largeur, 32);
-    for (int y = 0; y < image.hauteur; ++y) {
-        const uint8_t* source = bits.data() + y * ligne;
-        uint8_t* destination = image.Ligne(e.basEnHaut ? image.hauteur - 1 - y : y);
-        for (int x = 0; x < 3 * image.largeur; ++x) destination[x] = SurNoir(destination[x], source[x / 3 * 4 + 3]);
-    }
-}
-
 // The AND mask: a set bit is a transparent pixel.
 void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque) {
     const uint64_t ligne = OctetsParLigne(image.largeur, 1);
+    std::vector<uint8_t>& alpha = Alpha(image);
     for (int y = 0; y < image.hauteur; ++y) {
         const uint8_t* source = masque.data() + y * ligne;
-        const int yImage = e.basEnHaut ? image.hauteur - 1 - y : y;
-        for (int x = 0; x < image.largeur; ++x) {
-            if (ChampMsb(source, x, 1)) image.PoseRvb(x, yImage, Couleur{});
-        }
+        uint8_t* a = alpha.data() + static_cast<size_t>(e.basEnHaut ? image.hauteur - 1 - y : y) * image.largeur;
+        for (int x = 0; x < image.largeur; ++x) a[x] = ChampMsb(source, x, 1) ? 0 : 255;
     }
+    OteAlphaOpaque(image);
 }
 
 // The DIB of an entry: height doubled, colour bits, then the AND mask.
 Image LitDibIcone(std::span<const uint8_t> dib) {
     Lecteur lecteur(dib);
     const EnTeteDib e = LitEnTeteDib(lecteur);
-    if (e.compression != DibRvb) Echoue(VarianteNonPriseEnCharge);
+    if (e.compression == DibRle8 || e.compression == DibRle4) Echoue(VarianteIconeRle);
     const int64_t hauteur = e.hauteur / 2;
     VerifieDimensions(e.largeur, hauteur);
     const auto bits = dib.subspan(lecteur.Position());
     Image image = LitBitsDib(e, static_cast<int>(e.largeur), static_cast<int>(hauteur), bits);
     VersRvb(image);
     const uint64_t tailleCouleurs = OctetsParLigne(e.largeur, e.bits) * hauteur;
-    if (e.bits == 32 && AlphaPresent(bits, tailleCouleurs)) {
-        AppliqueAlpha(image, e, bits);
-        return image;
-    }
+    // A 32-bit bitmap with any alpha uses it and not the mask.
+    if (e.bits == 32 && AlphaPresent(bits, tailleCouleurs)) return image;
     const auto masque = bits.subspan(tailleCouleurs);
     const uint64_t tailleMasque = OctetsParLigne(e.largeur, 1) * hauteur;
     if (e.bits == 32 && masque.size() < tailleMasque) return image;

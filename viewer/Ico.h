@@ -1,7 +1,7 @@
 // ICO and CUR files: the entry with the most pixels, then the most bits a
-// pixel (the first of equals); BMP entries with their AND mask, PNG entries
-// through libpng. The result is in direct colour; transparent pixels are
-// black. A cursor's hot spot is not used.
+// pixel (the first of equals), read as far as its own header says; BMP
+// entries with their alpha or else their AND mask, PNG entries through
+// libpng. The result is in direct colour. A cursor's hot spot is not used.
 #pragma once
 
 #include <cstdint>

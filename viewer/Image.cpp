@@ -69,18 +69,18 @@ void VersRvb(Image& image) {
     image.palette.clear();
 }
 
-void Noircit(Image& image, const std::vector<uint8_t>& masque) {
-    if (std::none_of(masque.begin(), masque.end(), [](uint8_t m) { return m != 0; })) return;
-    int noir = IndexNoir(image.palette);
-    if (image.Indexee() && noir < 0 && image.palette.size() < 256) {
-        image.palette.push_back(Couleur{});
-        noir = static_cast<int>(image.palette.size() - 1);
-    }
-    if (noir < 0) VersRvb(image);
-    const int octets = image.OctetsParPixel();
-    for (size_t i = 0; i < masque.size(); ++i) {
-        if (masque[i]) std::fill_n(image.pixels.begin() + i * octets, octets, static_cast<uint8_t>(std::max(noir, 0)));
-    }
+std::vector<uint8_t>& Alpha(Image& image) {
+    if (image.alpha.empty()) image.alpha.assign(static_cast<size_t>(image.largeur) * image.hauteur, 255);
+    return image.alpha;
+}
+
+void OteAlphaOpaque(Image& image) {
+    if (std::all_of(image.alpha.begin(), image.alpha.end(), [](uint8_t a) { return a == 255; })) image.alpha.clear();
+}
+
+void GardeAlphaUtile(Image& image) {
+    if (std::all_of(image.alpha.begin(), image.alpha.end(), [](uint8_t a) { return a == 0; })) image.alpha.clear();
+    OteAlphaOpaque(image);
 }
 
 }  // namespace visionneuse

@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace visionneuse {
@@ -70,11 +71,28 @@ struct Decodage {
 inline constexpr const char* FichierTronque = "Fichier tronqu\x82";
 inline constexpr const char* FormatNonReconnu = "Format non reconnu";
 inline constexpr const char* FichierEndommage = "Fichier endommag\x82";
-inline constexpr const char* VarianteNonPriseEnCharge = "Variante du format non prise en charge";
+// Valid files of a variant that the viewer does not decode.
+#define VARIANTE(texte) "Variante non prise en charge : " texte
+inline constexpr const char* VarianteJpeg = VARIANTE("compression JPEG");
+inline constexpr const char* VariantePng = VARIANTE("compression PNG");
+inline constexpr const char* VarianteHuffman = VARIANTE("compression Huffman 1D");
+inline constexpr const char* VarianteRle24 = VARIANTE("RLE 24 bits");
+inline constexpr const char* VarianteIconesOs2 = VARIANTE("tableau d'ic\x93nes OS/2");
+inline constexpr const char* VarianteIconeRle = VARIANTE("ic\x93ne compress\x82" "e");
+inline constexpr const char* VarianteTgaEntrelace = VARIANTE("TGA entrelac\x82");
+inline constexpr const char* VariantePcxProfondeur = VARIANTE("profondeur PCX");
+inline constexpr const char* VarianteIlbmProfondeur = VARIANTE("profondeur ILBM");
+inline constexpr const char* VariantePbmProfondeur = VARIANTE("profondeur PBM");
+inline constexpr const char* VarianteIffVerticale = VARIANTE("compression verticale IFF");
+inline constexpr const char* VarianteIffCompression = VARIANTE("compression IFF inconnue");
+#undef VARIANTE
 inline constexpr const char* ImageTropGrande = "Image trop grande (plus de 64 m\x82gapixels)";
 inline constexpr const char* MemoireInsuffisante = "M\x82moire insuffisante";
 
 inline constexpr uint64_t PixelsMax = uint64_t{64} << 20;
+// An animation keeps at most this many frames, of this many pixels together.
+inline constexpr size_t TramesMax = 65536;
+inline constexpr uint64_t PixelsTramesMax = PixelsMax;
 
 // A decoder's way out: thrown inside the decoders, caught by Protege.
 struct Echec {
@@ -86,7 +104,11 @@ struct Echec {
 template <typename Corps>
 Decodage Protege(Corps&& corps) noexcept {
     try {
-        return Decodage{corps(), {}, {}};
+        if constexpr (std::is_same_v<decltype(corps()), Decodage>) {
+            return corps();
+        } else {
+            return Decodage{corps(), {}, {}};
+        }
     } catch (const Echec& e) {
         return Decodage{std::nullopt, e.message, {}};
     } catch (const std::bad_alloc&) {
@@ -112,16 +134,17 @@ std::vector<Couleur> PaletteGrise(size_t n);
 int IndexNoir(const std::vector<Couleur>& palette);
 // A palettised image turned into direct colour (no change otherwise).
 void VersRvb(Image& image);
-// The pixels marked in `masque` (one byte a pixel) become black. A palettised
-// image takes a black entry, added when missing; with a full palette and no
-// black entry it turns into direct colour.
-void Noircit(Image& image, const std::vector<uint8_t>& masque);
+// The alpha plane, made fully opaque first when the image has none.
+std::vector<uint8_t>& Alpha(Image& image);
+// Drops an alpha plane in which every pixel is opaque.
+void OteAlphaOpaque(Image& image);
+// For alpha that a file may leave unused: drops an alpha plane that is all
+// zero, or all opaque.
+void GardeAlphaUtile(Image& image);
 
 // v of 0..maximum scaled to 0..255, rounded.
 inline uint8_t Etend(uint32_t v, uint32_t maximum) {
     return static_cast<uint8_t>((uint64_t{v} * 255 + maximum / 2) / maximum);
 }
-// A component blended onto black by its alpha.
-inline uint8_t SurNoir(uint8_t c, uint8_t alpha) { return static_cast<uint8_t>((c * alpha + 127) / 255); }
 
 }  // namespace visionneuse

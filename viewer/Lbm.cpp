@@ -106,7 +106,8 @@ size_t DepliByteRun1(std::span<const uint8_t> entree, std::span<uint8_t> sortie)
 // to fill `necessaires`.
 std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite, uint64_t necessaires) {
     const auto corps = *m.corps;
-    if (m.bmhd->compression > 1) Echoue(VarianteNonPriseEnCharge);
+    if (m.bmhd->compression == 2) Echoue(VarianteIffVerticale);
+    if (m.bmhd->compression > 2) Echoue(VarianteIffCompression);
     if (m.bmhd->compression == 1) VerifieExpansion(necessaires, corps.size(), ExpansionByteRun1);
     std::vector<uint8_t> brut(m.bmhd->compression == 1 ? capacite : std::min<uint64_t>(capacite, corps.size()));
     if (m.bmhd->compression == 1) {
@@ -146,16 +147,8 @@ public:
         }
     }
 
-    // One byte a pixel, 1 where the mask plane is clear; empty without one.
-    std::vector<uint8_t> Transparents() const {
-        std::vector<uint8_t> masque;
-        if (b_.masquage != MasquePlan) return masque;
-        masque.reserve(static_cast<size_t>(b_.largeur) * b_.hauteur);
-        for (int y = 0; y < b_.hauteur; ++y) {
-            for (int x = 0; x < b_.largeur; ++x) masque.push_back(!ChampMsb(Plan(y, b_.plans), x, 1));
-        }
-        return masque;
-    }
+    // The mask plane's row (with a mask plane only).
+    const uint8_t* Masque(int y) const { return Plan(y, b_.plans); }
 
 private:
     const uint8_t* Plan(int y, int plan) const {
@@ -209,11 +202,10 @@ Image Directe(const Morceaux& m, const Plans& p) {
         p.Ligne(y, valeurs);
         for (int x = 0; x < b.largeur; ++x) {
             const uint32_t v = valeurs[x];
-            const bool transparent = b.masquage == MasqueCouleur && v == static_cast<uint32_t>(b.couleurTransparente);
             if (b.plans == 24) {
                 image.PoseRvb(x, y, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
             } else {
-                image.PoseRvb(x, y, transparent ? Couleur{} : CouleurIndex(m.cmap, v, b.plans));
+                image.PoseRvb(x, y, CouleurIndex(m.cmap, v, b.plans));
             }
         }
     }
@@ -229,8 +221,6 @@ std::vector<Couleur> PaletteIndexee(const Morceaux& m, int bits) {
             palette[32 + i] = {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2)};
         }
     }
-    if (m.bmhd->masquage == MasqueCouleur && static_cast<size_t>(m.bmhd->couleurTransparente) < palette.size())
-        palette[m.bmhd->couleurTransparente] = Couleur{};
     return palette;
 }
 
@@ -245,20 +235,53 @@ Image Indexee(const Morceaux& m, const Plans& p) {
     return image;
 }
 
+// The pixels of the transparent colour become transparent; `valeur` gives
+// a row's pixel values.
+template <typename Valeurs>
+void CouleurTransparente(Image& image, const Bmhd& b, Valeurs valeur) {
+    std::vector<uint8_t>& alpha = Alpha(image);
+    for (int y = 0; y < b.hauteur; ++y) {
+        const auto valeurs = valeur(y);
+        uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;
+        for (int x = 0; x < b.largeur; ++x) a[x] = valeurs[x] == static_cast<uint32_t>(b.couleurTransparente) ? 0 : 255;
+    }
+    OteAlphaOpaque(image);
+}
+
+// A clear bit of the mask plane is a transparent pixel.
+void PlanMasque(Image& image, const Bmhd& b, const Plans& p) {
+    std::vector<uint8_t>& alpha = Alpha(image);
+    for (int y = 0; y < b.hauteur; ++y) {
+        const uint8_t* masque = p.Masque(y);
+        uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;
+        for (int x = 0; x < b.largeur; ++x) a[x] = ChampMsb(masque, x, 1) ? 255 : 0;
+    }
+    OteAlphaOpaque(image);
+}
+
 Image Ilbm(const Morceaux& m) {
     const Bmhd& b = *m.bmhd;
     const bool ham = (m.camg & CamgHam) && b.plans >= 3 && b.plans <= 16;
-    if (!ham && b.plans != 24 && (b.plans < 1 || b.plans > 16)) Echoue(VarianteNonPriseEnCharge);
+    if (b.plans == 0) Echoue(FichierEndommage);
+    if (!ham && b.plans != 24 && b.plans > 16) Echoue(VarianteIlbmProfondeur);
     const Plans p(m);
     Image image = ham ? Ham(m, p) : b.plans > 8 ? Directe(m, p) : Indexee(m, p);
-    Noircit(image, p.Transparents());
+    if (b.masquage == MasquePlan) PlanMasque(image, b, p);
+    if (b.masquage == MasqueCouleur && !ham && b.plans != 24) {
+        std::vector<uint32_t> valeurs;
+        CouleurTransparente(image, b, [&](int y) {
+            p.Ligne(y, valeurs);
+            return valeurs.data();
+        });
+    }
     return image;
 }
 
 // One byte a pixel; rows padded to an even length, or not padded at all.
 Image Pbm(const Morceaux& m) {
     const Bmhd& b = *m.bmhd;
-    if (b.plans < 1 || b.plans > 8) Echoue(VarianteNonPriseEnCharge);
+    if (b.plans == 0) Echoue(FichierEndommage);
+    if (b.plans > 8) Echoue(VariantePbmProfondeur);
     const size_t largeurPaire = (static_cast<size_t>(b.largeur) + 1) & ~size_t{1};
     const std::vector<uint8_t> brut =
         Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur) * b.hauteur);
@@ -266,6 +289,7 @@ Image Pbm(const Morceaux& m) {
     VerifiePresence(uint64_t{octetsLigne} * b.hauteur, brut.size());
     Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, 8));
     for (int y = 0; y < b.hauteur; ++y) std::copy_n(brut.begin() + y * octetsLigne, b.largeur, image.Ligne(y));
+    if (b.masquage == MasqueCouleur) CouleurTransparente(image, b, [&](int y) { return image.Ligne(y); });
     return image;
 }
 

@@ -46,7 +46,8 @@ EnTete LitEnTete(std::span<const uint8_t> octets) {
     lecteur.Place(TailleEnTete);
     const bool plansDeBits = e.bits == 1 && e.plans >= 1 && e.plans <= 4;
     const bool compact = (e.bits == 2 || e.bits == 4 || e.bits == 8) && e.plans == 1;
-    if (!plansDeBits && !compact && !(e.bits == 8 && e.plans == 3)) Echoue(VarianteNonPriseEnCharge);
+    if (e.bits == 0 || e.plans == 0) Echoue(FichierEndommage);
+    if (!plansDeBits && !compact && !(e.bits == 8 && e.plans == 3)) Echoue(VariantePcxProfondeur);
     VerifieDimensions(e.largeur, e.hauteur);
     if (e.octetsLigne < (static_cast<uint64_t>(e.largeur) * e.bits + 7) / 8) Echoue(FichierEndommage);
     return e;
@@ -119,6 +120,10 @@ Image LitPcx(std::span<const uint8_t> octets) {
     for (int y = 0; y < hauteur; ++y) {
         const uint8_t* ligne = brut.data() + y * tailleLigne;
         uint8_t* destination = image.Ligne(y);
+        if (e.bits == 8) {
+            std::copy_n(ligne, largeur, destination);
+            continue;
+        }
         for (int x = 0; x < largeur; ++x) {
             unsigned indice = 0;
             for (unsigned plan = 0; plan < e.plans; ++plan)

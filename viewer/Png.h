@@ -1,4 +1,4 @@
-// PNG images inside icons, decoded by libpng and blended onto black.
+// PNG images inside icons, decoded by libpng, with their alpha.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct ApercuPng {
     unsigned bits = 0;
 };
 ApercuPng LitApercuPng(std::span<const uint8_t> octets);
-// The image in direct colour; fails through Echoue.
+// The image in direct colour with alpha; fails through Echoue.
 Image LitPng(std::span<const uint8_t> octets);
 
 }  // namespace visionneuse

@@ -32,7 +32,7 @@ reussites=0
 for cible in "$ici"/fuzz_*.cpp; do
     nom=$(basename "${cible%.cpp}")
     format=${nom#fuzz_}
-    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -lgif -o "$travail/$nom"
+    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -o "$travail/$nom"
     mkdir -p "$travail/corpus/$format"
     if "$travail/$nom" -max_total_time="$secondes" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$travail/$nom-" "$travail/corpus/$format" "$ici/corpus/$format" \
