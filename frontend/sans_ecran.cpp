@@ -1,10 +1,10 @@
 #include "sans_ecran.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "instantane.h"
 #include "machine.h"
+#include "messages.h"
 
 namespace frontal {
 
@@ -29,7 +29,7 @@ void InstantaneSuivant(pc::Machine& machine) {
     if (f.dossierInstantanes[0] == '\0') return;
     const int numero = ++f.numeroInstantane;
     if (!EcritInstantane(machine, f.dossierInstantanes, numero)) {
-        std::fprintf(stderr, "vizlot: cannot write snapshot %d in %s\n", numero, f.dossierInstantanes);
+        Signale("cannot write snapshot %d in %s", numero, f.dossierInstantanes);
     }
 }
 
@@ -39,7 +39,7 @@ uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
     pc::Verrou verrou(machine);
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
     if (f.toucheSuivante >= f.nbTouches) {
-        std::fputs("vizlot: no more keys\n", stderr);
+        Signale("no more keys");
         throw pc::FinProcessus{124};
     }
     return f.touches[f.toucheSuivante++];

@@ -23,10 +23,13 @@
 #include "clavier_sdl.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
+#include "execution.h"
 #include "lancement.h"
+#include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
 #include "rendu.h"
+#include "titre.h"
 
 extern char** environ;
 
@@ -126,7 +129,7 @@ TEST_F(Clavier, AltAndKeypadDigitsTypeTheCharacterWhenTheLastAltIsReleased) {
 
 // ---------------------------------------------------------------- layout
 
-TEST(Disposition, WholeFactorsCentredAndEightByFiveModesAtFourByThree) {
+TEST(Disposition, EveryModeFillsTheWindowAtItsShapeAndScaleFixesAWholeFactor) {
     struct Cas {
         frontal::Taille trame, sortie;
         int echelle;
@@ -136,17 +139,24 @@ TEST(Disposition, WholeFactorsCentredAndEightByFiveModesAtFourByThree) {
     };
     const Cas cas[] = {
         {{640, 480}, {1280, 1024}, 0, {0, 32, 1280, 960}, {0, 0}, false},
-        {{640, 480}, {1920, 1080}, 1, {640, 300, 640, 480}, {0, 0}, false},
+        {{1024, 768}, {2048, 1536}, 0, {0, 0, 2048, 1536}, {0, 0}, false},
+        {{800, 600}, {1280, 960}, 0, {0, 0, 1280, 960}, {1600, 1200}, true},  // 1.6: blocks of 2, then linear
+        {{1280, 1024}, {1920, 1080}, 0, {285, 0, 1350, 1080}, {2560, 2048}, true},  // square pixels kept
         {{320, 200}, {1600, 1200}, 0, {0, 0, 1600, 1200}, {0, 0}, false},  // blocks of 5 by 6
-        {{640, 400}, {3300, 2500}, 5, {50, 50, 3200, 2400}, {0, 0}, false},
-        {{320, 200}, {1024, 768}, 0, {32, 24, 960, 720}, {960, 800}, true},
+        {{320, 200}, {1024, 768}, 0, {0, 0, 1024, 768}, {1280, 800}, true},
         {{640, 400}, {640, 480}, 0, {0, 0, 640, 480}, {640, 800}, true},
         {{1280, 1024}, {640, 480}, 0, {20, 0, 600, 480}, {0, 0}, true},  // shrunk to fit
+        {{640, 480}, {1920, 1080}, 1, {640, 300, 640, 480}, {0, 0}, false},
+        {{800, 600}, {1280, 960}, 1, {240, 180, 800, 600}, {0, 0}, false},
+        {{640, 400}, {3300, 2500}, 5, {50, 50, 3200, 2400}, {0, 0}, false},
+        {{640, 480}, {1600, 1000}, 4, {160, 20, 1280, 960}, {0, 0}, false},  // at most what fits
+        {{800, 600}, {700, 500}, 2, {16, 0, 667, 500}, {0, 0}, true},        // not even 1: shrunk
     };
     for (const Cas& c : cas) {
         const frontal::Disposition d = frontal::Dispose(c.trame, c.sortie, c.echelle);
         SCOPED_TRACE(std::to_string(c.trame.largeur) + "x" + std::to_string(c.trame.hauteur) + " in " +
-                     std::to_string(c.sortie.largeur) + "x" + std::to_string(c.sortie.hauteur));
+                     std::to_string(c.sortie.largeur) + "x" + std::to_string(c.sortie.hauteur) + " scale " +
+                     std::to_string(c.echelle));
         EXPECT_EQ(d.cible.x, c.cible.x);
         EXPECT_EQ(d.cible.y, c.cible.y);
         EXPECT_EQ(d.cible.largeur, c.cible.largeur);
@@ -183,6 +193,36 @@ TEST_F(EcranFinal, ColoursAsAnsiAndBlankEndsLeftOut) {
               "Créateur: \x1b[0;92;40mMoi\x1b[0m\n"
               "\n"
               "\x1b[0;97;40m└> \x1b[0m" + std::string(75, ' ') + "\x1b[0;30;44m \x1b[0m\n");
+}
+
+// ---------------------------------------------------------------- the title
+
+class Titre : public AvecMachine {};
+
+TEST_F(Titre, NamesTheCurrentDirectoryOrTheFileGivenToTheRunningProgramInUtf8) {
+    dossier_.Repertoire("\u00C9t\u00E9");
+    std::string depart;
+    ASSERT_EQ(M().LesDisques().RepertoireCourant(0, depart), 0);
+    ASSERT_EQ(M().LesDisques().ChangeRepertoire("C:\\" + depart + "\\\x90t\x82"), 0);
+    const std::string ici = "C:\\" + pc::Cp437VersHote(depart) + "\\\u00C9t\u00E9";
+    EXPECT_EQ(frontal::TitreFenetre(M()), "Vizlot - " + ici + " - 80x25 text");
+
+    struct Cas {
+        const char* queue;
+        std::string lieu;
+    };
+    const Cas cas[] = {
+        {"", ici},
+        {"MOTIF.BMP /p", ici + "\\MOTIF.BMP"},
+        {"/p \"A B\x82.GIF\"", ici + "\\A B\u00E9.GIF"},
+        {"D:\\X\\Y.PCX /p", "D:\\X\\Y.PCX"},
+        {"\\Y.TGA", "C:\\Y.TGA"},
+    };
+    M().Etat().dos.psp = pc::SegmentPspEnfant;  // a child runs
+    for (const Cas& c : cas) {
+        M().LeDos().EcritQueue(c.queue);
+        EXPECT_EQ(frontal::TitreFenetre(M()), "Vizlot - " + c.lieu + " - 80x25 text") << c.queue;
+    }
 }
 
 // ---------------------------------------------------------------- the real window
@@ -248,6 +288,7 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     bool Vivant() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signale(int signal) const { kill(pid_, signal); }
     // The exit status, or -1 when it still runs after the delay.
     int Attend(std::chrono::milliseconds delai) {
@@ -468,8 +509,10 @@ protected:
         EXPECT_EQ(r.statut, 0) << outils_[outil] << ": " << r.erreurs;
         return r.sortie;
     }
-    std::string Fenetre() {
-        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--name", "^Vizlot"});
+    // The window of a process, by its _NET_WM_PID: xdotool cannot match
+    // the UTF-8 titles by name.
+    std::string Fenetre(const Processus& p) {
+        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.Pid())});
         id = id.substr(0, id.find('\n'));
         return id;
     }
@@ -511,7 +554,7 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
     Terminal terminal;
     Processus p = DemarreEssai({"--scale", "5", "--snapshots", fenetre.Chemin().string()}, {sortie, terminal.Esclave()});
     close(sortie);
-    const std::string id = Fenetre();
+    const std::string id = Fenetre(p);
     Touches({"Home", "Up", "a", "shift+a", "ctrl+c", "F1", "Tab", "BackSpace", "space", "Delete"});
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(11) + ".json"), 10s));
 
@@ -534,7 +577,7 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
 TEST_F(SousXvfb, ClosingTheWindowEndsTheRunWithStatus0) {
     DossierTemporaire fenetre;
     Processus p = DemarreEssai({"--scale", "1", "--snapshots", fenetre.Chemin().string()}, {});
-    Fenetre();
+    Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     p.Signale(SIGTERM);  // SDL turns it into the same quit event as the close button
     EXPECT_EQ(p.Attend(20s), 0);
@@ -561,14 +604,14 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         ASSERT_EQ(p.Attend(20s), 0);
     }
     const essai::Instantane liste = essai::LitInstantane(sansEcran.Chemin(), 3);
-    if (liste.texte || liste.largeur == 0) GTEST_SKIP() << "the headless run shows no list yet";
+    ASSERT_FALSE(liste.texte || liste.largeur == 0) << "the headless run shows no list";
 
     Terminal terminal;
     // Mesa and D-Bus, which SDL loads for a real display, leak at exit.
     const char* asan = std::getenv("ASAN_OPTIONS");
     Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
                           {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
-    const std::string id = Fenetre();
+    const std::string id = Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
