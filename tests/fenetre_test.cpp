@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -461,6 +463,82 @@ struct Masque {
     return ::testing::AssertionSuccess();
 }
 
+// A 24-bit BMP of blocks of 7 by 5 pixels in changing colours: any error
+// of place, size or filtering shows.
+std::string Bmp24(int largeur, int hauteur) {
+    auto mot = [](std::string& o, uint32_t v, int octets) {
+        for (int i = 0; i < octets; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const int rang = (largeur * 3 + 3) / 4 * 4;
+    std::string o = "BM";
+    mot(o, static_cast<uint32_t>(54 + rang * hauteur), 4);
+    mot(o, 0, 4);
+    mot(o, 54, 4);
+    for (uint32_t v : {40u, static_cast<uint32_t>(largeur), static_cast<uint32_t>(hauteur)}) mot(o, v, 4);
+    mot(o, 1, 2);
+    mot(o, 24, 2);
+    for (int i = 0; i < 6; ++i) mot(o, 0, 4);
+    for (int y = hauteur - 1; y >= 0; --y) {
+        for (int x = 0; x < largeur; ++x) {
+            const int bloc = x / 7 + y / 5;
+            mot(o, (bloc % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^ static_cast<uint32_t>((x * 255 / largeur) << 16 | (y * 255 / hauteur)), 3);
+        }
+        o.append(static_cast<std::size_t>(rang - largeur * 3), '\0');
+    }
+    return o;
+}
+
+// The frame scaled as the window does: each pixel repeated a whole number
+// of times to just above the size, then a linear filter down to it.
+Image Agrandie(const Image& trame, int largeur, int hauteur) {
+    const int fx = (largeur + trame.largeur - 1) / trame.largeur, fy = (hauteur + trame.hauteur - 1) / trame.hauteur;
+    const double ex = static_cast<double>(trame.largeur * fx) / largeur, ey = static_cast<double>(trame.hauteur * fy) / hauteur;
+    auto source = [&](int x, int y, int decalage) {
+        x = std::clamp(x, 0, trame.largeur * fx - 1);
+        y = std::clamp(y, 0, trame.hauteur * fy - 1);
+        return (trame.pixels[static_cast<std::size_t>(y / fy) * trame.largeur + x / fx] >> decalage) & 0xFF;
+    };
+    Image image{largeur, hauteur, std::vector<uint32_t>(static_cast<std::size_t>(largeur) * hauteur)};
+    for (int y = 0; y < hauteur; ++y) {
+        const double sy = (y + 0.5) * ey - 0.5;
+        const int y0 = static_cast<int>(std::floor(sy));
+        const double py = sy - y0;
+        for (int x = 0; x < largeur; ++x) {
+            const double sx = (x + 0.5) * ex - 0.5;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const double px = sx - x0;
+            uint32_t pixel = 0;
+            for (int decalage : {16, 8, 0}) {
+                const double haut = source(x0, y0, decalage) * (1 - px) + source(x0 + 1, y0, decalage) * px;
+                const double bas = source(x0, y0 + 1, decalage) * (1 - px) + source(x0 + 1, y0 + 1, decalage) * px;
+                pixel |= static_cast<uint32_t>(std::lround(haut * (1 - py) + bas * py)) << decalage;
+            }
+            image.pixels[static_cast<std::size_t>(y) * largeur + x] = pixel;
+        }
+    }
+    return image;
+}
+
+// Two pictures of one size that differ by at most `ecart` in any component.
+::testing::AssertionResult Proche(const Image& attendue, const Image& vue, int ecart) {
+    if (attendue.pixels.empty() || vue.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
+    if (vue.largeur != attendue.largeur || vue.hauteur != attendue.hauteur) {
+        return ::testing::AssertionFailure() << "the window is " << vue.largeur << "x" << vue.hauteur;
+    }
+    for (std::size_t i = 0; i < vue.pixels.size(); ++i) {
+        for (int decalage : {16, 8, 0}) {
+            const int a = static_cast<int>((attendue.pixels[i] >> decalage) & 0xFF);
+            const int v = static_cast<int>((vue.pixels[i] >> decalage) & 0xFF);
+            if (std::abs(a - v) <= ecart) continue;
+            char texte[160];
+            std::snprintf(texte, sizeof texte, "window pixel (%zu, %zu) is %06X, expected %06X", i % vue.largeur,
+                          i / vue.largeur, vue.pixels[i], attendue.pixels[i]);
+            return ::testing::AssertionFailure() << texte;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string Lit(const fs::path& chemin) { return essai::LitFichier(chemin); }
 
 std::string SansEchappements(const std::string& texte) {
@@ -477,7 +555,7 @@ std::string SansEchappements(const std::string& texte) {
 class SousXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout"}) {
+        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout", "xwininfo"}) {
             outils_.push_back(Chemin(outil));
             if (outils_.back().empty()) GTEST_SKIP() << outil << " is not installed";
         }
@@ -515,6 +593,45 @@ protected:
         std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.Pid())});
         id = id.substr(0, id.find('\n'));
         return id;
+    }
+    frontal::Rectangle Geometrie(const std::string& id) {
+        const std::string texte = Outil(4, {"-id", id});
+        auto valeur = [&](const std::string& nom) {
+            const std::size_t i = texte.find(nom);
+            return i == std::string::npos ? -1 : std::atoi(texte.c_str() + i + nom.size());
+        };
+        return {valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:")};
+    }
+    // The window's geometry once it is `attendue` (or after a few seconds).
+    ::testing::AssertionResult Occupe(const std::string& id, frontal::Rectangle attendue) {
+        const auto limite = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const frontal::Rectangle g = Geometrie(id);
+            if (g.x == attendue.x && g.y == attendue.y && g.largeur == attendue.largeur && g.hauteur == attendue.hauteur) {
+                return ::testing::AssertionSuccess();
+            }
+            if (std::chrono::steady_clock::now() > limite) {
+                return ::testing::AssertionFailure() << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x
+                                                     << "+" << g.y;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    // The window's title once it is `attendu` (or after a few seconds).
+    ::testing::AssertionResult Intitule(const std::string& id, const std::string& attendu) {
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            std::string titre = Outil(1, {"getwindowname", id});
+            if (!titre.empty() && titre.back() == '\n') titre.pop_back();
+            if (titre == attendu) return ::testing::AssertionSuccess();
+            if (std::chrono::steady_clock::now() > limite) return ::testing::AssertionFailure() << "the title is " << titre;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    Image Capture(const std::string& id) {
+        const fs::path capture = captures_.Chemin() / "fenetre.ppm";
+        Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
+        return LitPpm(capture);
     }
     void Touches(const std::vector<std::string>& touches) {
         std::vector<std::string> arguments = {"key", "--delay", "40"};
@@ -626,6 +743,74 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         std::string texte = credits.lignes[static_cast<std::size_t>(ligne)];
         texte.erase(texte.find_last_not_of(' ') + 1);
         EXPECT_NE(vu.find(texte + "\n"), std::string::npos) << texte << "\nin\n" << vu;
+    }
+}
+
+
+// An 800x600 picture in a 1280x960 window fills it: blocks of 2, then a
+// linear filter down to 1.6. The title names the directory (in UTF-8),
+// then the file the viewer shows.
+TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
+    DossierTemporaire images, sansEcran;
+    images.Fichier("\u00C9t\u00E9/motif.bmp", Bmp24(800, 600));
+    const fs::path ete = images.Chemin() / "\u00C9t\u00E9";
+    const std::string visionneuse = std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe";
+    {
+        Processus p = Demarre({visionneuse, "--headless", "--keys", "Esc", "--snapshots", sansEcran.Chemin().string(),
+                               (ete / "motif.bmp").string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const Image trame = LitPng(sansEcran.Chemin() / (Numero(1) + ".png"));
+    ASSERT_EQ(trame.largeur, 800);
+
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Processus p = Demarre({VIZLOT_BINAIRE, ete.string()}, {},
+                          {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    const std::string id = Fenetre(p);
+    std::string dos = ete.string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
+    Outil(1, {"windowsize", id, "1280", "960"});
+    Touches({"End", "Return"});
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + "\\motif.bmp - 800x600x32"));
+    const Image attendue = Agrandie(trame, 1280, 960);
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    ::testing::AssertionResult r = ::testing::AssertionFailure();
+    while (!(r = Proche(attendue, Capture(id), 8)) && std::chrono::steady_clock::now() < limite) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(r);
+    Touches({"Escape"});  // the list again, in the viewer's mode
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 800x600x32"));
+    Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+}
+
+// Without a window manager, full screen covers the display, and the
+// window comes back where it was, at its size.
+TEST_F(SousXvfb, FullScreenCoversTheDisplayAndComesBackToTheWindow) {
+    const frontal::Rectangle ecran{0, 0, 3300, 2500};
+    for (const bool auDepart : {false, true}) {
+        SCOPED_TRACE(auDepart ? "--fullscreen" : "Alt+Enter");
+        DossierTemporaire instantanes;
+        std::vector<std::string> arguments = {"--scale", "1", "--snapshots", instantanes.Chemin().string()};
+        if (auDepart) arguments.push_back("--fullscreen");
+        Processus p = DemarreEssai(arguments, {});
+        const std::string id = Fenetre(p);
+        ASSERT_TRUE(Attend(instantanes.Chemin() / (Numero(1) + ".json"), 10s));
+        const frontal::Rectangle fenetre{1330, 1010, 640, 480};  // 640x400 at 4:3, centred
+        if (auDepart) {
+            EXPECT_TRUE(Occupe(id, ecran));
+            Touches({"alt+Return"});
+        }
+        EXPECT_TRUE(Occupe(id, fenetre));
+        Touches({"alt+Return"});
+        EXPECT_TRUE(Occupe(id, ecran));
+        Touches({"alt+Return"});
+        EXPECT_TRUE(Occupe(id, fenetre));
+        Touches({"Escape"});
+        EXPECT_EQ(p.Attend(20s), 3);
     }
 }
 
