@@ -814,6 +814,67 @@ TEST_F(SousXvfb, FullScreenCoversTheDisplayAndComesBackToTheWindow) {
     }
 }
 
+
+// Wayland: Weston's X11 back-end inside our X server (its headless
+// back-end has no seat, and SDL 2.26 crashes at start without one), the
+// kiosk shell showing our window over its whole output.
+class SousWeston : public SousXvfb {
+protected:
+    void SetUp() override {
+        SousXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::string weston = Chemin("weston");
+        if (weston.empty()) GTEST_SKIP() << "weston is not installed";
+        weston_ = Demarre({weston, "--backend=x11-backend.so", "--shell=kiosk-shell.so", "--socket=vizlot",
+                           "--width=1280", "--height=960", "--idle-time=0", "--no-config"},
+                          {-1, silence_}, {"XDG_RUNTIME_DIR=" + execution_.Chemin().string()});
+        ASSERT_TRUE(Attend(execution_.Chemin() / "vizlot.lock", 10s)) << "weston did not start";
+        ASSERT_TRUE(Attend(execution_.Chemin() / "vizlot", 10s)) << "weston did not start";
+        sortie_ = Outil(1, {"search", "--sync", "--onlyvisible", "--class", "^Weston"});
+        sortie_ = sortie_.substr(0, sortie_.find('\n'));
+    }
+    std::vector<std::string> Environnement() const {
+        return {"XDG_RUNTIME_DIR=" + execution_.Chemin().string(), "WAYLAND_DISPLAY=vizlot", "SDL_VIDEODRIVER=wayland"};
+    }
+
+    DossierTemporaire execution_;  // mode 0700, as Wayland wants
+    Processus weston_;
+    std::string sortie_;  // Weston's output, an X window
+};
+
+TEST_F(SousWeston, TheBrowserFillsTheOutputAndTakesTheKeysAsHeadless) {
+    DossierTemporaire images, sansEcran, fenetre;
+    for (const char* nom : {"alpha.bmp", "beta.gif", "gamma.pcx"}) images.Fichier(nom);
+    {
+        Processus p = Demarre({VIZLOT_BINAIRE, "--headless", "--keys", "Down,Down,Esc", "--snapshots",
+                               sansEcran.Chemin().string(), images.Chemin().string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> environnement = Environnement();
+    environnement.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0");
+    Processus p = Demarre({VIZLOT_BINAIRE, "--snapshots", fenetre.Chemin().string(), images.Chemin().string()}, {},
+                          environnement);
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s)) << "no window under Wayland";
+    Outil(1, {"mousemove", "--window", sortie_, "10", "10"});
+    Outil(1, {"windowfocus", sortie_});
+    // Until the shell gives our window the keyboard, keys go nowhere.
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(fenetre.Chemin() / (Numero(2) + ".json")) && std::chrono::steady_clock::now() < limite) {
+        Touches({"Down"});
+        Attend(fenetre.Chemin() / (Numero(2) + ".json"), 300ms);
+    }
+    Touches({"Down"});
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
+    // 640x480 on a 1280x960 output: blocks of 2 by 2; Weston's pointer
+    // kept out of the way, in the last corner.
+    Outil(1, {"mousemove", "--window", sortie_, "1279", "959"});
+    EXPECT_TRUE(MontreEnfin(sortie_, LitPng(sansEcran.Chemin() / (Numero(3) + ".png")), 2, 2, {632, 472, 8, 8}));
+    Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+}
+
 // ---------------------------------------------------------------- without a display
 
 TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
@@ -829,6 +890,18 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
         const std::string texte = Lit(sorties.Chemin() / "erreurs");
         EXPECT_NE(texte.find("vizlot: no display available (SDL: "), std::string::npos) << texte;
         EXPECT_NE(texte.find("); run with --headless\n"), std::string::npos) << texte;
+    }
+    {
+        // The viewer on its own says so with its own name.
+        const int erreurs = open((sorties.Chemin() / "visionneuse").c_str(), O_WRONLY | O_CREAT, 0600);
+        sorties.Fichier("a.bmp", Bmp24(8, 8));
+        Processus p = Demarre({std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe",
+                               (sorties.Chemin() / "a.bmp").string()},
+                              {-1, erreurs});
+        close(erreurs);
+        EXPECT_EQ(p.Attend(20s), 1);
+        const std::string texte = Lit(sorties.Chemin() / "visionneuse");
+        EXPECT_NE(texte.find("Monstra.exe: no display available (SDL: "), std::string::npos) << texte;
     }
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     const int sortie = open((sorties.Chemin() / "sortie").c_str(), O_WRONLY | O_CREAT, 0600);
