@@ -37,7 +37,12 @@ class Fenetre final : public pc::Frontal {
 public:
     explicit Fenetre(Uint32 evenementRendu) : evenementRendu_(evenementRendu) {}
 
-    void AvantLectureTouche(pc::Machine& machine) override { InstantaneSuivant(machine); }
+    // The program waits for a key: its picture is whole, shown at once.
+    void AvantLectureTouche(pc::Machine& machine) override {
+        InstantaneSuivant(machine);
+        entier_.store(true);
+        PousseRendu();
+    }
 
     uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
 
@@ -46,17 +51,25 @@ public:
     // From any thread: one event until the main thread takes the picture.
     void DemandeRendu() {
         if (demande_.load(std::memory_order_relaxed) || demande_.exchange(true)) return;
-        SDL_Event e{};
-        e.type = evenementRendu_;
-        SDL_PushEvent(&e);
+        PousseRendu();
     }
+
+    // Whether the picture asked for is whole, once.
+    bool Entier() { return entier_.exchange(false); }
 
     // The main thread is about to copy the screen: later changes ask again.
     void RenduPris() { demande_.store(false); }
 
 private:
+    void PousseRendu() {
+        SDL_Event e{};
+        e.type = evenementRendu_;
+        SDL_PushEvent(&e);
+    }
+
     const Uint32 evenementRendu_;
     std::atomic<bool> demande_{false};
+    std::atomic<bool> entier_{false};
 };
 
 // A child program on the same machine (the viewer) draws in the shared
@@ -295,7 +308,7 @@ private:
             if (delai < 0 || d < delai) delai = d;
         };
         if (texte_) avant(prochainePhase_);
-        if (renduEnAttente_) avant(dernierRendu_ + IntervalleRenduMs);
+        if (renduEnAttente_) avant(renduEntier_ ? maintenant : dernierRendu_ + IntervalleRenduMs);
         return delai;
     }
 
@@ -306,12 +319,13 @@ private:
             prochainePhase_ = maintenant + PhaseCurseurMs;
             renduEnAttente_ = true;
         }
-        if (renduEnAttente_ && maintenant >= dernierRendu_ + IntervalleRenduMs) Rend(maintenant);
+        if (renduEnAttente_ && (renduEntier_ || maintenant >= dernierRendu_ + IntervalleRenduMs)) Rend(maintenant);
     }
 
     void Traite(const SDL_Event& e) {
         if (e.type == evenementRendu_) {
             renduEnAttente_ = true;
+            renduEntier_ = renduEntier_ || fenetre_.Entier();
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Ferme();
         } else if (e.type == SDL_WINDOWEVENT) {
@@ -365,6 +379,7 @@ private:
         }
         affichage_.Montre(image, titre);
         renduEnAttente_ = false;
+        renduEntier_ = false;
         dernierRendu_ = maintenant;
     }
 
@@ -377,6 +392,7 @@ private:
     bool texte_ = true;
     bool curseurVisible_ = true;
     bool renduEnAttente_ = false;
+    bool renduEntier_ = false;  // the program waits for a key: no need to wait
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
 };
