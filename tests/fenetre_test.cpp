@@ -913,6 +913,15 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
     EXPECT_EQ(essai::DernierInstantane(fenetre.Chemin()), 3);
 }
 
+// The viewer, run by the browser, runs out of keys first, then the browser.
+TEST(SansAffichage, EachProgramNamesItselfInItsMessages) {
+    DossierTemporaire images;
+    images.Fichier("motif.bmp", Bmp24(8, 8));
+    const essai::Resultat r = essai::Lance({"--headless", "--keys", "End,Enter", images.Chemin().string()});
+    EXPECT_EQ(r.statut, 124);
+    EXPECT_EQ(r.erreurs, "Monstra.exe: no more keys\nvizlot: no more keys\n");
+}
+
 // Whatever the browser shows, a window run ends as the headless run does.
 TEST(SansAffichage, TheBrowserUnderTheDummyDriverEndsAsHeadless) {
     DossierTemporaire images, sorties;
