@@ -602,31 +602,25 @@ protected:
         };
         return {valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:")};
     }
-    // The window's geometry once it is `attendue` (or after a few seconds).
+    // The window's geometry once it is `attendue`.
     ::testing::AssertionResult Occupe(const std::string& id, frontal::Rectangle attendue) {
-        const auto limite = std::chrono::steady_clock::now() + 5s;
-        for (;;) {
+        return Enfin([&] {
             const frontal::Rectangle g = Geometrie(id);
             if (g.x == attendue.x && g.y == attendue.y && g.largeur == attendue.largeur && g.hauteur == attendue.hauteur) {
                 return ::testing::AssertionSuccess();
             }
-            if (std::chrono::steady_clock::now() > limite) {
-                return ::testing::AssertionFailure() << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x
-                                                     << "+" << g.y;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
+            return ::testing::AssertionFailure() << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x << "+"
+                                                 << g.y;
+        });
     }
-    // The window's title once it is `attendu` (or after a few seconds).
+    // The window's title once it is `attendu`.
     ::testing::AssertionResult Intitule(const std::string& id, const std::string& attendu) {
-        const auto limite = std::chrono::steady_clock::now() + 10s;
-        for (;;) {
+        return Enfin([&] {
             std::string titre = Outil(1, {"getwindowname", id});
             if (!titre.empty() && titre.back() == '\n') titre.pop_back();
             if (titre == attendu) return ::testing::AssertionSuccess();
-            if (std::chrono::steady_clock::now() > limite) return ::testing::AssertionFailure() << "the title is " << titre;
-            std::this_thread::sleep_for(50ms);
-        }
+            return ::testing::AssertionFailure() << "the title is " << titre;
+        });
     }
     Image Capture(const std::string& id) {
         const fs::path capture = captures_.Chemin() / "fenetre.ppm";
@@ -641,13 +635,16 @@ protected:
     // Screenshots of the window until one shows the frame (the picture
     // follows the screen within a few frames).
     ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int fx, int fy, Masque masque) {
-        const fs::path capture = captures_.Chemin() / "fenetre.ppm";
+        return Enfin([&] { return MemeImage(trame, Capture(id), fx, fy, masque); });
+    }
+    // A check of the window, again until it passes or 10 seconds have gone.
+    template <typename Verification>
+    static ::testing::AssertionResult Enfin(Verification verification) {
         const auto limite = std::chrono::steady_clock::now() + 10s;
         for (;;) {
-            Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
-            ::testing::AssertionResult r = MemeImage(trame, LitPpm(capture), fx, fy, masque);
+            ::testing::AssertionResult r = verification();
             if (r || std::chrono::steady_clock::now() > limite) return r;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(50ms);
         }
     }
 
@@ -775,12 +772,7 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     Touches({"End", "Return"});
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + "\\motif.bmp - 800x600x32"));
     const Image attendue = Agrandie(trame, 1280, 960);
-    const auto limite = std::chrono::steady_clock::now() + 10s;
-    ::testing::AssertionResult r = ::testing::AssertionFailure();
-    while (!(r = Proche(attendue, Capture(id), 8)) && std::chrono::steady_clock::now() < limite) {
-        std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_TRUE(r);
+    EXPECT_TRUE(Enfin([&] { return Proche(attendue, Capture(id), 8); }));
     Touches({"Escape"});  // the list again, in the viewer's mode
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 800x600x32"));
     Touches({"Escape"});
