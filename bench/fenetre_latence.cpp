@@ -228,18 +228,20 @@ bool Banc(Display* x, const std::string& vizlot, const fs::path& dossier, const 
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(dossier.string());
     const pid_t pid = Lance(arguments, -1);
+    // SDL may make the window again for its renderer: the one shown counts.
     Window f = 0;
-    for (auto limite = Horloge::now() + 10s; f == 0 && Horloge::now() < limite; std::this_thread::sleep_for(50ms)) {
-        f = FenetreDe(x, pid);
-    }
     XWindowAttributes attributs{};
-    if (f == 0 || !XGetWindowAttributes(x, f, &attributs)) {
+    for (auto limite = Horloge::now() + 10s; Horloge::now() < limite; std::this_thread::sleep_for(50ms)) {
+        f = FenetreDe(x, pid);
+        if (f != 0 && XGetWindowAttributes(x, f, &attributs) && attributs.map_state == IsViewable) break;
+        f = 0;
+    }
+    if (f == 0) {
         std::printf("%s: no window\n", nom);
         Arrete(pid);
         return false;
     }
-    std::this_thread::sleep_for(1500ms);  // mapped, the list drawn
-    XGetWindowAttributes(x, f, &attributs);
+    std::this_thread::sleep_for(1s);  // the list drawn
     XSetInputFocus(x, f, RevertToPointerRoot, CurrentTime);
     XSync(x, False);
     const Mesures m = MesureTouches(x, f, attributs.width, attributs.height);
@@ -267,6 +269,7 @@ int main() {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     Display* x = XOpenDisplay(ecran.c_str());
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window gone: FenetreDe looks again
     const fs::path dossier = Repertoire();
     int statut = 1;
     if (x != nullptr) {
