@@ -1,7 +1,7 @@
 #include "disposition.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace frontal {
 
@@ -12,17 +12,17 @@ Rectangle Centre(Taille image, Taille sortie) {
             image.hauteur};
 }
 
-// A picture larger than the window: shrunk to fit, its shape kept.
-Disposition Reduite(Taille vue, Taille sortie) {
-    const double facteur = std::min(static_cast<double>(sortie.largeur) / vue.largeur,
-                                    static_cast<double>(sortie.hauteur) / vue.hauteur);
-    const Taille image{std::max(1, static_cast<int>(std::lround(vue.largeur * facteur))),
-                       std::max(1, static_cast<int>(std::lround(vue.hauteur * facteur)))};
-    Disposition d;
-    d.cible = Centre(image, sortie);
-    d.lisse = true;
-    return d;
+// The largest picture of the view's shape that the window holds.
+Taille Remplit(Taille vue, Taille sortie) {
+    const int64_t large = int64_t{sortie.largeur} * vue.hauteur, haut = int64_t{sortie.hauteur} * vue.largeur;
+    if (large <= haut) {
+        return {sortie.largeur, std::max(1, static_cast<int>((large + vue.largeur / 2) / vue.largeur))};
+    }
+    return {std::max(1, static_cast<int>((haut + vue.hauteur / 2) / vue.hauteur)), sortie.hauteur};
 }
+
+// The whole factor that brings n to just at or above cible (1 at least).
+int FacteurEntier(int n, int cible) { return std::max(1, (cible + n - 1) / n); }
 
 }  // namespace
 
@@ -31,24 +31,24 @@ Taille TailleAffichee(Taille trame) {
     return trame;
 }
 
-// Square pixels scale by whole factors. Pixels 6/5 tall do so only at
-// factors that are multiples of 5; otherwise each row is first repeated a
-// whole number of times, to just above the target height, and the last
-// copy shrinks linearly: every row keeps its height give or take one
-// blended line.
+// Where the picture is a whole multiple of the frame, each pixel is an
+// exact block. Otherwise the frame is first repeated a whole number of
+// times in each direction, to just above the picture's size, and the last
+// copy scales linearly: edges stay sharp, and every pixel keeps its size
+// give or take one blended line.
 Disposition Dispose(Taille trame, Taille sortie, int echelle) {
     const Taille vue = TailleAffichee(trame);
     if (vue.largeur <= 0 || vue.hauteur <= 0 || sortie.largeur <= 0 || sortie.hauteur <= 0) return {};
-    int facteur = std::min(sortie.largeur / vue.largeur, sortie.hauteur / vue.hauteur);
-    if (echelle > 0) facteur = std::min(facteur, echelle);
-    if (facteur == 0) return Reduite(vue, sortie);
-    const Taille image{vue.largeur * facteur, vue.hauteur * facteur};
+    Taille image = Remplit(vue, sortie);
+    const int facteur = std::min({echelle, sortie.largeur / vue.largeur, sortie.hauteur / vue.hauteur});
+    if (facteur > 0) image = {vue.largeur * facteur, vue.hauteur * facteur};
     Disposition d;
     d.cible = Centre(image, sortie);
-    if (image.hauteur % trame.hauteur != 0) {
-        d.etape = {image.largeur, trame.hauteur * (image.hauteur / trame.hauteur + 1)};
-        d.lisse = true;
-    }
+    if (image.largeur % trame.largeur == 0 && image.hauteur % trame.hauteur == 0) return d;
+    d.lisse = true;
+    const Taille etape{trame.largeur * FacteurEntier(trame.largeur, image.largeur),
+                       trame.hauteur * FacteurEntier(trame.hauteur, image.hauteur)};
+    if (etape.largeur != trame.largeur || etape.hauteur != trame.hauteur) d.etape = etape;
     return d;
 }
 

@@ -1,7 +1,7 @@
 // Where the screen's picture goes in the window, as on a 4:3 monitor:
 // modes of 8:5 (320x200, 640x400, the text screen) get pixels 6/5 taller
-// than wide; the picture is the largest whole multiple that fits,
-// centred, with black around it.
+// than wide; the picture fills the window at that shape, centred, with
+// black around it.
 #pragma once
 
 namespace frontal {
@@ -26,8 +26,9 @@ struct Disposition {
 // The size of a frame on a 4:3 monitor, one frame pixel wide per pixel.
 Taille TailleAffichee(Taille trame);
 
-// echelle 0: the largest whole factor that fits; otherwise at most that
-// factor. When even factor 1 does not fit, the picture is shrunk to fit.
+// echelle 0: as large as the window holds; otherwise that whole factor,
+// or less when the window is smaller. When even factor 1 does not fit,
+// the picture is shrunk to fit.
 Disposition Dispose(Taille trame, Taille sortie, int echelle);
 
 }  // namespace frontal

@@ -1,9 +1,9 @@
 #include "enfant.h"
 
-#include <cstdio>
 #include <ctime>
 #include <exception>
 
+#include "messages.h"
 #include "sans_ecran.h"
 
 namespace frontal {
@@ -67,7 +67,7 @@ int Rejoint(int descripteurEtat, Systeme systeme) {
         machine.DonneSignal();
         return code;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vizlot: %s\n", e.what());
+        Signale("%s", e.what());
         return 255;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,8 +18,10 @@
 #include "disposition.h"
 #include "ecran_ansi.h"
 #include "machine.h"
+#include "messages.h"
 #include "rendu.h"
 #include "sans_ecran.h"
+#include "titre.h"
 
 namespace frontal {
 
@@ -34,7 +37,12 @@ class Fenetre final : public pc::Frontal {
 public:
     explicit Fenetre(Uint32 evenementRendu) : evenementRendu_(evenementRendu) {}
 
-    void AvantLectureTouche(pc::Machine& machine) override { InstantaneSuivant(machine); }
+    // The program waits for a key: its picture is whole, shown at once.
+    void AvantLectureTouche(pc::Machine& machine) override {
+        InstantaneSuivant(machine);
+        entier_.store(true);
+        PousseRendu();
+    }
 
     uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
     void AvantTestTouche(pc::Machine& machine) override { TesteToucheAnneau(machine); }
@@ -44,17 +52,25 @@ public:
     // From any thread: one event until the main thread takes the picture.
     void DemandeRendu() {
         if (demande_.load(std::memory_order_relaxed) || demande_.exchange(true)) return;
-        SDL_Event e{};
-        e.type = evenementRendu_;
-        SDL_PushEvent(&e);
+        PousseRendu();
     }
+
+    // Whether the picture asked for is whole, once.
+    bool Entier() { return entier_.exchange(false); }
 
     // The main thread is about to copy the screen: later changes ask again.
     void RenduPris() { demande_.store(false); }
 
 private:
+    void PousseRendu() {
+        SDL_Event e{};
+        e.type = evenementRendu_;
+        SDL_PushEvent(&e);
+    }
+
     const Uint32 evenementRendu_;
     std::atomic<bool> demande_{false};
+    std::atomic<bool> entier_{false};
 };
 
 // A child program on the same machine (the viewer) draws in the shared
@@ -108,24 +124,23 @@ public:
     // reason in SDL_GetError.
     bool Ouvre() {
         const int facteur = echelle_ > 0 ? echelle_ : FacteurBureau();
-        const Uint32 drapeaux =
-            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (pleinEcran_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         fenetre_.reset(SDL_CreateWindow("Vizlot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        VueDepart.largeur * facteur, VueDepart.hauteur * facteur, drapeaux));
+                                        VueDepart.largeur * facteur, VueDepart.hauteur * facteur,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
         if (fenetre_ == nullptr) return false;
         rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
         if (rendu_ == nullptr) return false;
         SDL_RenderSetVSync(rendu_.get(), 1);
-        SDL_ShowCursor(pleinEcran_ ? SDL_DISABLE : SDL_ENABLE);
+        if (pleinEcran_) EntreEnPleinEcran();
         return true;
     }
 
-    // A new picture of the screen, with the name of its mode.
+    // A new picture of the screen, with the window's title.
     void Montre(const Image& image, const std::string& titre) {
         const Taille taille{image.largeur, image.hauteur};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
         if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
-        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), ("Vizlot - " + titre).c_str());
+        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
         titre_ = titre;
         Presente();
         SDL_ShowWindow(fenetre_.get());
@@ -155,10 +170,8 @@ public:
     }
 
     void BasculePleinEcran() {
-        pleinEcran_ = !pleinEcran_;
-        SDL_SetWindowFullscreen(fenetre_.get(), pleinEcran_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_ShowCursor(pleinEcran_ ? SDL_DISABLE : SDL_ENABLE);
-        if (!pleinEcran_) TailleEchelle();
+        if (pleinEcran_) QuittePleinEcran();
+        else EntreEnPleinEcran();
         Presente();
     }
 
@@ -171,6 +184,48 @@ public:
     void Cache() { SDL_HideWindow(fenetre_.get()); }
 
 private:
+    // Under X11 full screen is a borderless window over the whole display,
+    // which needs no window manager; elsewhere the desktop's own full
+    // screen.
+    static bool SousX11() {
+        const char* pilote = SDL_GetCurrentVideoDriver();
+        return pilote != nullptr && SDL_strcasecmp(pilote, "x11") == 0;
+    }
+
+    void EntreEnPleinEcran() {
+        SDL_Window* f = fenetre_.get();
+        pleinEcran_ = true;
+        SDL_ShowCursor(SDL_DISABLE);
+        if (!SousX11()) {
+            SDL_SetWindowFullscreen(f, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_GetWindowPosition(f, &fenetreAvant_.x, &fenetreAvant_.y);
+        SDL_GetWindowSize(f, &fenetreAvant_.largeur, &fenetreAvant_.hauteur);
+        SDL_Rect ecran{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(f)), &ecran) != 0) return;
+        SDL_SetWindowBordered(f, SDL_FALSE);
+        SDL_SetWindowPosition(f, ecran.x, ecran.y);
+        SDL_SetWindowSize(f, ecran.w, ecran.h);
+        SDL_RaiseWindow(f);
+    }
+
+    // The window as it was before full screen, or at the present mode's
+    // size under --scale.
+    void QuittePleinEcran() {
+        SDL_Window* f = fenetre_.get();
+        pleinEcran_ = false;
+        SDL_ShowCursor(SDL_ENABLE);
+        if (!SousX11()) {
+            SDL_SetWindowFullscreen(f, 0);
+        } else {
+            SDL_SetWindowBordered(f, SDL_TRUE);
+            SDL_SetWindowSize(f, fenetreAvant_.largeur, fenetreAvant_.hauteur);
+            SDL_SetWindowPosition(f, fenetreAvant_.x, fenetreAvant_.y);
+        }
+        TailleEchelle();
+    }
+
     // The largest multiple of the start screen that the desktop holds.
     static int FacteurBureau() {
         SDL_Rect bureau{};
@@ -208,13 +263,9 @@ private:
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
     std::unique_ptr<SDL_Texture, DetruitSdl> trame_, etape_;
     Taille tailleTrame_, tailleEtape_;
+    Rectangle fenetreAvant_;  // the window before full screen
     std::string titre_;
 };
-
-std::string NomMode(const pc::DescriptionEcran& e) {
-    const std::string taille = std::to_string(e.largeur) + "x" + std::to_string(e.hauteur);
-    return e.texte ? taille + " text" : taille + "x" + std::to_string(e.bits);
-}
 
 // How the system's run ended.
 struct Issue {
@@ -258,7 +309,7 @@ private:
             if (delai < 0 || d < delai) delai = d;
         };
         if (texte_) avant(prochainePhase_);
-        if (renduEnAttente_) avant(dernierRendu_ + IntervalleRenduMs);
+        if (renduEnAttente_) avant(renduEntier_ ? maintenant : dernierRendu_ + IntervalleRenduMs);
         return delai;
     }
 
@@ -269,12 +320,13 @@ private:
             prochainePhase_ = maintenant + PhaseCurseurMs;
             renduEnAttente_ = true;
         }
-        if (renduEnAttente_ && maintenant >= dernierRendu_ + IntervalleRenduMs) Rend(maintenant);
+        if (renduEnAttente_ && (renduEntier_ || maintenant >= dernierRendu_ + IntervalleRenduMs)) Rend(maintenant);
     }
 
     void Traite(const SDL_Event& e) {
         if (e.type == evenementRendu_) {
             renduEnAttente_ = true;
+            renduEntier_ = renduEntier_ || fenetre_.Entier();
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Ferme();
         } else if (e.type == SDL_WINDOWEVENT) {
@@ -319,16 +371,16 @@ private:
     void Rend(Uint64 maintenant) {
         fenetre_.RenduPris();
         Image image;
-        std::string mode;
+        std::string titre;
         {
             pc::Verrou verrou(machine_);
-            const pc::DescriptionEcran ecran = machine_.Video().Ecran();
-            texte_ = ecran.texte;
-            mode = NomMode(ecran);
+            texte_ = machine_.Video().Ecran().texte;
+            titre = TitreFenetre(machine_);
             image = RenduEcran(machine_, curseurVisible_);
         }
-        affichage_.Montre(image, mode);
+        affichage_.Montre(image, titre);
         renduEnAttente_ = false;
+        renduEntier_ = false;
         dernierRendu_ = maintenant;
     }
 
@@ -341,6 +393,7 @@ private:
     bool texte_ = true;
     bool curseurVisible_ = true;
     bool renduEnAttente_ = false;
+    bool renduEntier_ = false;  // the program waits for a key: no need to wait
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
 };
@@ -364,9 +417,8 @@ void VerifieClavierConsole() {
     for (const auto& entree : std::filesystem::directory_iterator("/dev/input", e)) {
         if (entree.path().filename().string().rfind("event", 0) == 0 && access(entree.path().c_str(), R_OK) == 0) return;
     }
-    std::fputs("vizlot: cannot read /dev/input/event*, so no key will reach the screen; "
-               "join the 'input' group or run with --headless\n",
-               stderr);
+    Signale("cannot read /dev/input/event*, so no key will reach the screen; "
+            "join the 'input' group or run with --headless");
 }
 
 // The last text screen, for the person at the terminal.
@@ -415,22 +467,24 @@ Issue Deroule(pc::Machine& machine, Affichage& affichage, Systeme systeme) {
 
 int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) {
     if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
-        std::fputs("vizlot: too many keys in --keys, or too long a --snapshots path\n", stderr);
+        Signale("too many keys in --keys, or too long a --snapshots path");
         return 2;
     }
+    // Xlib writes the title in the locale's character set; the title is UTF-8.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vizlot: no display available (SDL: %s); run with --headless\n", SDL_GetError());
+        Signale("no display available (SDL: %s); run with --headless", SDL_GetError());
         return 1;
     }
     FinSdl finSdl;
     if (SansEcranVisible()) {
-        std::fprintf(stderr, "vizlot: no display available (SDL: only its %s driver works here); run with --headless\n",
-                     SDL_GetCurrentVideoDriver());
+        Signale("no display available (SDL: only its %s driver works here); run with --headless",
+                SDL_GetCurrentVideoDriver());
         return 1;
     }
     Affichage affichage(options.echelle, options.pleinEcran);
     if (!affichage.Ouvre()) {
-        std::fprintf(stderr, "vizlot: cannot open a window (SDL: %s); run with --headless\n", SDL_GetError());
+        Signale("cannot open a window (SDL: %s); run with --headless", SDL_GetError());
         return 1;
     }
     VerifieClavierConsole();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fenetre.h"
+#include "messages.h"
 #include "sans_ecran.h"
 
 namespace frontal {
@@ -53,7 +54,7 @@ namespace {
 int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
     SansEcran frontal;
     if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
-        std::fputs("vizlot: too many keys in --keys, or too long a --snapshots path\n", stderr);
+        Signale("too many keys in --keys, or too long a --snapshots path");
         return 2;
     }
     machine.Etat().frontal.sansEcran = true;
@@ -68,6 +69,7 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
 }  // namespace
 
 int Lance(int argc, char** argv, Systeme systeme) {
+    NommeProgramme(argc > 0 ? argv[0] : nullptr);
     Options options;
     std::string erreur;
     if (!AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() > 1) {
@@ -83,7 +85,7 @@ int Lance(const Options& options, const Preparation& prepare, Systeme systeme) {
     std::string erreur;
     pc::Configuration configuration;
     if (!Configure(options, options.arguments.empty() ? "" : options.arguments[0], configuration, erreur)) {
-        std::fprintf(stderr, "vizlot: %s\n", erreur.c_str());
+        Signale("%s", erreur.c_str());
         return 2;
     }
     try {
@@ -93,7 +95,7 @@ int Lance(const Options& options, const Preparation& prepare, Systeme systeme) {
         return options.sansEcran ? LanceSansEcran(machine, options, systeme)
                                  : LanceFenetre(machine, options, systeme);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vizlot: %s\n", e.what());
+        Signale("%s", e.what());
         return 2;
     }
 }

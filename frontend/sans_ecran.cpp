@@ -1,10 +1,10 @@
 #include "sans_ecran.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "instantane.h"
 #include "machine.h"
+#include "messages.h"
 
 namespace frontal {
 
@@ -29,7 +29,7 @@ void InstantaneSuivant(pc::Machine& machine) {
     if (f.dossierInstantanes[0] == '\0') return;
     const int numero = ++f.numeroInstantane;
     if (!EcritInstantane(machine, f.dossierInstantanes, numero)) {
-        std::fprintf(stderr, "vizlot: cannot write snapshot %d in %s\n", numero, f.dossierInstantanes);
+        Signale("cannot write snapshot %d in %s", numero, f.dossierInstantanes);
     }
 }
 
@@ -38,7 +38,7 @@ void SansEcran::AvantLectureTouche(pc::Machine& machine) { InstantaneSuivant(mac
 namespace {
 
 [[noreturn]] void PlusDeTouches() {
-    std::fputs("vizlot: no more keys\n", stderr);
+    Signale("no more keys");
     throw pc::FinProcessus{124};
 }
 

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,10 +25,13 @@
 #include "clavier_sdl.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
+#include "execution.h"
 #include "lancement.h"
+#include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
 #include "rendu.h"
+#include "titre.h"
 
 extern char** environ;
 
@@ -126,7 +131,7 @@ TEST_F(Clavier, AltAndKeypadDigitsTypeTheCharacterWhenTheLastAltIsReleased) {
 
 // ---------------------------------------------------------------- layout
 
-TEST(Disposition, WholeFactorsCentredAndEightByFiveModesAtFourByThree) {
+TEST(Disposition, EveryModeFillsTheWindowAtItsShapeAndScaleFixesAWholeFactor) {
     struct Cas {
         frontal::Taille trame, sortie;
         int echelle;
@@ -136,17 +141,24 @@ TEST(Disposition, WholeFactorsCentredAndEightByFiveModesAtFourByThree) {
     };
     const Cas cas[] = {
         {{640, 480}, {1280, 1024}, 0, {0, 32, 1280, 960}, {0, 0}, false},
-        {{640, 480}, {1920, 1080}, 1, {640, 300, 640, 480}, {0, 0}, false},
+        {{1024, 768}, {2048, 1536}, 0, {0, 0, 2048, 1536}, {0, 0}, false},
+        {{800, 600}, {1280, 960}, 0, {0, 0, 1280, 960}, {1600, 1200}, true},  // 1.6: blocks of 2, then linear
+        {{1280, 1024}, {1920, 1080}, 0, {285, 0, 1350, 1080}, {2560, 2048}, true},  // square pixels kept
         {{320, 200}, {1600, 1200}, 0, {0, 0, 1600, 1200}, {0, 0}, false},  // blocks of 5 by 6
-        {{640, 400}, {3300, 2500}, 5, {50, 50, 3200, 2400}, {0, 0}, false},
-        {{320, 200}, {1024, 768}, 0, {32, 24, 960, 720}, {960, 800}, true},
+        {{320, 200}, {1024, 768}, 0, {0, 0, 1024, 768}, {1280, 800}, true},
         {{640, 400}, {640, 480}, 0, {0, 0, 640, 480}, {640, 800}, true},
         {{1280, 1024}, {640, 480}, 0, {20, 0, 600, 480}, {0, 0}, true},  // shrunk to fit
+        {{640, 480}, {1920, 1080}, 1, {640, 300, 640, 480}, {0, 0}, false},
+        {{800, 600}, {1280, 960}, 1, {240, 180, 800, 600}, {0, 0}, false},
+        {{640, 400}, {3300, 2500}, 5, {50, 50, 3200, 2400}, {0, 0}, false},
+        {{640, 480}, {1600, 1000}, 4, {160, 20, 1280, 960}, {0, 0}, false},  // at most what fits
+        {{800, 600}, {700, 500}, 2, {16, 0, 667, 500}, {0, 0}, true},        // not even 1: shrunk
     };
     for (const Cas& c : cas) {
         const frontal::Disposition d = frontal::Dispose(c.trame, c.sortie, c.echelle);
         SCOPED_TRACE(std::to_string(c.trame.largeur) + "x" + std::to_string(c.trame.hauteur) + " in " +
-                     std::to_string(c.sortie.largeur) + "x" + std::to_string(c.sortie.hauteur));
+                     std::to_string(c.sortie.largeur) + "x" + std::to_string(c.sortie.hauteur) + " scale " +
+                     std::to_string(c.echelle));
         EXPECT_EQ(d.cible.x, c.cible.x);
         EXPECT_EQ(d.cible.y, c.cible.y);
         EXPECT_EQ(d.cible.largeur, c.cible.largeur);
@@ -183,6 +195,36 @@ TEST_F(EcranFinal, ColoursAsAnsiAndBlankEndsLeftOut) {
               "Créateur: \x1b[0;92;40mMoi\x1b[0m\n"
               "\n"
               "\x1b[0;97;40m└> \x1b[0m" + std::string(75, ' ') + "\x1b[0;30;44m \x1b[0m\n");
+}
+
+// ---------------------------------------------------------------- the title
+
+class Titre : public AvecMachine {};
+
+TEST_F(Titre, NamesTheCurrentDirectoryOrTheFileGivenToTheRunningProgramInUtf8) {
+    dossier_.Repertoire("\u00C9t\u00E9");
+    std::string depart;
+    ASSERT_EQ(M().LesDisques().RepertoireCourant(0, depart), 0);
+    ASSERT_EQ(M().LesDisques().ChangeRepertoire("C:\\" + depart + "\\\x90t\x82"), 0);
+    const std::string ici = "C:\\" + pc::Cp437VersHote(depart) + "\\\u00C9t\u00E9";
+    EXPECT_EQ(frontal::TitreFenetre(M()), "Vizlot - " + ici + " - 80x25 text");
+
+    struct Cas {
+        const char* queue;
+        std::string lieu;
+    };
+    const Cas cas[] = {
+        {"", ici},
+        {"MOTIF.BMP /p", ici + "\\MOTIF.BMP"},
+        {"/p \"A B\x82.GIF\"", ici + "\\A B\u00E9.GIF"},
+        {"D:\\X\\Y.PCX /p", "D:\\X\\Y.PCX"},
+        {"\\Y.TGA", "C:\\Y.TGA"},
+    };
+    M().Etat().dos.psp = pc::SegmentPspEnfant;  // a child runs
+    for (const Cas& c : cas) {
+        M().LeDos().EcritQueue(c.queue);
+        EXPECT_EQ(frontal::TitreFenetre(M()), "Vizlot - " + c.lieu + " - 80x25 text") << c.queue;
+    }
 }
 
 // ---------------------------------------------------------------- the real window
@@ -248,6 +290,7 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     bool Vivant() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signale(int signal) const { kill(pid_, signal); }
     // The exit status, or -1 when it still runs after the delay.
     int Attend(std::chrono::milliseconds delai) {
@@ -420,6 +463,82 @@ struct Masque {
     return ::testing::AssertionSuccess();
 }
 
+// A 24-bit BMP of blocks of 7 by 5 pixels in changing colours: any error
+// of place, size or filtering shows.
+std::string Bmp24(int largeur, int hauteur) {
+    auto mot = [](std::string& o, uint32_t v, int octets) {
+        for (int i = 0; i < octets; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const int rang = (largeur * 3 + 3) / 4 * 4;
+    std::string o = "BM";
+    mot(o, static_cast<uint32_t>(54 + rang * hauteur), 4);
+    mot(o, 0, 4);
+    mot(o, 54, 4);
+    for (uint32_t v : {40u, static_cast<uint32_t>(largeur), static_cast<uint32_t>(hauteur)}) mot(o, v, 4);
+    mot(o, 1, 2);
+    mot(o, 24, 2);
+    for (int i = 0; i < 6; ++i) mot(o, 0, 4);
+    for (int y = hauteur - 1; y >= 0; --y) {
+        for (int x = 0; x < largeur; ++x) {
+            const int bloc = x / 7 + y / 5;
+            mot(o, (bloc % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^ static_cast<uint32_t>((x * 255 / largeur) << 16 | (y * 255 / hauteur)), 3);
+        }
+        o.append(static_cast<std::size_t>(rang - largeur * 3), '\0');
+    }
+    return o;
+}
+
+// The frame scaled as the window does: each pixel repeated a whole number
+// of times to just above the size, then a linear filter down to it.
+Image Agrandie(const Image& trame, int largeur, int hauteur) {
+    const int fx = (largeur + trame.largeur - 1) / trame.largeur, fy = (hauteur + trame.hauteur - 1) / trame.hauteur;
+    const double ex = static_cast<double>(trame.largeur * fx) / largeur, ey = static_cast<double>(trame.hauteur * fy) / hauteur;
+    auto source = [&](int x, int y, int decalage) {
+        x = std::clamp(x, 0, trame.largeur * fx - 1);
+        y = std::clamp(y, 0, trame.hauteur * fy - 1);
+        return (trame.pixels[static_cast<std::size_t>(y / fy) * trame.largeur + x / fx] >> decalage) & 0xFF;
+    };
+    Image image{largeur, hauteur, std::vector<uint32_t>(static_cast<std::size_t>(largeur) * hauteur)};
+    for (int y = 0; y < hauteur; ++y) {
+        const double sy = (y + 0.5) * ey - 0.5;
+        const int y0 = static_cast<int>(std::floor(sy));
+        const double py = sy - y0;
+        for (int x = 0; x < largeur; ++x) {
+            const double sx = (x + 0.5) * ex - 0.5;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const double px = sx - x0;
+            uint32_t pixel = 0;
+            for (int decalage : {16, 8, 0}) {
+                const double haut = source(x0, y0, decalage) * (1 - px) + source(x0 + 1, y0, decalage) * px;
+                const double bas = source(x0, y0 + 1, decalage) * (1 - px) + source(x0 + 1, y0 + 1, decalage) * px;
+                pixel |= static_cast<uint32_t>(std::lround(haut * (1 - py) + bas * py)) << decalage;
+            }
+            image.pixels[static_cast<std::size_t>(y) * largeur + x] = pixel;
+        }
+    }
+    return image;
+}
+
+// Two pictures of one size that differ by at most `ecart` in any component.
+::testing::AssertionResult Proche(const Image& attendue, const Image& vue, int ecart) {
+    if (attendue.pixels.empty() || vue.pixels.empty()) return ::testing::AssertionFailure() << "no picture";
+    if (vue.largeur != attendue.largeur || vue.hauteur != attendue.hauteur) {
+        return ::testing::AssertionFailure() << "the window is " << vue.largeur << "x" << vue.hauteur;
+    }
+    for (std::size_t i = 0; i < vue.pixels.size(); ++i) {
+        for (int decalage : {16, 8, 0}) {
+            const int a = static_cast<int>((attendue.pixels[i] >> decalage) & 0xFF);
+            const int v = static_cast<int>((vue.pixels[i] >> decalage) & 0xFF);
+            if (std::abs(a - v) <= ecart) continue;
+            char texte[160];
+            std::snprintf(texte, sizeof texte, "window pixel (%zu, %zu) is %06X, expected %06X", i % vue.largeur,
+                          i / vue.largeur, vue.pixels[i], attendue.pixels[i]);
+            return ::testing::AssertionFailure() << texte;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string Lit(const fs::path& chemin) { return essai::LitFichier(chemin); }
 
 std::string SansEchappements(const std::string& texte) {
@@ -436,7 +555,7 @@ std::string SansEchappements(const std::string& texte) {
 class SousXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout"}) {
+        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout", "xwininfo"}) {
             outils_.push_back(Chemin(outil));
             if (outils_.back().empty()) GTEST_SKIP() << outil << " is not installed";
         }
@@ -468,10 +587,45 @@ protected:
         EXPECT_EQ(r.statut, 0) << outils_[outil] << ": " << r.erreurs;
         return r.sortie;
     }
-    std::string Fenetre() {
-        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--name", "^Vizlot"});
+    // The window of a process, by its _NET_WM_PID: xdotool cannot match
+    // the UTF-8 titles by name.
+    std::string Fenetre(const Processus& p) {
+        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.Pid())});
         id = id.substr(0, id.find('\n'));
         return id;
+    }
+    frontal::Rectangle Geometrie(const std::string& id) {
+        const std::string texte = Outil(4, {"-id", id});
+        auto valeur = [&](const std::string& nom) {
+            const std::size_t i = texte.find(nom);
+            return i == std::string::npos ? -1 : std::atoi(texte.c_str() + i + nom.size());
+        };
+        return {valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:")};
+    }
+    // The window's geometry once it is `attendue`.
+    ::testing::AssertionResult Occupe(const std::string& id, frontal::Rectangle attendue) {
+        return Enfin([&] {
+            const frontal::Rectangle g = Geometrie(id);
+            if (g.x == attendue.x && g.y == attendue.y && g.largeur == attendue.largeur && g.hauteur == attendue.hauteur) {
+                return ::testing::AssertionSuccess();
+            }
+            return ::testing::AssertionFailure() << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x << "+"
+                                                 << g.y;
+        });
+    }
+    // The window's title once it is `attendu`.
+    ::testing::AssertionResult Intitule(const std::string& id, const std::string& attendu) {
+        return Enfin([&] {
+            std::string titre = Outil(1, {"getwindowname", id});
+            if (!titre.empty() && titre.back() == '\n') titre.pop_back();
+            if (titre == attendu) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the title is " << titre;
+        });
+    }
+    Image Capture(const std::string& id) {
+        const fs::path capture = captures_.Chemin() / "fenetre.ppm";
+        Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
+        return LitPpm(capture);
     }
     void Touches(const std::vector<std::string>& touches) {
         std::vector<std::string> arguments = {"key", "--delay", "40"};
@@ -481,13 +635,16 @@ protected:
     // Screenshots of the window until one shows the frame (the picture
     // follows the screen within a few frames).
     ::testing::AssertionResult MontreEnfin(const std::string& id, const Image& trame, int fx, int fy, Masque masque) {
-        const fs::path capture = captures_.Chemin() / "fenetre.ppm";
+        return Enfin([&] { return MemeImage(trame, Capture(id), fx, fy, masque); });
+    }
+    // A check of the window, again until it passes or 10 seconds have gone.
+    template <typename Verification>
+    static ::testing::AssertionResult Enfin(Verification verification) {
         const auto limite = std::chrono::steady_clock::now() + 10s;
         for (;;) {
-            Outil(2, {"-window", id, "-depth", "8", "ppm:" + capture.string()});
-            ::testing::AssertionResult r = MemeImage(trame, LitPpm(capture), fx, fy, masque);
+            ::testing::AssertionResult r = verification();
             if (r || std::chrono::steady_clock::now() > limite) return r;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(50ms);
         }
     }
 
@@ -511,7 +668,7 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
     Terminal terminal;
     Processus p = DemarreEssai({"--scale", "5", "--snapshots", fenetre.Chemin().string()}, {sortie, terminal.Esclave()});
     close(sortie);
-    const std::string id = Fenetre();
+    const std::string id = Fenetre(p);
     Touches({"Home", "Up", "a", "shift+a", "ctrl+c", "F1", "Tab", "BackSpace", "space", "Delete"});
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(11) + ".json"), 10s));
 
@@ -534,7 +691,7 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
 TEST_F(SousXvfb, ClosingTheWindowEndsTheRunWithStatus0) {
     DossierTemporaire fenetre;
     Processus p = DemarreEssai({"--scale", "1", "--snapshots", fenetre.Chemin().string()}, {});
-    Fenetre();
+    Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     p.Signale(SIGTERM);  // SDL turns it into the same quit event as the close button
     EXPECT_EQ(p.Attend(20s), 0);
@@ -561,14 +718,14 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         ASSERT_EQ(p.Attend(20s), 0);
     }
     const essai::Instantane liste = essai::LitInstantane(sansEcran.Chemin(), 3);
-    if (liste.texte || liste.largeur == 0) GTEST_SKIP() << "the headless run shows no list yet";
+    ASSERT_FALSE(liste.texte || liste.largeur == 0) << "the headless run shows no list";
 
     Terminal terminal;
     // Mesa and D-Bus, which SDL loads for a real display, leak at exit.
     const char* asan = std::getenv("ASAN_OPTIONS");
     Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
                           {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
-    const std::string id = Fenetre();
+    const std::string id = Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
@@ -584,6 +741,130 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         texte.erase(texte.find_last_not_of(' ') + 1);
         EXPECT_NE(vu.find(texte + "\n"), std::string::npos) << texte << "\nin\n" << vu;
     }
+}
+
+
+// An 800x600 picture in a 1280x960 window fills it: blocks of 2, then a
+// linear filter down to 1.6. The title names the directory (in UTF-8),
+// then the file the viewer shows.
+TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
+    DossierTemporaire images, sansEcran;
+    images.Fichier("\u00C9t\u00E9/motif.bmp", Bmp24(800, 600));
+    const fs::path ete = images.Chemin() / "\u00C9t\u00E9";
+    const std::string visionneuse = std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe";
+    {
+        Processus p = Demarre({visionneuse, "--headless", "--keys", "Esc", "--snapshots", sansEcran.Chemin().string(),
+                               (ete / "motif.bmp").string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const Image trame = LitPng(sansEcran.Chemin() / (Numero(1) + ".png"));
+    ASSERT_EQ(trame.largeur, 800);
+
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Processus p = Demarre({VIZLOT_BINAIRE, ete.string()}, {},
+                          {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    const std::string id = Fenetre(p);
+    std::string dos = ete.string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
+    Outil(1, {"windowsize", id, "1280", "960"});
+    Touches({"End", "Return"});
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + "\\motif.bmp - 800x600x32"));
+    const Image attendue = Agrandie(trame, 1280, 960);
+    EXPECT_TRUE(Enfin([&] { return Proche(attendue, Capture(id), 8); }));
+    Touches({"Escape"});  // the list again, in the mode the viewer found
+    EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
+    Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+}
+
+// Without a window manager, full screen covers the display, and the
+// window comes back where it was, at its size.
+TEST_F(SousXvfb, FullScreenCoversTheDisplayAndComesBackToTheWindow) {
+    const frontal::Rectangle ecran{0, 0, 3300, 2500};
+    for (const bool auDepart : {false, true}) {
+        SCOPED_TRACE(auDepart ? "--fullscreen" : "Alt+Enter");
+        DossierTemporaire instantanes;
+        std::vector<std::string> arguments = {"--scale", "1", "--snapshots", instantanes.Chemin().string()};
+        if (auDepart) arguments.push_back("--fullscreen");
+        Processus p = DemarreEssai(arguments, {});
+        const std::string id = Fenetre(p);
+        ASSERT_TRUE(Attend(instantanes.Chemin() / (Numero(1) + ".json"), 10s));
+        const frontal::Rectangle fenetre{1330, 1010, 640, 480};  // 640x400 at 4:3, centred
+        if (auDepart) {
+            EXPECT_TRUE(Occupe(id, ecran));
+            Touches({"alt+Return"});
+        }
+        EXPECT_TRUE(Occupe(id, fenetre));
+        Touches({"alt+Return"});
+        EXPECT_TRUE(Occupe(id, ecran));
+        Touches({"alt+Return"});
+        EXPECT_TRUE(Occupe(id, fenetre));
+        Touches({"Escape"});
+        EXPECT_EQ(p.Attend(20s), 3);
+    }
+}
+
+
+// Wayland: Weston's X11 back-end inside our X server (its headless
+// back-end has no seat, and SDL 2.26 crashes at start without one), the
+// kiosk shell showing our window over its whole output.
+class SousWeston : public SousXvfb {
+protected:
+    void SetUp() override {
+        SousXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::string weston = Chemin("weston");
+        if (weston.empty()) GTEST_SKIP() << "weston is not installed";
+        weston_ = Demarre({weston, "--backend=x11-backend.so", "--shell=kiosk-shell.so", "--socket=vizlot",
+                           "--width=1280", "--height=960", "--idle-time=0", "--no-config"},
+                          {-1, silence_}, {"XDG_RUNTIME_DIR=" + execution_.Chemin().string()});
+        ASSERT_TRUE(Attend(execution_.Chemin() / "vizlot.lock", 10s)) << "weston did not start";
+        ASSERT_TRUE(Attend(execution_.Chemin() / "vizlot", 10s)) << "weston did not start";
+        sortie_ = Outil(1, {"search", "--sync", "--onlyvisible", "--class", "^Weston"});
+        sortie_ = sortie_.substr(0, sortie_.find('\n'));
+    }
+    std::vector<std::string> Environnement() const {
+        return {"XDG_RUNTIME_DIR=" + execution_.Chemin().string(), "WAYLAND_DISPLAY=vizlot", "SDL_VIDEODRIVER=wayland"};
+    }
+
+    DossierTemporaire execution_;  // mode 0700, as Wayland wants
+    Processus weston_;
+    std::string sortie_;  // Weston's output, an X window
+};
+
+TEST_F(SousWeston, TheBrowserFillsTheOutputAndTakesTheKeysAsHeadless) {
+    DossierTemporaire images, sansEcran, fenetre;
+    for (const char* nom : {"alpha.bmp", "beta.gif", "gamma.pcx"}) images.Fichier(nom);
+    {
+        Processus p = Demarre({VIZLOT_BINAIRE, "--headless", "--keys", "Down,Down,Esc", "--snapshots",
+                               sansEcran.Chemin().string(), images.Chemin().string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> environnement = Environnement();
+    environnement.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0");
+    Processus p = Demarre({VIZLOT_BINAIRE, "--snapshots", fenetre.Chemin().string(), images.Chemin().string()}, {},
+                          environnement);
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s)) << "no window under Wayland";
+    Outil(1, {"mousemove", "--window", sortie_, "10", "10"});
+    Outil(1, {"windowfocus", sortie_});
+    // Until the shell gives our window the keyboard, keys go nowhere.
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(fenetre.Chemin() / (Numero(2) + ".json")) && std::chrono::steady_clock::now() < limite) {
+        Touches({"Down"});
+        Attend(fenetre.Chemin() / (Numero(2) + ".json"), 300ms);
+    }
+    Touches({"Down"});
+    ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(3) + ".json"), 10s));
+    // 640x480 on a 1280x960 output: blocks of 2 by 2; Weston's pointer
+    // kept out of the way, in the last corner.
+    Outil(1, {"mousemove", "--window", sortie_, "1279", "959"});
+    EXPECT_TRUE(MontreEnfin(sortie_, LitPng(sansEcran.Chemin() / (Numero(3) + ".png")), 2, 2, {632, 472, 8, 8}));
+    Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
 }
 
 // ---------------------------------------------------------------- without a display
@@ -602,6 +883,18 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
         EXPECT_NE(texte.find("vizlot: no display available (SDL: "), std::string::npos) << texte;
         EXPECT_NE(texte.find("); run with --headless\n"), std::string::npos) << texte;
     }
+    {
+        // The viewer on its own says so with its own name.
+        const int erreurs = open((sorties.Chemin() / "visionneuse").c_str(), O_WRONLY | O_CREAT, 0600);
+        sorties.Fichier("a.bmp", Bmp24(8, 8));
+        Processus p = Demarre({std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe",
+                               (sorties.Chemin() / "a.bmp").string()},
+                              {-1, erreurs});
+        close(erreurs);
+        EXPECT_EQ(p.Attend(20s), 1);
+        const std::string texte = Lit(sorties.Chemin() / "visionneuse");
+        EXPECT_NE(texte.find("Monstra.exe: no display available (SDL: "), std::string::npos) << texte;
+    }
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     const int sortie = open((sorties.Chemin() / "sortie").c_str(), O_WRONLY | O_CREAT, 0600);
     Processus p = DemarreEssai({"--keys", "a,Esc", "--snapshots", fenetre.Chemin().string()}, {sortie, -1});
@@ -610,6 +903,15 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
     ::unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(Lit(sorties.Chemin() / "sortie"), "1E61\n011B\n");
     EXPECT_EQ(essai::DernierInstantane(fenetre.Chemin()), 3);
+}
+
+// The viewer, run by the browser, runs out of keys first, then the browser.
+TEST(SansAffichage, EachProgramNamesItselfInItsMessages) {
+    DossierTemporaire images;
+    images.Fichier("motif.bmp", Bmp24(8, 8));
+    const essai::Resultat r = essai::Lance({"--headless", "--keys", "End,Enter", images.Chemin().string()});
+    EXPECT_EQ(r.statut, 124);
+    EXPECT_EQ(r.erreurs, "Monstra.exe: no more keys\nvizlot: no more keys\n");
 }
 
 // Whatever the browser shows, a window run ends as the headless run does.
