@@ -15,13 +15,13 @@ travail=${2:-$(mktemp -d -t vizlot-fuzz-XXXXXX)}
 mkdir -p "$travail/objets"
 cxx=${CXX_FUZZ:-clang++}
 drapeaux=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra -Wpedantic -Wshadow -Werror
-          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer" -I"$racine/platform")
+          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer" -I"$racine/platform/interface" -I"$racine/platform/pc/video")
 
 echo "fuzzing in $travail, $secondes s per target"
 # The decoders and what they share (the viewer's screen units are not
 # needed), and the card-file reader.
 objets=()
-for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} platform/{fichier_carte,profil_carte}; do
+for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} platform/pc/video/{fichier_carte,profil_carte}; do
     objet="$travail/objets/${unite//\//_}.o"
     "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
     objets+=("$objet")
