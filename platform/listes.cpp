@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "noms_dos.h"
 
@@ -17,6 +18,8 @@ namespace pc {
 namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
+constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
+constexpr unsigned MaxFils = 8;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -148,6 +151,22 @@ const FaitsEntree& Liste::Faits(std::size_t i) {
         e.typeConnu = e.renseignee = true;
     }
     return e.faits;
+}
+
+// Each thread reads a run of entries of its own.
+void Liste::RenseigneTout() {
+    if (toutRenseigne_) return;
+    toutRenseigne_ = true;
+    const std::size_t n = entrees_.size();
+    const unsigned coeurs = std::max(1u, std::min(MaxFils, std::thread::hardware_concurrency()));
+    const auto fils = static_cast<unsigned>(std::min<std::size_t>(coeurs, n / EntreesParFil + 1));
+    const auto lit = [this, n, fils](unsigned k) {
+        for (std::size_t i = n * k / fils; i < n * (k + 1) / fils; ++i) Faits(i);
+    };
+    std::vector<std::thread> aides;
+    for (unsigned k = 1; k < fils; ++k) aides.emplace_back(lit, k);
+    lit(0);
+    for (std::thread& t : aides) t.join();
 }
 
 // Links followed; not present when the entry is gone or is neither a file

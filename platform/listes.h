@@ -72,6 +72,9 @@ public:
     const FaitsEntree& Apercu(std::size_t i);
     // The facts of entry i, read now if never read.
     const FaitsEntree& Faits(std::size_t i);
+    // Reads the facts of every entry not yet read; a long listing in
+    // parallel.
+    void RenseigneTout();
     // The facts of a name of the directory, "." and ".." included, read
     // now; hidden when cache.
     FaitsEntree FaitsDe(const char* nom, bool cache) const;
@@ -91,6 +94,7 @@ private:
     uid_t utilisateur_;         // the real user, whom access() asks for
     uint64_t montage_ = 0;      // the directory's mount, 0 when unknown
     bool montageEcrivable_ = false;
+    bool toutRenseigne_ = false;
     std::vector<EntreeListe> entrees_;
 };
 

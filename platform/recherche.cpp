@@ -102,6 +102,7 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     const auto libre = std::find_if(table_.begin(), table_.end(), [](const Recherche& r) { return !r.liste; });
     if (libre == table_.end()) return 0x04;
     Recherche& r = *libre;
+    liste->RenseigneTout();
     if (points) {
         r.points[0] = liste->FaitsDe(".", false);
         r.points[1] = liste->FaitsDe("..", false);
