@@ -130,10 +130,10 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     for (std::size_t k = profondeur; k < cible.size(); ++k) {
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(hote, erreur);
-        const EntreeListe* entree = liste ? liste->ParNomHote(cible[k]) : nullptr;
-        if (entree == nullptr) return;
-        chemin.composants.push_back(entree->dos);
-        hote = JointHote(hote, entree->hote);
+        const std::size_t entree = liste ? liste->ParNomHote(cible[k]) : PasDEntree;
+        if (entree == PasDEntree) return;
+        chemin.composants.emplace_back(liste->Dos(entree));
+        hote = JointHote(hote, liste->Hote(entree));
     }
     const std::string texte = chemin.Texte();
     if (texte.size() >= LongueurRepertoire) return;
@@ -200,8 +200,8 @@ std::string Disques::RepertoireHoteCourant() {
 std::string Disques::NomDosCourant(const std::string& nomHote) {
     uint16_t erreur = 0;
     const auto liste = listes_.Lit(RepertoireHoteCourant(), erreur);
-    const EntreeListe* entree = liste ? liste->ParNomHote(nomHote) : nullptr;
-    return entree != nullptr ? entree->dos : "";
+    const std::size_t entree = liste ? liste->ParNomHote(nomHote) : PasDEntree;
+    return entree != PasDEntree ? std::string(liste->Dos(entree)) : "";
 }
 
 uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f,
@@ -256,10 +256,10 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(destination.hote, erreur);
         if (!liste) return erreur;
-        const EntreeListe* entree = liste->ParNomDos(chemin.composants[k]);
-        if (entree == nullptr) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
-        destination.hote = JointHote(destination.hote, entree->hote);
-        destination.dos.composants.push_back(entree->dos);
+        const std::size_t entree = liste->ParNomDos(chemin.composants[k]);
+        if (entree == PasDEntree) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
+        destination.hote = JointHote(destination.hote, liste->Hote(entree));
+        destination.dos.composants.emplace_back(liste->Dos(entree));
     }
     destination.racine = profondeur == chemin.composants.size();
     return 0;

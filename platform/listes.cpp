@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <thread>
+#include <limits>
 
 #include "noms_dos.h"
+#include "parallele.h"
 
 namespace pc {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
 constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
-constexpr unsigned MaxFils = 8;
+constexpr std::size_t EntreesEnParallele = 2 * EntreesParFil;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -52,11 +53,11 @@ bool Sure(const IdentiteRepertoire& id, const timespec& lecture) {
 constexpr unsigned MasqueFaits =
     STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_MNT_ID;
 
-timespec EnTimespec(const statx_timestamp& t) {
+uint64_t EnTemps(const statx_timestamp& t) {
     timespec r{};
     r.tv_sec = t.tv_sec;
     r.tv_nsec = t.tv_nsec;
-    return r;
+    return EnTempsFichier(r);
 }
 
 uint8_t Attributs(bool repertoire, bool cache) {
@@ -66,15 +67,30 @@ uint8_t Attributs(bool repertoire, bool cache) {
 
 // An entry with what its dirent type tells; links and unknown types tell
 // nothing of what the entry is.
-EntreeListe NouvelleEntree(std::string hote, std::string dos, std::string alias, unsigned char type) {
-    EntreeListe e{std::move(hote), std::move(dos), std::move(alias), type != DT_LNK && type != DT_UNKNOWN, false, {}};
+EntreeListe NouvelleEntree(std::string_view hote, unsigned char type) {
+    EntreeListe e;
+    e.longueurHote = static_cast<uint16_t>(hote.size());
+    e.typeConnu = type != DT_LNK && type != DT_UNKNOWN;
     e.faits.present = type == DT_REG || type == DT_DIR;
-    e.faits.attributs = Attributs(type == DT_DIR, e.hote.front() == '.');
+    e.faits.attributs = Attributs(type == DT_DIR, hote.front() == '.');
     return e;
 }
 
-// The names of a directory with their dirent types, "." and ".." left out.
-bool LitNoms(int descripteur, std::vector<std::string>& noms, std::vector<unsigned char>& types) {
+// The names of a block, each followed by a zero.
+std::vector<std::string_view> Vues(const std::string& bloc, std::size_t nombre) {
+    std::vector<std::string_view> vues;
+    vues.reserve(nombre);
+    for (std::size_t debut = 0; debut < bloc.size();) {
+        const std::size_t fin = bloc.find('\0', debut);
+        vues.emplace_back(bloc.data() + debut, fin - debut);
+        debut = fin + 1;
+    }
+    return vues;
+}
+
+// The names of a directory, each followed by a zero, with their dirent
+// types; "." and ".." left out.
+bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& types) {
     const int copie = fcntl(descripteur, F_DUPFD_CLOEXEC, 0);
     DIR* d = copie < 0 ? nullptr : fdopendir(copie);
     if (d == nullptr) {
@@ -85,7 +101,7 @@ bool LitNoms(int descripteur, std::vector<std::string>& noms, std::vector<unsign
     }
     while (const dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        noms.emplace_back(e->d_name);
+        noms.append(e->d_name, std::strlen(e->d_name) + 1);
         types.push_back(e->d_type);
     }
     closedir(d);
@@ -106,6 +122,16 @@ bool IdentiteRepertoire::operator==(const IdentiteRepertoire& autre) const {
            Egaux(changement, autre.changement);
 }
 
+uint64_t EnTempsFichier(const timespec& t) {
+    constexpr int64_t Depuis1601 = 11'644'473'600;
+    constexpr uint64_t ParSeconde = 10'000'000;
+    if (t.tv_sec < -Depuis1601) return 0;
+    const auto secondes = static_cast<uint64_t>(t.tv_sec + Depuis1601);
+    if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
+    return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
     std::string chemin = repertoire;
     if (chemin.empty() || chemin.back() != '/') chemin += '/';
@@ -113,21 +139,40 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
     return chemin;
 }
 
-Liste::Liste(std::string chemin, int descripteur, std::vector<std::string> hotes,
-             const std::vector<unsigned char>& types)
-    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()) {
+Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types)
+    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()), noms_(std::move(hotes)) {
     LitMontage();
-    std::vector<std::string> dos = AttribueNoms(hotes);
-    const std::vector<std::size_t> ordre = OrdreNaturel(dos);
-    std::vector<std::string> tries;
-    tries.reserve(ordre.size());
-    for (std::size_t i : ordre) tries.push_back(std::move(dos[i]));
-    std::vector<std::string> alias = AttribueAlias(tries);
+    Range(Vues(noms_, types.size()), types);
+    DonneAlias();
+}
+
+// The entries in natural order of their DOS names. A DOS name that is not
+// its host name joins the block after the host names.
+void Liste::Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types) {
+    NomsDos dos = AttribueNoms(hotes);
+    const std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     entrees_.reserve(ordre.size());
-    for (std::size_t k = 0; k < ordre.size(); ++k) {
-        const std::size_t i = ordre[k];
-        entrees_.push_back(NouvelleEntree(std::move(hotes[i]), std::move(tries[k]), std::move(alias[k]), types[i]));
+    std::size_t ajout = noms_.size();
+    for (const uint32_t i : ordre) {
+        EntreeListe e = NouvelleEntree(hotes[i], types[i]);
+        e.hote = static_cast<uint32_t>(hotes[i].data() - noms_.data());
+        e.longueurDos = static_cast<uint16_t>(dos.noms[i].size());
+        const bool enPlace = dos.noms[i].data() == hotes[i].data();
+        e.dos = enPlace ? e.hote : static_cast<uint32_t>(ajout);
+        if (!enPlace) ajout += dos.noms[i].size();
+        entrees_.push_back(e);
     }
+    noms_.reserve(ajout);
+    for (std::size_t k = 0; k < ordre.size(); ++k) {
+        if (entrees_[k].dos != entrees_[k].hote) noms_.append(dos.noms[ordre[k]]);
+    }
+}
+
+void Liste::DonneAlias() {
+    std::vector<std::string_view> dos(entrees_.size());
+    for (std::size_t k = 0; k < dos.size(); ++k) dos[k] = Dos(k);
+    const std::vector<pc::Alias> alias = AttribueAlias(dos);
+    for (std::size_t k = 0; k < dos.size(); ++k) entrees_[k].alias = alias[k];
 }
 
 Liste::~Liste() { close(descripteur_); }
@@ -147,26 +192,18 @@ const FaitsEntree& Liste::Apercu(std::size_t i) { return entrees_[i].typeConnu ?
 const FaitsEntree& Liste::Faits(std::size_t i) {
     EntreeListe& e = entrees_[i];
     if (!e.renseignee) {
-        e.faits = FaitsDe(e.hote.c_str(), e.hote.front() == '.');
+        e.faits = FaitsDe(Hote(i).data(), Hote(i).front() == '.');
         e.typeConnu = e.renseignee = true;
     }
     return e.faits;
 }
 
-// Each thread reads a run of entries of its own.
-void Liste::RenseigneTout() {
-    if (toutRenseigne_) return;
+void Liste::PrepareRecherche() {
+    if (toutRenseigne_ || entrees_.size() < EntreesEnParallele) return;
     toutRenseigne_ = true;
-    const std::size_t n = entrees_.size();
-    const unsigned coeurs = std::max(1u, std::min(MaxFils, std::thread::hardware_concurrency()));
-    const auto fils = static_cast<unsigned>(std::min<std::size_t>(coeurs, n / EntreesParFil + 1));
-    const auto lit = [this, n, fils](unsigned k) {
-        for (std::size_t i = n * k / fils; i < n * (k + 1) / fils; ++i) Faits(i);
-    };
-    std::vector<std::thread> aides;
-    for (unsigned k = 1; k < fils; ++k) aides.emplace_back(lit, k);
-    lit(0);
-    for (std::thread& t : aides) t.join();
+    ParTranches(entrees_.size(), EntreesParFil, [this](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) Faits(i);
+    });
 }
 
 // Links followed; not present when the entry is gone or is neither a file
@@ -182,8 +219,8 @@ FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const {
     f.attributs = Attributs(S_ISDIR(st.stx_mode), cache);
     if (!Ecrivable(nom, st)) f.attributs |= attribut::LectureSeule;
     f.taille = S_ISREG(st.stx_mode) ? st.stx_size : 0;
-    f.ecriture = EnTimespec(st.stx_mtime);
-    f.acces = EnTimespec(st.stx_atime);
+    f.ecriture = EnTemps(st.stx_mtime);
+    f.acces = EnTemps(st.stx_atime);
     return f;
 }
 
@@ -199,19 +236,27 @@ bool Liste::Ecrivable(const char* nom, const struct statx& st) const {
     return faccessat(descripteur_, nom, W_OK, 0) == 0;
 }
 
-// Entries are in the order of their natural keys.
-const EntreeListe* Liste::ParNomDos(std::string_view nom) const {
+// Entries are in the order of their natural keys; names that DOS takes
+// as the same have the same key.
+std::size_t Liste::ParNomDos(std::string_view nom) const {
     const std::string cle = CleNaturelle(nom);
-    const auto avant = [](const EntreeListe& e, const std::string& c) { return CleNaturelle(e.dos) < c; };
-    const auto it = std::lower_bound(entrees_.begin(), entrees_.end(), cle, avant);
-    return it != entrees_.end() && CleNaturelle(it->dos) == cle ? &*it : nullptr;
+    std::size_t debut = 0, fin = entrees_.size();
+    while (debut < fin) {
+        const std::size_t milieu = debut + (fin - debut) / 2;
+        if (CleNaturelle(Dos(milieu)) < cle) debut = milieu + 1;
+        else fin = milieu;
+    }
+    for (std::size_t k = debut; k < entrees_.size() && CleNaturelle(Dos(k)) == cle; ++k) {
+        if (MemeNomDos(Dos(k), nom)) return k;
+    }
+    return PasDEntree;
 }
 
-const EntreeListe* Liste::ParNomHote(std::string_view nom) const {
-    for (const EntreeListe& e : entrees_) {
-        if (e.hote == nom) return &e;
+std::size_t Liste::ParNomHote(std::string_view nom) const {
+    for (std::size_t k = 0; k < entrees_.size(); ++k) {
+        if (Hote(k) == nom) return k;
     }
-    return nullptr;
+    return PasDEntree;
 }
 
 std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& erreur) {
@@ -234,10 +279,11 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat ouvert;
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
-    std::vector<std::string> noms;
+    std::string noms;
     std::vector<unsigned char> types;
-    if (descripteur < 0 || !LitNoms(descripteur, noms, types)) {
-        erreur = ErreurListe(errno);
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    if (!lus || noms.size() > std::numeric_limits<uint32_t>::max()) {  // offsets in the block are 32-bit
+        erreur = lus ? 0x08 : ErreurListe(errno);
         if (descripteur >= 0) close(descripteur);
         return nullptr;
     }

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using essai::AvecMachine;
 
+std::vector<std::string_view> Vues(const std::vector<std::string>& noms) { return {noms.begin(), noms.end()}; }
+
 TEST(NomsDos, EachHostNameTakesAValidDosForm) {
     struct Cas {
         std::string hote, dos;
@@ -67,8 +69,8 @@ TEST(NomsDos, ClashesGetANumberBeforeTheExtensionWhateverTheListingOrder) {
     for (const auto& [hote, dos] : attendus) hotes.push_back(hote);
     for (int tour = 0; tour < 3; ++tour) {
         std::rotate(hotes.begin(), hotes.begin() + 4, hotes.end());
-        const std::vector<std::string> noms = pc::AttribueNoms(hotes);
-        for (std::size_t i = 0; i < hotes.size(); ++i) EXPECT_EQ(noms[i], attendus.at(hotes[i])) << hotes[i];
+        const pc::NomsDos dos = pc::AttribueNoms(Vues(hotes));
+        for (std::size_t i = 0; i < hotes.size(); ++i) EXPECT_EQ(dos.noms[i], attendus.at(hotes[i])) << hotes[i];
     }
 }
 
@@ -86,7 +88,7 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         noms.insert(noms.end(), {b, a});
     }
     EXPECT_EQ(pc::CompareNaturel("same", "same"), 0);
-    const std::vector<std::size_t> ordre = pc::OrdreNaturel(noms);
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
     for (std::size_t k = 1; k < ordre.size(); ++k) {
         const std::string &a = noms[ordre[k - 1]], &b = noms[ordre[k]];
         EXPECT_LE(pc::CompareNaturel(a, b), 0) << a << " " << b;
@@ -124,7 +126,9 @@ TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
                                            ".profile", "a+b.c", "SHORTN~1.TXT", "shortname.txt"};
     const std::vector<std::string> attendus = {"LONGFI~1.JPE", "LONGFI~2.JPE", "SHORT.TXT",    "SHORT2.TXT",
                                                "PROFIL~1",     "A_B~1.C",      "SHORTN~1.TXT", "SHORTN~2.TXT"};
-    EXPECT_EQ(pc::AttribueAlias(noms), attendus);
+    std::vector<std::string> alias;
+    for (const pc::Alias& a : pc::AttribueAlias(Vues(noms))) alias.emplace_back(a.Vue());
+    EXPECT_EQ(alias, attendus);
 }
 
 class Montages : public AvecMachine {
