@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "noms_dos.h"
 #include "parallele.h"
@@ -146,26 +147,39 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     DonneAlias();
 }
 
-// The entries in natural order of their DOS names. A DOS name that is not
-// its host name joins the block after the host names.
+// The entries in natural order of their DOS names, and their names in a
+// new block in the same order (so that a search walks it straight): each
+// host name with its zero, then the DOS name where it is not the host name.
 void Liste::Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types) {
-    NomsDos dos = AttribueNoms(hotes);
+    const NomsDos dos = AttribueNoms(hotes);
     const std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
-    entrees_.reserve(ordre.size());
-    std::size_t ajout = noms_.size();
-    for (const uint32_t i : ordre) {
-        EntreeListe e = NouvelleEntree(hotes[i], types[i]);
-        e.hote = static_cast<uint32_t>(hotes[i].data() - noms_.data());
-        e.longueurDos = static_cast<uint16_t>(dos.noms[i].size());
-        const bool enPlace = dos.noms[i].data() == hotes[i].data();
-        e.dos = enPlace ? e.hote : static_cast<uint32_t>(ajout);
-        if (!enPlace) ajout += dos.noms[i].size();
-        entrees_.push_back(e);
+    entrees_.resize(ordre.size());
+    // First the room that each entry's names take, in hote, then where
+    // they begin.
+    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t k = debut; k < fin; ++k) {
+            const uint32_t i = ordre[k];
+            EntreeListe& e = entrees_[k] = NouvelleEntree(hotes[i], types[i]);
+            e.longueurDos = static_cast<uint16_t>(dos.noms[i].size());
+            e.dos = dos.noms[i].data() == hotes[i].data() ? 0 : 1;
+            e.hote = static_cast<uint32_t>(hotes[i].size() + 1 + (e.dos != 0 ? dos.noms[i].size() : 0));
+        }
+    });
+    uint32_t place = 0;
+    for (EntreeListe& e : entrees_) {
+        const uint32_t debut = std::exchange(place, place + e.hote);
+        e.hote = debut;
+        e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
     }
-    noms_.reserve(ajout);
-    for (std::size_t k = 0; k < ordre.size(); ++k) {
-        if (entrees_[k].dos != entrees_[k].hote) noms_.append(dos.noms[ordre[k]]);
-    }
+    std::string bloc(place, '\0');
+    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t k = debut; k < fin; ++k) {
+            const uint32_t i = ordre[k];
+            hotes[i].copy(bloc.data() + entrees_[k].hote, hotes[i].size());
+            if (entrees_[k].dos != entrees_[k].hote) dos.noms[i].copy(bloc.data() + entrees_[k].dos, dos.noms[i].size());
+        }
+    });
+    noms_ = std::move(bloc);
 }
 
 void Liste::DonneAlias() {
@@ -282,7 +296,9 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     std::string noms;
     std::vector<unsigned char> types;
     const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
-    if (!lus || noms.size() > std::numeric_limits<uint32_t>::max()) {  // offsets in the block are 32-bit
+    // Offsets in the block are 32-bit; a DOS name has at most 12 bytes more
+    // than its host name.
+    if (!lus || noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
         erreur = lus ? 0x08 : ErreurListe(errno);
         if (descripteur >= 0) close(descripteur);
         return nullptr;

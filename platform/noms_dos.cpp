@@ -5,6 +5,7 @@
 #include <charconv>
 #include <mutex>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <unordered_map>
 
@@ -50,16 +51,26 @@ uint8_t Base(uint8_t c) {
     return c == 0xE1 ? 'S' : Plie(c);
 }
 
-void AjouteCompte(std::string& cle, std::size_t compte) {
+// Writes a key in place, its room made beforehand.
+struct Curseur {
+    char* p;
+    void operator+=(char c) { *p++ = c; }
+    void append(std::string_view s) { p = std::copy(s.begin(), s.end(), p); }
+};
+
+template <typename Cle>
+void AjouteCompte(Cle& cle, std::size_t compte) {
     cle += static_cast<char>(compte >> 8);
     cle += static_cast<char>(compte);
 }
 
-// Letters folded, accented ones to their base letter; a run of digits becomes '0', the count of its digits
-// after the leading zeros, those digits and the run's length (counts in
-// two bytes), so that runs order as numbers, the shorter run first on a
-// tie, and as a digit against any other character.
-void AjouteCle(std::string& cle, std::string_view nom) {
+// Letters folded, accented ones to their base letter; a run of digits
+// becomes '0', the count of its digits after the leading zeros, those
+// digits and the run's length (counts in two bytes), so that runs order as
+// numbers, the shorter run first on a tie, and as a digit against any
+// other character.
+template <typename Cle>
+void AjouteCle(Cle& cle, std::string_view nom) {
     for (std::size_t i = 0; i < nom.size();) {
         if (!Chiffre(Octet(nom, i))) {
             cle += static_cast<char>(Base(Octet(nom, i++)));
@@ -74,6 +85,22 @@ void AjouteCle(std::string& cle, std::string_view nom) {
         cle.append(nom.substr(significatif, i - significatif));
         AjouteCompte(cle, i - debut);
     }
+}
+
+// The length of the key: each digit run takes 5 bytes with its
+// significant digits.
+std::size_t LongueurCle(std::string_view nom) {
+    std::size_t longueur = 0;
+    for (std::size_t i = 0; i < nom.size();) {
+        if (!Chiffre(Octet(nom, i++))) {
+            ++longueur;
+            continue;
+        }
+        std::size_t significatifs = nom[i - 1] != '0';
+        for (; i < nom.size() && Chiffre(Octet(nom, i)); ++i) significatifs += significatifs > 0 || nom[i] != '0';
+        longueur += 5 + significatifs;
+    }
+    return longueur;
 }
 
 }  // namespace
@@ -95,7 +122,8 @@ namespace {
 
 constexpr std::size_t NomsParTri = 32768;  // below this a sort is not split
 
-// Sorts runs of ordre in parallel, then merges them.
+// Sorts runs of ordre in parallel, then merges pairs of runs in parallel
+// until one is left, from ordre to a buffer and back.
 template <typename Avant>
 void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     std::vector<std::size_t> bornes = {ordre.size()};
@@ -106,22 +134,48 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
         bornes.push_back(debut);
     });
     std::sort(bornes.begin(), bornes.end());
-    for (std::size_t k = 1; k + 1 < bornes.size(); ++k) {
-        std::inplace_merge(ordre.begin(), ordre.begin() + static_cast<std::ptrdiff_t>(bornes[k]),
-                           ordre.begin() + static_cast<std::ptrdiff_t>(bornes[k + 1]), avant);
+    std::vector<uint32_t> tampon(bornes.size() > 2 ? ordre.size() : 0);
+    while (bornes.size() > 2) {
+        std::vector<std::thread> fusions;
+        std::vector<std::size_t> restantes;
+        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) {
+            restantes.push_back(bornes[k]);
+            const std::size_t fin = bornes[std::min(k + 2, bornes.size() - 1)];
+            fusions.emplace_back([&, k, fin] {
+                const uint32_t* o = ordre.data();
+                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k], avant);
+            });
+        }
+        restantes.push_back(ordre.size());
+        for (std::thread& t : fusions) t.join();
+        ordre.swap(tampon);
+        bornes = std::move(restantes);
     }
+}
+
+// The natural keys of noms, one after the other, and where each begins
+// (one more bound at the end); made in parallel.
+void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector<std::size_t>& bornes) {
+    bornes.assign(noms.size() + 1, 0);
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) bornes[i + 1] = LongueurCle(noms[i]);
+    });
+    for (std::size_t i = 0; i < noms.size(); ++i) bornes[i + 1] += bornes[i];
+    cles.assign(bornes.back(), '\0');
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            Curseur c{cles.data() + bornes[i]};
+            AjouteCle(c, noms[i]);
+        }
+    });
 }
 
 }  // namespace
 
 std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
-    std::string cles;  // every key, one after the other
-    std::vector<uint32_t> bornes = {0};
-    bornes.reserve(noms.size() + 1);
-    for (const std::string_view nom : noms) {
-        AjouteCle(cles, nom);
-        bornes.push_back(static_cast<uint32_t>(cles.size()));
-    }
+    std::string cles;
+    std::vector<std::size_t> bornes;
+    Cles(noms, cles, bornes);
     const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
     std::vector<uint32_t> ordre(noms.size());
     std::iota(ordre.begin(), ordre.end(), 0u);

@@ -40,7 +40,9 @@ bool Glob(std::string_view motif, std::string_view nom) {
     const std::string_view fin = etoile == Aucune ? motif : motif.substr(etoile + 1);
     if (fin.size() > nom.size() || (etoile == Aucune && fin.size() != nom.size())) return false;
     if (!std::equal(fin.begin(), fin.end(), nom.end() - static_cast<std::ptrdiff_t>(fin.size()), Egal)) return false;
-    return etoile == Aucune || GlobEtoiles(motif.substr(0, etoile + 1), nom.substr(0, nom.size() - fin.size()));
+    const std::string_view debut = motif.substr(0, etoile + 1);
+    return etoile == Aucune || debut.find_first_not_of('*') == Aucune ||
+           GlobEtoiles(debut, nom.substr(0, nom.size() - fin.size()));
 }
 
 void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
@@ -65,8 +67,8 @@ bool Admise(const FaitsEntree& faits, uint16_t masque) {
 }  // namespace
 
 bool CorrespondMotif(std::string_view motif, std::string_view nom) {
-    if (Glob(motif, nom)) return true;
-    return motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*" && Glob(motif.substr(0, motif.size() - 2), nom);
+    const bool pointEtoile = motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*";
+    return (pointEtoile && Glob(motif.substr(0, motif.size() - 2), nom)) || Glob(motif, nom);
 }
 
 bool AttributsAdmis(uint8_t attributs, uint16_t masque) {

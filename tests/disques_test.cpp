@@ -80,6 +80,7 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         {"A", "b"},        {"a", "B"},          {"B", "b"},         {"abc", "abcd"},
         {"img", "img1"},   {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
         {"x 1", "x1"},     {"x10", "x_"},       {"x-", "x00"},  // digits against other characters
+        {"0", "000"},      {"a0b", "a00b1"},    {"9", "0010"},  // zeros alone and leading
     };
     std::vector<std::string> noms;
     for (const auto& [a, b] : avant) {
