@@ -55,6 +55,19 @@ bool MemesNoms(const std::vector<std::string>& debut, const std::vector<std::str
 // A directory's DOS path with drive and zero fits DOS's limit.
 bool TientDansDos(const std::string& texte) { return 3 + texte.size() + 1 <= LongueurCheminDos; }
 
+// The short alias of a name that no listing shows (a mount's own
+// directories).
+std::string AliasSeul(std::string_view nom) {
+    const std::string_view noms[] = {nom};
+    return std::string(AttribueAlias(noms)[0].Vue());
+}
+
+std::vector<std::string> AliasDe(const std::vector<std::string>& composants) {
+    std::vector<std::string> court;
+    for (const std::string& c : composants) court.push_back(AliasSeul(c));
+    return court;
+}
+
 }  // namespace
 
 std::string CheminDos::Texte() const {
@@ -105,7 +118,8 @@ void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
 
 // The start directory through the mount that holds it (the deepest, the
 // later on a tie) and the DOS names of its directories; the root of C:
-// when no mount holds it or a name cannot be found.
+// when no mount holds it or a name cannot be found. A DOS path that DOS
+// could not hold is refused.
 void Disques::PlaceDepart(const std::string& repertoire) {
     EtatDisques& d = Etat();
     d.lecteurCourant = 2;
@@ -136,7 +150,11 @@ void Disques::PlaceDepart(const std::string& repertoire) {
         hote = JointHote(hote, liste->Hote(entree));
     }
     const std::string texte = chemin.Texte();
-    if (texte.size() >= LongueurRepertoire) return;
+    if (!TientDansDos(texte)) {
+        throw std::invalid_argument(depart.string() + ": its DOS path has " + std::to_string(texte.size() + 3) +
+                                    " characters, more than the " + std::to_string(LongueurCheminDos - 1) +
+                                    " that DOS allows");
+    }
     Copie(d.repertoires[chemin.lecteur], texte);
     d.lecteurCourant = chemin.lecteur;
 }
@@ -190,6 +208,14 @@ uint16_t Disques::Resout(std::string_view texte, Destination& destination) {
     if (texte.empty()) return 0x02;
     const uint16_t erreur = Analyse(texte, chemin);
     return erreur != 0 ? erreur : Atteint(chemin, destination);
+}
+
+uint16_t Disques::CheminCourt(std::string_view texte, std::string& court) {
+    Destination destination;
+    const uint16_t erreur = Resout(texte, destination);
+    if (erreur != 0) return erreur;
+    court = std::string(1, static_cast<char>('A' + destination.court.lecteur)) + ":\\" + destination.court.Texte();
+    return 0;
 }
 
 std::string Disques::RepertoireHoteCourant() {
@@ -252,14 +278,18 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
     const Montage& montage = Etat().montages[m];
     destination.hote = montage.hote;
     destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
+    destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
     for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(destination.hote, erreur);
         if (!liste) return erreur;
-        const std::size_t entree = liste->ParNomDos(chemin.composants[k]);
+        std::size_t entree = liste->ParNomDos(chemin.composants[k]);
+        const bool parAlias = entree == PasDEntree;
+        if (parAlias) entree = liste->ParAlias(chemin.composants[k]);
         if (entree == PasDEntree) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
         destination.hote = JointHote(destination.hote, liste->Hote(entree));
-        destination.dos.composants.emplace_back(liste->Dos(entree));
+        destination.dos.composants.emplace_back(parAlias ? liste->Alias(entree) : liste->Dos(entree));
+        destination.court.composants.emplace_back(liste->Alias(entree));
     }
     destination.racine = profondeur == chemin.composants.size();
     return 0;

@@ -266,6 +266,13 @@ std::size_t Liste::ParNomDos(std::string_view nom) const {
     return PasDEntree;
 }
 
+std::size_t Liste::ParAlias(std::string_view nom) const {
+    for (std::size_t k = 0; k < entrees_.size(); ++k) {
+        if (MemeNomDos(Alias(k), nom)) return k;
+    }
+    return PasDEntree;
+}
+
 std::size_t Liste::ParNomHote(std::string_view nom) const {
     for (std::size_t k = 0; k < entrees_.size(); ++k) {
         if (Hote(k) == nom) return k;

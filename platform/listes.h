@@ -97,6 +97,7 @@ public:
     // The entry whose DOS name is nom as DOS compares names, or PasDEntree.
     std::size_t ParNomDos(std::string_view nom) const;
     std::size_t ParNomHote(std::string_view nom) const;
+    std::size_t ParAlias(std::string_view nom) const;
 
     IdentiteRepertoire identite;
     bool sure = false;  // the directory changed before it was read

@@ -346,25 +346,39 @@ TEST_F(NomsLongs, LongCurrentDirectoriesKeepTheirFinalBackslash) {
     EXPECT_EQ(Rep(), "E:\\" + x251 + "\\");  // the 252nd character is the backslash
     ASSERT_EQ(Change("E:\\" + y252), 0);
     EXPECT_EQ(Rep(), "E:\\" + std::string(251, 'y') + "\\");
+    // 251 characters kept: the backslash after 250 of them stays, and the
+    // 252nd character becomes another.
+    const std::string w250(250, 'w');
+    dossier_.Repertoire("e/" + w250 + "/v");
+    ASSERT_EQ(Change("E:\\" + w250 + "\\v"), 0);
+    EXPECT_EQ(Rep(), "E:\\" + w250 + "\\\\");
 }
 
-TEST_F(NomsLongs, ADirectoryTooDeepForDosGivesAnErrorNotACutPath) {
+// A directory that DOS could not hold is neither a start directory nor a
+// current one; its short path is.
+TEST_F(NomsLongs, ADirectoryTooDeepForDosIsRefusedButItsShortPathIsNot) {
     const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
     dossier_.Fichier(a + "/" + b + "/" + c + "/marker.bmp");
-    dossier_.Repertoire(a + "/" + b + "/" + c + "/sub");
     pc::Configuration profond;
     profond.repertoire = (dossier_.Chemin() / a / b / c).string();
-    Demarre(profond);
-    Chaine r = "junk";
-    RepActuel(0, r);
-    EXPECT_EQ(ErreurNomsLongs, 0x03);
-    EXPECT_EQ(r.Longueur(), 0);
-    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{".", "..", "marker.bmp", "sub"}));
-    EXPECT_EQ(Change("sub"), 0x03);
-    EXPECT_EQ(Change(".."), 0);
-    EXPECT_EQ(Rep(), DosTemporaire() + "\\" + a + "\\" + b + "\\");
+    EXPECT_THROW(Demarre(profond), std::invalid_argument);
+    pc::Configuration parent;
+    parent.repertoire = (dossier_.Chemin() / a / b).string();
+    Demarre(parent);
+    const std::string avant = Rep();
+    EXPECT_EQ(avant, DosTemporaire() + "\\" + a + "\\" + b + "\\");
     EXPECT_EQ(Change(c), 0x03);  // the target would be too long
-    EXPECT_EQ(Rep(), DosTemporaire() + "\\" + a + "\\" + b + "\\");
+    EXPECT_EQ(Rep(), avant);
+    Chaine court;
+    CheminCourt(C(c), court);
+    ASSERT_EQ(ErreurNomsLongs, 0);
+    EXPECT_EQ(court.Texte().substr(court.Longueur() - 9), "\\CCCCCC~1");
+    ASSERT_EQ(Change(court.Texte()), 0);
+    EXPECT_EQ(Rep().size(), court.Longueur() + 1u);  // the short path, as spelt by the names found
+    EXPECT_EQ(Rep().substr(Rep().size() - 10), "\\CCCCCC~1\\");
+    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{".", "..", "marker.bmp"}));
+    ASSERT_EQ(Change(".."), 0);
+    EXPECT_EQ(Liste("c*"), (std::vector<std::string>{c}));
 }
 
 TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {

@@ -360,18 +360,21 @@ TEST_F(Parcours, AViewerThatCannotStartEndsOnTheFatalScreen) {
 // The viewer gets the name as one argument, quoted when it holds a space
 // (a deliberate choice: unquoted, such a name would reach it as several
 // words), then /p; a name that does not fit whole in the 126-character
-// command tail does not run it.
-TEST_F(Parcours, TheViewerGetsTheNameWholeOrDoesNotRun) {
+// command tail goes by its short name.
+TEST_F(Parcours, TheViewerGetsTheNameWholeOrItsShortName) {
     struct Cas {
         std::string nom;
-        bool lancee;
+        std::string argument;
     };
+    const std::string n119(119, 'n'), n120(120, 'n');
+    const std::string e121 = std::string(60, 'e') + " " + std::string(56, 'e') + ".bmp";
+    const std::string e122 = std::string(60, 'e') + " " + std::string(57, 'e') + ".bmp";
     const Cas cas[] = {
-        {"mon image.bmp", true},
-        {std::string(119, 'n') + ".bmp", true},                  // 123 + " /p" = 126
-        {std::string(120, 'n') + ".bmp", false},                 // 124
-        {std::string(60, 'e') + " " + std::string(56, 'e') + ".bmp", true},   // 121 + 2 quotes
-        {std::string(60, 'e') + " " + std::string(57, 'e') + ".bmp", false},  // 122 + 2 quotes
+        {"mon image.bmp", "mon image.bmp"},
+        {n119 + ".bmp", n119 + ".bmp"},  // 123 + " /p" = 126
+        {n120 + ".bmp", "NNNNNN~1.BMP"},  // 124
+        {e121, e121},                     // 121 + 2 quotes
+        {e122, "EEEEEE~1.BMP"},           // 122 + 2 quotes
     };
     const fs::path arguments = visionneuse_.Chemin() / "arguments";
     Visionneuse("printf '%s\\n' \"$@\" > '" + arguments.string() + "'\nexit 0");
@@ -381,8 +384,7 @@ TEST_F(Parcours, TheViewerGetsTheNameWholeOrDoesNotRun) {
         const Catalogue noms = {std::string(1, MarqueRep) + "..", c.nom};
         const essai::Resultat r = Lance("Down,Enter,Up,Esc");
         ASSERT_EQ(r.statut, 0) << r.erreurs;
-        if (c.lancee) EXPECT_EQ(essai::LitFichier(arguments), c.nom + "\n/p\n");
-        else EXPECT_FALSE(fs::exists(arguments));
+        EXPECT_EQ(essai::LitFichier(arguments), c.argument + "\n/p\n");
         EXPECT_TRUE(Montre(3, noms, 1));
         EXPECT_TRUE(Montre(4, noms, 0));
         fs::remove(arguments);
