@@ -96,6 +96,30 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
     }
 }
 
+// Every CP437 letter with an accent (and the ligatures, and ß) sorts
+// beside its base letter, case ignored; names still equal compare by bytes.
+TEST(NomsDos, AccentedLettersSortBesideTheirBaseLetter) {
+    const std::pair<const char*, char> lettres[] = {
+        {"\u00C7", 'c'}, {"\u00FC", 'u'}, {"\u00E9", 'e'}, {"\u00E2", 'a'}, {"\u00E4", 'a'}, {"\u00E0", 'a'},
+        {"\u00E5", 'a'}, {"\u00E7", 'c'}, {"\u00EA", 'e'}, {"\u00EB", 'e'}, {"\u00E8", 'e'}, {"\u00EF", 'i'},
+        {"\u00EE", 'i'}, {"\u00EC", 'i'}, {"\u00C4", 'a'}, {"\u00C5", 'a'}, {"\u00C9", 'e'}, {"\u00E6", 'a'},
+        {"\u00C6", 'a'}, {"\u00F4", 'o'}, {"\u00F6", 'o'}, {"\u00F2", 'o'}, {"\u00FB", 'u'}, {"\u00F9", 'u'},
+        {"\u00FF", 'y'}, {"\u00D6", 'o'}, {"\u00DC", 'u'}, {"\u0192", 'f'}, {"\u00E1", 'a'}, {"\u00ED", 'i'},
+        {"\u00F3", 'o'}, {"\u00FA", 'u'}, {"\u00F1", 'n'}, {"\u00D1", 'n'}, {"\u00DF", 's'},
+    };
+    for (const auto& [utf8, base] : lettres) {
+        const std::string lettre = pc::NettoieNom(reinterpret_cast<const char*>(utf8)).nom;
+        ASSERT_EQ(lettre.size(), 1u) << utf8;
+        const std::string b(1, base), B(1, static_cast<char>(base - 'a' + 'A'));
+        EXPECT_LT(pc::CompareNaturel(b + "a", lettre + "b"), 0) << utf8;
+        EXPECT_LT(pc::CompareNaturel(lettre + "b", B + "c"), 0) << utf8;
+        EXPECT_LT(pc::CompareNaturel(b + "b", lettre + "b"), 0) << utf8;  // equal keys: by bytes
+        EXPECT_LT(pc::CompareNaturel(B + "b", lettre + "b"), 0) << utf8;
+    }
+    EXPECT_LT(pc::CompareNaturel("\x82t\x82", "ezz"), 0);
+    EXPECT_GT(pc::CompareNaturel("\xE0", "a"), 0);  // Greek letters stay after the Latin ones
+}
+
 TEST(Recherche, WildcardsFollowLongFileNameRules) {
     struct Cas {
         const char* motif;

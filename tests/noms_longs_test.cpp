@@ -182,6 +182,56 @@ TEST_F(NomsLongs, EveryHostileNameIsListedOnceAndLeadsToItsOwnEntry) {
     EXPECT_EQ(Hote(), avant);
 }
 
+// Every byte value, names of 1 to 255 bytes and the clashes they make:
+// each listed entry opens its own file or directory by its long name (a
+// directory too deep for DOS by its short path, as the browser enters it)
+// and by its short alias.
+TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
+    std::vector<std::string> fichiers;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '/') fichiers.push_back(std::string(1, static_cast<char>(b)) + "x");
+        if (b != '/' && b != '.') fichiers.emplace_back(1, static_cast<char>(b));
+    }
+    for (const std::size_t n : {3u, 8u, 12u, 13u, 124u, 200u, 254u, 255u}) fichiers.push_back(std::string(n, 'q'));
+    for (const char* c : {"Photo.bmp", "photo.bmp", "PHOTO.BMP", "a?b.bmp", "a*b.bmp", "a_b.bmp", "t.", "t ", "t_",
+                          "longname1.txt", "longname2.txt", "LONGNA~1.TXT", "x\xFF", "x\xFE", "x_"}) {
+        fichiers.emplace_back(c);
+    }
+    const std::vector<std::string> repertoires = {"Dir One", "dir one", "d\xFFir", std::string(255, 'r')};
+    for (std::size_t i = 0; i < fichiers.size(); ++i) dossier_.Fichier(fichiers[i], "file " + std::to_string(i));
+    for (std::size_t i = 0; i < repertoires.size(); ++i) dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
+
+    std::vector<std::pair<std::string, std::string>> entrees;  // long name, alias
+    Chaine motif = "*.*";
+    FicheRecherche f{};
+    for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f)) {
+        entrees.emplace_back(EnChaine(f.cFileName, 255).Texte(), reinterpret_cast<const char*>(f.cAlternateFileName));
+    }
+    ChercheF(f);
+    ASSERT_EQ(entrees.size(), 2 + fichiers.size() + repertoires.size());
+    const auto atteint = [&](const std::string& nom) {
+        const std::string contenu = Contenu(nom);
+        if (contenu.rfind("file ", 0) == 0) return contenu;
+        if (Change(nom) != 0) return "no entry " + nom;
+        const std::string marque = Contenu("marker");
+        Change("..");
+        return marque;
+    };
+    std::set<std::string> atteints;
+    for (std::size_t i = 2; i < entrees.size(); ++i) {
+        const auto& [nom, alias] = entrees[i];
+        Chaine court;
+        CheminCourt(C(nom), court);
+        ASSERT_EQ(ErreurNomsLongs, 0) << nom;
+        EXPECT_EQ(court.Texte().substr(court.Longueur() - alias.size()), alias) << nom;
+        const bool profond = DosTemporaire().size() + 1 + nom.size() > 259;
+        const std::string contenu = atteint(profond ? court.Texte() : nom);
+        EXPECT_TRUE(atteints.insert(contenu).second) << nom << " reaches " << contenu;
+        EXPECT_EQ(atteint(alias), contenu) << nom << " as " << alias;
+    }
+    EXPECT_EQ(atteints.size(), fichiers.size() + repertoires.size());
+}
+
 TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
     for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"}) dossier_.Fichier(f, "12345");
     dossier_.Repertoire("zdir");
