@@ -183,9 +183,8 @@ TEST_F(NomsLongs, EveryHostileNameIsListedOnceAndLeadsToItsOwnEntry) {
 }
 
 // Every byte value, names of 1 to 255 bytes and the clashes they make:
-// each listed entry opens its own file or directory by its long name (a
-// directory too deep for DOS by its short path, as the browser enters it)
-// and by its short alias.
+// each listed entry opens its own file or directory by its long name and
+// by its short alias, which ends its short path.
 TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
     std::vector<std::string> fichiers;
     for (int b = 1; b < 256; ++b) {
@@ -201,6 +200,10 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
     for (std::size_t i = 0; i < fichiers.size(); ++i) dossier_.Fichier(fichiers[i], "file " + std::to_string(i));
     for (std::size_t i = 0; i < repertoires.size(); ++i) dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
 
+    // A drive of its own: the aliases above it would change as other
+    // tests come and go in the host's temporary folder.
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
     std::vector<std::pair<std::string, std::string>> entrees;  // long name, alias
     Chaine motif = "*.*";
     FicheRecherche f{};
@@ -208,7 +211,7 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
         entrees.emplace_back(EnChaine(f.cFileName, 255).Texte(), reinterpret_cast<const char*>(f.cAlternateFileName));
     }
     ChercheF(f);
-    ASSERT_EQ(entrees.size(), 2 + fichiers.size() + repertoires.size());
+    ASSERT_EQ(entrees.size(), fichiers.size() + repertoires.size());
     const auto atteint = [&](const std::string& nom) {
         const std::string contenu = Contenu(nom);
         if (contenu.rfind("file ", 0) == 0) return contenu;
@@ -218,14 +221,12 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
         return marque;
     };
     std::set<std::string> atteints;
-    for (std::size_t i = 2; i < entrees.size(); ++i) {
-        const auto& [nom, alias] = entrees[i];
+    for (const auto& [nom, alias] : entrees) {
         Chaine court;
         CheminCourt(C(nom), court);
         ASSERT_EQ(ErreurNomsLongs, 0) << nom;
         EXPECT_EQ(court.Texte().substr(court.Longueur() - alias.size()), alias) << nom;
-        const bool profond = DosTemporaire().size() + 1 + nom.size() > 259;
-        const std::string contenu = atteint(profond ? court.Texte() : nom);
+        const std::string contenu = atteint(nom);
         EXPECT_TRUE(atteints.insert(contenu).second) << nom << " reaches " << contenu;
         EXPECT_EQ(atteint(alias), contenu) << nom << " as " << alias;
     }
@@ -409,23 +410,23 @@ TEST_F(NomsLongs, LongCurrentDirectoriesKeepTheirFinalBackslash) {
 TEST_F(NomsLongs, ADirectoryTooDeepForDosIsRefusedButItsShortPathIsNot) {
     const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
     dossier_.Fichier(a + "/" + b + "/" + c + "/marker.bmp");
-    pc::Configuration profond;
+    pc::Configuration profond;  // far past the limit through C:
     profond.repertoire = (dossier_.Chemin() / a / b / c).string();
     EXPECT_THROW(Demarre(profond), std::invalid_argument);
-    pc::Configuration parent;
+    pc::Configuration parent;  // on a drive of its own, whose aliases other tests cannot change
+    parent.montages.emplace_back("E:", dossier_.Chemin().string());
     parent.repertoire = (dossier_.Chemin() / a / b).string();
     Demarre(parent);
     const std::string avant = Rep();
-    EXPECT_EQ(avant, DosTemporaire() + "\\" + a + "\\" + b + "\\");
+    EXPECT_EQ(avant, "E:\\" + a + "\\" + b + "\\");
     EXPECT_EQ(Change(c), 0x03);  // the target would be too long
     EXPECT_EQ(Rep(), avant);
     Chaine court;
     CheminCourt(C(c), court);
     ASSERT_EQ(ErreurNomsLongs, 0);
-    EXPECT_EQ(court.Texte().substr(court.Longueur() - 9), "\\CCCCCC~1");
+    EXPECT_EQ(court.Texte(), "E:\\AAAAAA~1\\BBBBBB~1\\CCCCCC~1");
     ASSERT_EQ(Change(court.Texte()), 0);
-    EXPECT_EQ(Rep().size(), court.Longueur() + 1u);  // the short path, as spelt by the names found
-    EXPECT_EQ(Rep().substr(Rep().size() - 10), "\\CCCCCC~1\\");
+    EXPECT_EQ(Rep(), "E:\\AAAAAA~1\\BBBBBB~1\\CCCCCC~1\\");
     EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{".", "..", "marker.bmp"}));
     ASSERT_EQ(Change(".."), 0);
     EXPECT_EQ(Liste("c*"), (std::vector<std::string>{c}));
