@@ -241,7 +241,7 @@ uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque,
     Destination destination;
     if (erreur == 0) erreur = Atteint(chemin, destination);
     if (erreur != 0) return erreur == 0x02 ? 0x03 : erreur;
-    auto liste = listes_.Lit(destination.hote, erreur);
+    auto liste = listes_.Lit(destination.hote, erreur, true);
     if (!liste) return erreur;
     return recherches_.Premiere(std::move(liste), !destination.racine, motif, masque, f, poignee);
 }

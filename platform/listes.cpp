@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "noms_dos.h"
@@ -140,11 +141,16 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
     return chemin;
 }
 
-Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types)
+// The facts and the aliases are other fields of the entries.
+Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
+             bool recherche)
     : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()), noms_(std::move(hotes)) {
     LitMontage();
     Range(Vues(noms_, types.size()), types);
+    std::thread lecture;
+    if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
     DonneAlias();
+    if (lecture.joinable()) lecture.join();
 }
 
 // The entries in natural order of their DOS names, and their names in a
@@ -280,7 +286,7 @@ std::size_t Liste::ParNomHote(std::string_view nom) const {
     return PasDEntree;
 }
 
-std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& erreur) {
+std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& erreur, bool recherche) {
     struct stat st;
     if (stat(chemin.c_str(), &st) != 0) {
         erreur = ErreurListe(errno);
@@ -310,7 +316,7 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         if (descripteur >= 0) close(descripteur);
         return nullptr;
     }
-    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types);
+    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types, recherche);
     if (identifie) {
         liste->identite = IdentiteDe(ouvert);
         liste->sure = Sure(liste->identite, lecture);

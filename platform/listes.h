@@ -70,8 +70,10 @@ struct IdentiteRepertoire {
 class Liste {
 public:
     // The listing of the directory open as descripteur, which it keeps:
-    // its names, each followed by a zero, and their dirent types.
-    Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types);
+    // its names, each followed by a zero, and their dirent types. For a
+    // search, the facts are read while the aliases are made.
+    Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
+          bool recherche);
     ~Liste();
     Liste(const Liste&) = delete;
     Liste& operator=(const Liste&) = delete;
@@ -124,8 +126,9 @@ std::string JointHote(const std::string& repertoire, std::string_view nom);
 class CacheListes {
 public:
     // The listing of a host directory, or nullptr with a DOS error code
-    // (03h, or 05h when it may not be read).
-    std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur);
+    // (03h, or 05h when it may not be read); read for a search or to walk
+    // a path.
+    std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
 
 private:
     struct Gardee {
