@@ -120,6 +120,23 @@ TEST(NomsDos, AccentedLettersSortBesideTheirBaseLetter) {
     EXPECT_GT(pc::CompareNaturel("\xE0", "a"), 0);  // Greek letters stay after the Latin ones
 }
 
+// A listing long enough to be sorted in parallel runs gives the order of
+// a plain sort.
+TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
+    std::vector<std::string> noms;
+    uint32_t graine = 12345;
+    const auto hasard = [&graine] { return graine = graine * 1103515245u + 12345u; };
+    const char* debuts[] = {"img", "IMG", "\x82t\x82", "ete", "a", "", "z9", "0"};
+    for (int i = 0; i < 150'000; ++i) {
+        noms.push_back(debuts[hasard() % 8] + std::to_string(hasard() % 5000) + (hasard() % 3 == 0 ? ".bmp" : ""));
+    }
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
+    std::vector<std::string> attendu = noms;
+    std::sort(attendu.begin(), attendu.end(), [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    ASSERT_EQ(ordre.size(), noms.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
+}
+
 TEST(Recherche, WildcardsFollowLongFileNameRules) {
     struct Cas {
         const char* motif;

@@ -233,6 +233,31 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
     EXPECT_EQ(atteints.size(), fichiers.size() + repertoires.size());
 }
 
+// A directory long enough to be read in parallel: every entry once, in
+// natural order, with its own facts and alias.
+TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
+    constexpr int Nombre = 12'000;
+    std::vector<int> taille(Nombre);  // made in a scrambled order, each its own size
+    for (int i = 0; i < Nombre; ++i) {
+        taille[i * 7919 % Nombre] = i % 5;
+        dossier_.Fichier("f" + std::to_string(i * 7919 % Nombre) + "-long name.txt", std::string(i % 5, 'x'));
+    }
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
+    Chaine motif = "*.*";
+    FicheRecherche f{};
+    int n = 0;
+    std::set<std::string> alias;
+    for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f), ++n) {
+        const std::string attendu = "f" + std::to_string(n) + "-long name.txt";
+        ASSERT_EQ(EnChaine(f.cFileName, 255).Texte(), attendu);
+        ASSERT_EQ(f.nFileSizeLow, static_cast<uint32_t>(taille[n])) << attendu;
+        EXPECT_TRUE(alias.insert(reinterpret_cast<const char*>(f.cAlternateFileName)).second) << attendu;
+    }
+    ChercheF(f);
+    EXPECT_EQ(n, Nombre);
+}
+
 TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
     for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"}) dossier_.Fichier(f, "12345");
     dossier_.Repertoire("zdir");
