@@ -258,6 +258,24 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     EXPECT_EQ(n, Nombre);
 }
 
+// Accented names sit beside their base letter, not after z.
+TEST_F(NomsLongs, AccentedNamesAreListedBesideTheirBaseLetter) {
+    for (const char* f : {"zoo.bmp", "\xC3\xA9t\xC3\xA9.bmp", "ete.bmp", "\xC3\x89t\xC3\xA9.bmp", "eau.bmp", "ezz.bmp",
+                          "\xC3\xA7" "a.bmp", "cb.bmp", "na.bmp", "\xC3\xB1u.bmp", "nz.bmp", "\xC3\xA0 1.bmp", "b.bmp"}) {
+        dossier_.Fichier(f, f);
+    }
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
+    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{"\x85 1.bmp", "b.bmp", "\x87" "a.bmp", "cb.bmp", "eau.bmp",
+                                                      "ete.bmp", "\x82t\x82.bmp", "\x90t\x82.bmp", "ezz.bmp", "na.bmp",
+                                                      "\xA4u.bmp", "nz.bmp", "zoo.bmp"}));
+    // Each still opens by its own name, letter case aside.
+    EXPECT_EQ(Contenu("ETE.BMP"), "ete.bmp");
+    EXPECT_EQ(Contenu("\x82T\x82.BMP"), "\xC3\xA9t\xC3\xA9.bmp");
+    EXPECT_EQ(Contenu("\x90t\x82.bmp"), "\xC3\x89t\xC3\xA9.bmp");
+    EXPECT_EQ(Contenu("\x90T\x90.BMP"), "error 2");  // DOS folds no accent: ÉtÉ is not Été
+}
+
 TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
     for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"}) dossier_.Fichier(f, "12345");
     dossier_.Repertoire("zdir");
