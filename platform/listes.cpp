@@ -309,9 +309,9 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     std::string noms;
     std::vector<unsigned char> types;
     const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
-    // Offsets in the block are 32-bit; a DOS name has at most 12 bytes more
-    // than its host name.
-    if (!lus || noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
+    // Offsets in the block are 32-bit: it holds each host name with its
+    // zero and at most one DOS name, of at most 11 bytes more.
+    if (!lus || 2 * noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
         erreur = lus ? 0x08 : ErreurListe(errno);
         if (descripteur >= 0) close(descripteur);
         return nullptr;
