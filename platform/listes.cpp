@@ -209,35 +209,43 @@ void Liste::LitMontage() {
 
 const FaitsEntree& Liste::Apercu(std::size_t i) { return entrees_[i].typeConnu ? entrees_[i].faits : Faits(i); }
 
-const FaitsEntree& Liste::Faits(std::size_t i) {
+const FaitsEntree& Liste::Faits(std::size_t i) { return Renseigne(i, descripteur_); }
+
+const FaitsEntree& Liste::Renseigne(std::size_t i, int repertoire) {
     EntreeListe& e = entrees_[i];
     if (!e.renseignee) {
-        e.faits = FaitsDe(Hote(i).data(), Hote(i).front() == '.');
+        e.faits = FaitsDe(Hote(i).data(), Hote(i).front() == '.', repertoire);
         e.typeConnu = e.renseignee = true;
     }
     return e.faits;
 }
 
+// Each thread reads through a descriptor of its own: threads that share
+// one contend for its reference count in the kernel.
 void Liste::PrepareRecherche() {
     if (toutRenseigne_ || entrees_.size() < EntreesEnParallele) return;
     toutRenseigne_ = true;
     ParTranches(entrees_.size(), EntreesParFil, [this](std::size_t debut, std::size_t fin) {
-        for (std::size_t i = debut; i < fin; ++i) Faits(i);
+        const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
+        if (propre >= 0) close(propre);
     });
 }
 
+FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const { return FaitsDe(nom, cache, descripteur_); }
+
 // Links followed; not present when the entry is gone or is neither a file
 // nor a directory.
-FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const {
+FaitsEntree Liste::FaitsDe(const char* nom, bool cache, int repertoire) const {
     FaitsEntree f;
     struct statx st;
-    if (statx(descripteur_, nom, AT_NO_AUTOMOUNT, MasqueFaits, &st) != 0 ||
+    if (statx(repertoire, nom, AT_NO_AUTOMOUNT, MasqueFaits, &st) != 0 ||
         !(S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode))) {
         return f;
     }
     f.present = true;
     f.attributs = Attributs(S_ISDIR(st.stx_mode), cache);
-    if (!Ecrivable(nom, st)) f.attributs |= attribut::LectureSeule;
+    if (!Ecrivable(nom, st, repertoire)) f.attributs |= attribut::LectureSeule;
     f.taille = S_ISREG(st.stx_mode) ? st.stx_size : 0;
     f.ecriture = EnTemps(st.stx_mtime);
     f.acces = EnTemps(st.stx_atime);
@@ -247,13 +255,13 @@ FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const {
 // Whether the user may write the entry. The owner's write bit answers alone
 // where nothing else may refuse (the directory's own writable mount, not
 // immutable); otherwise the kernel answers.
-bool Liste::Ecrivable(const char* nom, const struct statx& st) const {
+bool Liste::Ecrivable(const char* nom, const struct statx& st, int repertoire) const {
     const bool memeMontage = montage_ != 0 && (st.stx_mask & STATX_MNT_ID) != 0 && st.stx_mnt_id == montage_;
     const bool immuable = (st.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
     if (montageEcrivable_ && memeMontage && !immuable && st.stx_uid == utilisateur_ && (st.stx_mode & S_IWUSR) != 0) {
         return true;
     }
-    return faccessat(descripteur_, nom, W_OK, 0) == 0;
+    return faccessat(repertoire, nom, W_OK, 0) == 0;
 }
 
 // Entries are in the order of their natural keys; names that DOS takes

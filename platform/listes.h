@@ -108,7 +108,10 @@ private:
     void LitMontage();
     void Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types);
     void DonneAlias();
-    bool Ecrivable(const char* nom, const struct statx& st) const;
+    // Through the directory open as repertoire.
+    const FaitsEntree& Renseigne(std::size_t i, int repertoire);
+    FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;
+    bool Ecrivable(const char* nom, const struct statx& st, int repertoire) const;
 
     std::string chemin_;
     int descripteur_;

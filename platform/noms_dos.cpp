@@ -433,6 +433,15 @@ PartiesAlias DecoupeAlias(std::string_view nom) {
     return p;
 }
 
+// The first two characters of the base and the extension, with their
+// lengths, in one number.
+uint64_t Famille(const PartiesAlias& p) {
+    uint64_t famille = std::min<std::size_t>(p.base.size(), 2) << 8 | p.extension.size();
+    for (std::size_t i = 0; i < std::min<std::size_t>(p.base.size(), 2); ++i) famille = famille << 8 | static_cast<uint8_t>(p.base[i]);
+    for (const char c : p.extension) famille = famille << 8 | static_cast<uint8_t>(c);
+    return famille;
+}
+
 std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
     char chiffres[16];
     char* fin = std::to_chars(chiffres, chiffres + sizeof chiffres, numero).ptr;
@@ -460,11 +469,11 @@ std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
     }
     // One count for the bases that share their first two characters (all
     // that a long count leaves of them) and their extension.
-    std::unordered_map<std::string, unsigned> suivants;
+    std::unordered_map<uint64_t, unsigned> suivants;
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (alias[i].longueur != 0) continue;
         const PartiesAlias parties = DecoupeAlias(noms[i]);
-        unsigned& numero = suivants[parties.base.substr(0, 2) + "." + parties.extension];
+        unsigned& numero = suivants[Famille(parties)];
         do pose(i, AliasNumerote(parties, ++numero));
         while (pris.Porteur(alias[i].Vue(), i) != i);
     }
