@@ -1,22 +1,24 @@
-// ChercheNoms on 100,000 entries that are not images, and on 100,000 .bmp
-// files (the capacity stop), against `ls -1 -f` and `ls -1` of the same
-// directories.
+// Entering a directory, whole process: `vizlot --headless` on a directory
+// (list drawn, then Esc) against `ls -1` of the same directory, runs
+// interleaved, for 100,000 and 1,000,000 entries of three kinds. Prints the
+// median times, their ratio, and the peak resident memory of each, with
+// vizlot's above its base (an empty directory) per entry.
+//
+// Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
+// The directories are made once and reused while they are complete.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "Catalogue.h"
-#include "Programme.h"
-#include "Vesa2.h"
-#include "frontal.h"
-#include "machine.h"
 
 extern char** environ;
 
@@ -24,87 +26,129 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int NombreEntrees = 100000;
+// A 1x1 24-bit BMP.
+constexpr unsigned char PetitBmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0,
+                                        1,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0,
+                                        0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0};
 
-// Answers every key read (the capacity stop waits for one) with Enter.
-class ToujoursEntree : public pc::Frontal {
-public:
-    uint16_t AttendTouche(pc::Machine&) override { return 0x1C0D; }
+enum class Genre { Autres, Bmp, Melange };
+
+struct Cas {
+    Genre genre;
+    int nombre;
+    const char* nom;
 };
 
-void Remplit(const fs::path& dossier, const char* extension) {
-    fs::create_directories(dossier);
-    for (int i = 0; i < NombreEntrees; ++i) {
-        const fs::path p = dossier / ("image" + std::to_string(i) + extension);
-        close(open(p.c_str(), O_CREAT | O_WRONLY, 0644));
+// Entry i of a directory of the given kind: a directory, a small image or
+// another file (empty).
+void CreeEntree(int dossier, Genre genre, int i) {
+    const bool repertoire = genre == Genre::Melange && i % 100 == 0;
+    const bool image = genre == Genre::Bmp || (genre == Genre::Melange && i % 100 == 1);
+    const std::string nom = (repertoire ? "dossier" : image ? "image" : "notes") + std::to_string(i) +
+                            (repertoire ? "" : image ? ".bmp" : ".txt");
+    if (repertoire) {
+        mkdirat(dossier, nom.c_str(), 0755);
+        return;
     }
+    const int f = openat(dossier, nom.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (f < 0) return;
+    if (image && write(f, PetitBmp, sizeof PetitBmp) != static_cast<ssize_t>(sizeof PetitBmp)) std::perror("write");
+    close(f);
 }
 
-template <typename F>
-double Mesure(F&& f, int repetitions) {
-    const auto debut = std::chrono::steady_clock::now();
-    for (int i = 0; i < repetitions; ++i) f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count() / repetitions;
+// The directory of a case, made unless a previous run completed it.
+fs::path Prepare(const fs::path& racine, const Cas& c) {
+    const fs::path chemin = racine / c.nom;
+    const fs::path fini = racine / (std::string(c.nom) + ".complet");
+    if (fs::exists(fini)) return chemin;
+    std::fprintf(stderr, "making %s (%d entries)...\n", chemin.c_str(), c.nombre);
+    fs::remove_all(chemin);
+    fs::create_directories(chemin);
+    const int dossier = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < c.nombre; ++i) CreeEntree(dossier, c.genre, i);
+    close(dossier);
+    close(open(fini.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    return chemin;
 }
 
-// ls run directly (no shell), its output thrown away.
-void Ls(const fs::path& dossier, const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"ls"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.push_back(dossier.string());
+struct Passage {
+    double ms = 0;
+    long rssKo = 0;
+    int statut = -1;
+};
+
+// Runs a program directly (no shell), its output thrown away.
+Passage Lance(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
+    std::vector<std::string> copie = arguments;
+    for (std::string& a : copie) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    if (posix_spawnp(&pid, "ls", &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Passage p;
+    const auto debut = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        rusage usage{};
+        int statut = 0;
+        wait4(pid, &statut, 0, &usage);
+        p.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+        p.rssKo = usage.ru_maxrss;
+        p.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
+    return p;
 }
 
-double MesureLs(const fs::path& dossier, const std::vector<std::string>& options) {
-    return Mesure([&] { Ls(dossier, options); }, 5);
+double Mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::string Compare(const char* titre, const fs::path& dossier) {
-    pc::Configuration configuration;
-    configuration.repertoire = dossier.string();
-    pc::Machine machine(configuration);
-    ToujoursEntree frontal;
-    machine.Relie(&frontal);
-    pc::Installe(&machine);
-    DemarreUnites();
-    // The first scan reads and sorts the directory; later scans reuse it.
-    const double premier = Mesure(ChercheNoms, 1);
-    const double suivants = Mesure(ChercheNoms, 5);
-    const double lsF = MesureLs(dossier, {"-1", "-f"});
-    const double ls = MesureLs(dossier, {"-1"});
-    char ligne[512];
-    std::snprintf(ligne, sizeof ligne,
-                  "%-26s (%3u kept) ChercheNoms first %8.2f ms, again %8.2f ms | ls -1 -f %7.2f ms | ls -1 %7.2f ms | "
-                  "ratios to ls -1 -f: first %.2f, again %.2f; to ls -1: first %.2f, again %.2f\n",
-                  titre, NbNoms, premier, suivants, lsF, ls, premier / lsF, suivants / lsF, premier / ls, suivants / ls);
-    pc::Installe(nullptr);
-    return ligne;
+std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& dossier) {
+    // A capacity stop takes the first Esc; the list then takes the second.
+    return {binaire, "--headless", "--keys", "Esc,Esc", dossier.string()};
+}
+
+// Alternates the two programs, A B A B, and prints the medians.
+void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, long baseKo) {
+    const int tours = c.nombre >= 1'000'000 ? 3 : 5;
+    std::vector<double> v, l;
+    long rssV = 0, rssL = 0;
+    int statut = 0;
+    for (int t = 0; t < tours; ++t) {
+        const Passage a = Lance(Vizlot(binaire, dossier));
+        const Passage b = Lance({"ls", "-1", dossier.string()});
+        v.push_back(a.ms);
+        l.push_back(b.ms);
+        rssV = std::max(rssV, a.rssKo);
+        rssL = std::max(rssL, b.rssKo);
+        statut = std::max(statut, a.statut);
+    }
+    const double mv = Mediane(v), ml = Mediane(l);
+    std::printf("%-22s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | peak RSS vizlot %7.1f MiB  ls %7.1f MiB  "
+                "ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
+                c.nom, mv, ml, mv / ml, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
+                (rssV - baseKo) * 1024.0 / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
+    std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
-    const fs::path racine = fs::temp_directory_path() / ("vizlot-bench-" + std::to_string(getpid()));
-    Remplit(racine / "autres", ".txt");
-    Remplit(racine / "bmp", ".bmp");
-    // The system writes on standard output (the mode line, the capacity
-    // message): keep it out of the figures.
-    std::fflush(stdout);
-    const int sortie = dup(STDOUT_FILENO);
-    const int nul = open("/dev/null", O_WRONLY);
-    dup2(nul, STDOUT_FILENO);
-    const std::string autres = Compare("100,000 non-image entries", racine / "autres");
-    const std::string bmp = Compare("100,000 .bmp files", racine / "bmp");
-    dup2(sortie, STDOUT_FILENO);
-    std::printf("%s%s", autres.c_str(), bmp.c_str());
-    fs::remove_all(racine);
+int main(int argc, char** argv) {
+    const fs::path racine = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vizlot-bench-noms";
+    const std::string binaire = (fs::read_symlink("/proc/self/exe").parent_path() / "vizlot").string();
+    const Cas cas[] = {
+        {Genre::Autres, 100'000, "100k-non-images"}, {Genre::Bmp, 100'000, "100k-bmp"},
+        {Genre::Melange, 100'000, "100k-mixed"},     {Genre::Autres, 1'000'000, "1M-non-images"},
+        {Genre::Bmp, 1'000'000, "1M-bmp"},           {Genre::Melange, 1'000'000, "1M-mixed"},
+    };
+    fs::create_directories(racine / "vide");
+    long baseKo = 0;
+    for (int i = 0; i < 3; ++i) baseKo = std::max(baseKo, Lance(Vizlot(binaire, racine / "vide")).rssKo);
+    std::printf("vizlot base (empty directory): peak RSS %.1f MiB\n", baseKo / 1024.0);
+    for (const Cas& c : cas) Compare(binaire, Prepare(racine, c), c, baseKo);
     return 0;
 }

@@ -34,9 +34,22 @@ bool ContientEspace(const Chaine& nom) {
     return false;
 }
 
+// The last component of a path.
+Chaine DernierNom(const Chaine& chemin) {
+    int i = chemin.Longueur();
+    while (i > 0 && chemin.Car(i) != '\\') --i;
+    return chemin.Fin(i + 1);
+}
+
+// The current directory's path with the name appended, where it fits
+// whole; otherwise ".." by its relative name and another directory by its
+// short path, so that the change never goes to a cut path.
 void EntreRepertoire(const Chaine& entree) {
+    const Chaine nom = entree.Fin(2);
     RepActuel(0, Tampon);
-    Tampon = Tampon + entree.Fin(2);
+    if (Tampon.Longueur() < 255 && Tampon.Longueur() + nom.Longueur() <= 255) Tampon = Tampon + nom;
+    else if (nom == Chaine("..")) Tampon = nom;
+    else CheminCourt(nom, Tampon);
     ChangeRep(Tampon);
     ChercheNoms();
     EffaceEcran(0);
@@ -126,9 +139,15 @@ void OuvreChoix() {
 }
 
 void LanceVisionneuse(Chaine nom) {
-    const Chaine queue = QueueCommande(nom);
-    // A name that does not fit is not given to the viewer; the cells are
+    Chaine queue = QueueCommande(nom);
+    // A name that does not fit goes by its short name, which the viewer
+    // opens in the same directory. Without one, nothing runs; the cells are
     // left plain, as after a run, for the key loop to highlight.
+    if (queue.Longueur() == 0) {
+        Chaine court;
+        CheminCourt(nom, court);
+        if (court.Longueur() > 0) queue = QueueCommande(DernierNom(court));
+    }
     if (queue.Longueur() == 0) {
         DessineNoms();
         return;

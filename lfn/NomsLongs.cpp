@@ -1,5 +1,7 @@
 #include "NomsLongs.h"
 
+#include <algorithm>
+
 #include "Conversion.h"
 #include "Sortie.h"
 #include "plateforme.h"
@@ -14,8 +16,10 @@ using plateforme::Registres;
 constexpr uint16_t PlaceChemin = 0x000;  // a path or a pattern, 256 bytes
 constexpr uint16_t PlaceFiche = 0x100;   // the find record, 320 bytes
 constexpr uint16_t PlaceRep = 0x280;     // a current directory, 260 bytes
+constexpr uint16_t PlaceCourt = 0x400;   // a short path, 261 bytes
 
 constexpr uint16_t TailleRep = 260;
+constexpr uint16_t TailleCourt = 261;
 constexpr uint8_t LimiteRep = 252;
 constexpr uint16_t PasDeNomsLongs = 0x7100;
 
@@ -131,6 +135,25 @@ void ChangeRep(Chaine& chemin) {
     AvecChemin(r, chemin);
     plateforme::Interruption(0x21, r);
     if (r.retenue()) ErreurNomsLongs = r.al();
+}
+
+void CheminCourt(const Chaine& chemin, Chaine& court) {
+    Chaine texte = chemin;
+    EnAsciiz(texte);
+    Registres r = Appel71(0x7160);
+    r.cl(0x01);
+    r.ch(0x00);
+    AvecChemin(r, texte);
+    r.si(r.dx());
+    r.es(Transfert(PlaceCourt).segment);
+    r.di(Transfert(PlaceCourt).offset);
+    plateforme::Interruption(0x21, r);
+    court = Chaine{};
+    ErreurNomsLongs = r.retenue() ? r.al() : 0;
+    if (ErreurNomsLongs != 0) return;
+    uint8_t recu[TailleCourt];
+    plateforme::CopieDepuisTransfert(PlaceCourt, recu, sizeof recu);
+    if (std::find(recu, recu + 256, 0) != recu + 256) court = EnChaine(recu, 255);  // else too long to hold
 }
 
 // DOS writes the current directory into the transfer buffer, which is

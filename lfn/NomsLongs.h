@@ -53,6 +53,10 @@ void RepActuel(uint8_t lecteur, Chaine& rep);
 // the drive cannot be selected.
 void ChangeRep(Chaine& chemin);
 
+// The short form of a path (every component its 8.3 alias), with drive,
+// as DOS gives it; empty on failure.
+void CheminCourt(const Chaine& chemin, Chaine& court);
+
 // Start-up check: without long-file-name support, three lines on standard
 // output and exit code 2.
 void InitialiseNomsLongs();

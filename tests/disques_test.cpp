@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using essai::AvecMachine;
 
+std::vector<std::string_view> Vues(const std::vector<std::string>& noms) { return {noms.begin(), noms.end()}; }
+
 TEST(NomsDos, EachHostNameTakesAValidDosForm) {
     struct Cas {
         std::string hote, dos;
@@ -67,8 +69,8 @@ TEST(NomsDos, ClashesGetANumberBeforeTheExtensionWhateverTheListingOrder) {
     for (const auto& [hote, dos] : attendus) hotes.push_back(hote);
     for (int tour = 0; tour < 3; ++tour) {
         std::rotate(hotes.begin(), hotes.begin() + 4, hotes.end());
-        const std::vector<std::string> noms = pc::AttribueNoms(hotes);
-        for (std::size_t i = 0; i < hotes.size(); ++i) EXPECT_EQ(noms[i], attendus.at(hotes[i])) << hotes[i];
+        const pc::NomsDos dos = pc::AttribueNoms(Vues(hotes));
+        for (std::size_t i = 0; i < hotes.size(); ++i) EXPECT_EQ(dos.noms[i], attendus.at(hotes[i])) << hotes[i];
     }
 }
 
@@ -78,6 +80,7 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         {"A", "b"},        {"a", "B"},          {"B", "b"},         {"abc", "abcd"},
         {"img", "img1"},   {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
         {"x 1", "x1"},     {"x10", "x_"},       {"x-", "x00"},  // digits against other characters
+        {"0", "000"},      {"a0b", "a00b1"},    {"9", "0010"},  // zeros alone and leading
     };
     std::vector<std::string> noms;
     for (const auto& [a, b] : avant) {
@@ -86,11 +89,52 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         noms.insert(noms.end(), {b, a});
     }
     EXPECT_EQ(pc::CompareNaturel("same", "same"), 0);
-    const std::vector<std::size_t> ordre = pc::OrdreNaturel(noms);
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
     for (std::size_t k = 1; k < ordre.size(); ++k) {
         const std::string &a = noms[ordre[k - 1]], &b = noms[ordre[k]];
         EXPECT_LE(pc::CompareNaturel(a, b), 0) << a << " " << b;
     }
+}
+
+// Every CP437 letter with an accent (and the ligatures, and ß) sorts
+// beside its base letter, case ignored; names still equal compare by bytes.
+TEST(NomsDos, AccentedLettersSortBesideTheirBaseLetter) {
+    const std::pair<const char*, char> lettres[] = {
+        {"\u00C7", 'c'}, {"\u00FC", 'u'}, {"\u00E9", 'e'}, {"\u00E2", 'a'}, {"\u00E4", 'a'}, {"\u00E0", 'a'},
+        {"\u00E5", 'a'}, {"\u00E7", 'c'}, {"\u00EA", 'e'}, {"\u00EB", 'e'}, {"\u00E8", 'e'}, {"\u00EF", 'i'},
+        {"\u00EE", 'i'}, {"\u00EC", 'i'}, {"\u00C4", 'a'}, {"\u00C5", 'a'}, {"\u00C9", 'e'}, {"\u00E6", 'a'},
+        {"\u00C6", 'a'}, {"\u00F4", 'o'}, {"\u00F6", 'o'}, {"\u00F2", 'o'}, {"\u00FB", 'u'}, {"\u00F9", 'u'},
+        {"\u00FF", 'y'}, {"\u00D6", 'o'}, {"\u00DC", 'u'}, {"\u0192", 'f'}, {"\u00E1", 'a'}, {"\u00ED", 'i'},
+        {"\u00F3", 'o'}, {"\u00FA", 'u'}, {"\u00F1", 'n'}, {"\u00D1", 'n'}, {"\u00DF", 's'},
+    };
+    for (const auto& [utf8, base] : lettres) {
+        const std::string lettre = pc::NettoieNom(reinterpret_cast<const char*>(utf8)).nom;
+        ASSERT_EQ(lettre.size(), 1u) << utf8;
+        const std::string b(1, base), B(1, static_cast<char>(base - 'a' + 'A'));
+        EXPECT_LT(pc::CompareNaturel(b + "a", lettre + "b"), 0) << utf8;
+        EXPECT_LT(pc::CompareNaturel(lettre + "b", B + "c"), 0) << utf8;
+        EXPECT_LT(pc::CompareNaturel(b + "b", lettre + "b"), 0) << utf8;  // equal keys: by bytes
+        EXPECT_LT(pc::CompareNaturel(B + "b", lettre + "b"), 0) << utf8;
+    }
+    EXPECT_LT(pc::CompareNaturel("\x82t\x82", "ezz"), 0);
+    EXPECT_GT(pc::CompareNaturel("\xE0", "a"), 0);  // Greek letters stay after the Latin ones
+}
+
+// A listing long enough to be sorted in parallel runs gives the order of
+// a plain sort.
+TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
+    std::vector<std::string> noms;
+    uint32_t graine = 12345;
+    const auto hasard = [&graine] { return graine = graine * 1103515245u + 12345u; };
+    const char* debuts[] = {"img", "IMG", "\x82t\x82", "ete", "a", "", "z9", "0"};
+    for (int i = 0; i < 150'000; ++i) {
+        noms.push_back(debuts[hasard() % 8] + std::to_string(hasard() % 5000) + (hasard() % 3 == 0 ? ".bmp" : ""));
+    }
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
+    std::vector<std::string> attendu = noms;
+    std::sort(attendu.begin(), attendu.end(), [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    ASSERT_EQ(ordre.size(), noms.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
 }
 
 TEST(Recherche, WildcardsFollowLongFileNameRules) {
@@ -124,7 +168,9 @@ TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
                                            ".profile", "a+b.c", "SHORTN~1.TXT", "shortname.txt"};
     const std::vector<std::string> attendus = {"LONGFI~1.JPE", "LONGFI~2.JPE", "SHORT.TXT",    "SHORT2.TXT",
                                                "PROFIL~1",     "A_B~1.C",      "SHORTN~1.TXT", "SHORTN~2.TXT"};
-    EXPECT_EQ(pc::AttribueAlias(noms), attendus);
+    std::vector<std::string> alias;
+    for (const pc::Alias& a : pc::AttribueAlias(Vues(noms))) alias.emplace_back(a.Vue());
+    EXPECT_EQ(alias, attendus);
 }
 
 class Montages : public AvecMachine {

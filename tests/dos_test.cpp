@@ -258,4 +258,20 @@ TEST_F(Exec, StartErrorsAreDosCodes) {
     }
 }
 
+// The program runs in the host directory of the DOS current directory;
+// when that directory is gone, nothing runs and the error is 03h.
+TEST_F(Exec, AProgramRunsInTheCurrentDirectoryOrNotAtAll) {
+    dossier_.Repertoire("ici");
+    ASSERT_EQ(M().LesDisques().ChangeRepertoire("ici"), 0);
+    const fs::path sortie = dossier_.Chemin() / "bin/args.out";
+    ASSERT_FALSE(Execute("X:\\ARGS", "").retenue());
+    EXPECT_EQ(essai::LitFichier(sortie), (fs::weakly_canonical(dossier_.Chemin()) / "ici").string() + "\n");
+    fs::remove(sortie);
+    fs::remove(dossier_.Chemin() / "ici");
+    const Registres r = Execute("X:\\ARGS", "");
+    EXPECT_TRUE(r.retenue());
+    EXPECT_EQ(r.ax(), 0x03);
+    EXPECT_FALSE(fs::exists(sortie));
+}
+
 }  // namespace

@@ -182,6 +182,100 @@ TEST_F(NomsLongs, EveryHostileNameIsListedOnceAndLeadsToItsOwnEntry) {
     EXPECT_EQ(Hote(), avant);
 }
 
+// Every byte value, names of 1 to 255 bytes and the clashes they make:
+// each listed entry opens its own file or directory by its long name and
+// by its short alias, which ends its short path.
+TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
+    std::vector<std::string> fichiers;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '/') fichiers.push_back(std::string(1, static_cast<char>(b)) + "x");
+        if (b != '/' && b != '.') fichiers.emplace_back(1, static_cast<char>(b));
+    }
+    for (const std::size_t n : {3u, 8u, 12u, 13u, 124u, 200u, 254u, 255u}) fichiers.push_back(std::string(n, 'q'));
+    for (const char* c : {"Photo.bmp", "photo.bmp", "PHOTO.BMP", "a?b.bmp", "a*b.bmp", "a_b.bmp", "t.", "t ", "t_",
+                          "longname1.txt", "longname2.txt", "LONGNA~1.TXT", "x\xFF", "x\xFE", "x_"}) {
+        fichiers.emplace_back(c);
+    }
+    const std::vector<std::string> repertoires = {"Dir One", "dir one", "d\xFFir", std::string(255, 'r')};
+    for (std::size_t i = 0; i < fichiers.size(); ++i) dossier_.Fichier(fichiers[i], "file " + std::to_string(i));
+    for (std::size_t i = 0; i < repertoires.size(); ++i) dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
+
+    // A drive of its own: the aliases above it would change as other
+    // tests come and go in the host's temporary folder.
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
+    std::vector<std::pair<std::string, std::string>> entrees;  // long name, alias
+    Chaine motif = "*.*";
+    FicheRecherche f{};
+    for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f)) {
+        entrees.emplace_back(EnChaine(f.cFileName, 255).Texte(), reinterpret_cast<const char*>(f.cAlternateFileName));
+    }
+    ChercheF(f);
+    ASSERT_EQ(entrees.size(), fichiers.size() + repertoires.size());
+    const auto atteint = [&](const std::string& nom) {
+        const std::string contenu = Contenu(nom);
+        if (contenu.rfind("file ", 0) == 0) return contenu;
+        if (Change(nom) != 0) return "no entry " + nom;
+        const std::string marque = Contenu("marker");
+        Change("..");
+        return marque;
+    };
+    std::set<std::string> atteints;
+    for (const auto& [nom, alias] : entrees) {
+        Chaine court;
+        CheminCourt(C(nom), court);
+        ASSERT_EQ(ErreurNomsLongs, 0) << nom;
+        EXPECT_EQ(court.Texte().substr(court.Longueur() - alias.size()), alias) << nom;
+        const std::string contenu = atteint(nom);
+        EXPECT_TRUE(atteints.insert(contenu).second) << nom << " reaches " << contenu;
+        EXPECT_EQ(atteint(alias), contenu) << nom << " as " << alias;
+    }
+    EXPECT_EQ(atteints.size(), fichiers.size() + repertoires.size());
+}
+
+// A directory long enough to be read in parallel: every entry once, in
+// natural order, with its own facts and alias.
+TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
+    constexpr int Nombre = 12'000;
+    std::vector<int> taille(Nombre);  // made in a scrambled order, each its own size
+    for (int i = 0; i < Nombre; ++i) {
+        taille[i * 7919 % Nombre] = i % 5;
+        dossier_.Fichier("f" + std::to_string(i * 7919 % Nombre) + "-long name.txt", std::string(i % 5, 'x'));
+    }
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
+    Chaine motif = "*.*";
+    FicheRecherche f{};
+    int n = 0;
+    std::set<std::string> alias;
+    for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f), ++n) {
+        const std::string attendu = "f" + std::to_string(n) + "-long name.txt";
+        ASSERT_EQ(EnChaine(f.cFileName, 255).Texte(), attendu);
+        ASSERT_EQ(f.nFileSizeLow, static_cast<uint32_t>(taille[n])) << attendu;
+        EXPECT_TRUE(alias.insert(reinterpret_cast<const char*>(f.cAlternateFileName)).second) << attendu;
+    }
+    ChercheF(f);
+    EXPECT_EQ(n, Nombre);
+}
+
+// Accented names sit beside their base letter, not after z.
+TEST_F(NomsLongs, AccentedNamesAreListedBesideTheirBaseLetter) {
+    for (const char* f : {"zoo.bmp", "\xC3\xA9t\xC3\xA9.bmp", "ete.bmp", "\xC3\x89t\xC3\xA9.bmp", "eau.bmp", "ezz.bmp",
+                          "\xC3\xA7" "a.bmp", "cb.bmp", "na.bmp", "\xC3\xB1u.bmp", "nz.bmp", "\xC3\xA0 1.bmp", "b.bmp"}) {
+        dossier_.Fichier(f, f);
+    }
+    Monte({{"E:", dossier_.Chemin().string()}});
+    ASSERT_EQ(Change("E:\\"), 0);
+    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{"\x85 1.bmp", "b.bmp", "\x87" "a.bmp", "cb.bmp", "eau.bmp",
+                                                      "ete.bmp", "\x82t\x82.bmp", "\x90t\x82.bmp", "ezz.bmp", "na.bmp",
+                                                      "\xA4u.bmp", "nz.bmp", "zoo.bmp"}));
+    // Each still opens by its own name, letter case aside.
+    EXPECT_EQ(Contenu("ETE.BMP"), "ete.bmp");
+    EXPECT_EQ(Contenu("\x82T\x82.BMP"), "\xC3\xA9t\xC3\xA9.bmp");
+    EXPECT_EQ(Contenu("\x90t\x82.bmp"), "\xC3\x89t\xC3\xA9.bmp");
+    EXPECT_EQ(Contenu("\x90T\x90.BMP"), "error 2");  // DOS folds no accent: ÉtÉ is not Été
+}
+
 TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
     for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"}) dossier_.Fichier(f, "12345");
     dossier_.Repertoire("zdir");
@@ -346,25 +440,39 @@ TEST_F(NomsLongs, LongCurrentDirectoriesKeepTheirFinalBackslash) {
     EXPECT_EQ(Rep(), "E:\\" + x251 + "\\");  // the 252nd character is the backslash
     ASSERT_EQ(Change("E:\\" + y252), 0);
     EXPECT_EQ(Rep(), "E:\\" + std::string(251, 'y') + "\\");
+    // 251 characters kept: the backslash after 250 of them stays, and the
+    // 252nd character becomes another.
+    const std::string w250(250, 'w');
+    dossier_.Repertoire("e/" + w250 + "/v");
+    ASSERT_EQ(Change("E:\\" + w250 + "\\v"), 0);
+    EXPECT_EQ(Rep(), "E:\\" + w250 + "\\\\");
 }
 
-TEST_F(NomsLongs, ADirectoryTooDeepForDosGivesAnErrorNotACutPath) {
+// A directory that DOS could not hold is neither a start directory nor a
+// current one; its short path is.
+TEST_F(NomsLongs, ADirectoryTooDeepForDosIsRefusedButItsShortPathIsNot) {
     const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
     dossier_.Fichier(a + "/" + b + "/" + c + "/marker.bmp");
-    dossier_.Repertoire(a + "/" + b + "/" + c + "/sub");
-    pc::Configuration profond;
+    pc::Configuration profond;  // far past the limit through C:
     profond.repertoire = (dossier_.Chemin() / a / b / c).string();
-    Demarre(profond);
-    Chaine r = "junk";
-    RepActuel(0, r);
-    EXPECT_EQ(ErreurNomsLongs, 0x03);
-    EXPECT_EQ(r.Longueur(), 0);
-    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{".", "..", "marker.bmp", "sub"}));
-    EXPECT_EQ(Change("sub"), 0x03);
-    EXPECT_EQ(Change(".."), 0);
-    EXPECT_EQ(Rep(), DosTemporaire() + "\\" + a + "\\" + b + "\\");
+    EXPECT_THROW(Demarre(profond), std::invalid_argument);
+    pc::Configuration parent;  // on a drive of its own, whose aliases other tests cannot change
+    parent.montages.emplace_back("E:", dossier_.Chemin().string());
+    parent.repertoire = (dossier_.Chemin() / a / b).string();
+    Demarre(parent);
+    const std::string avant = Rep();
+    EXPECT_EQ(avant, "E:\\" + a + "\\" + b + "\\");
     EXPECT_EQ(Change(c), 0x03);  // the target would be too long
-    EXPECT_EQ(Rep(), DosTemporaire() + "\\" + a + "\\" + b + "\\");
+    EXPECT_EQ(Rep(), avant);
+    Chaine court;
+    CheminCourt(C(c), court);
+    ASSERT_EQ(ErreurNomsLongs, 0);
+    EXPECT_EQ(court.Texte(), "E:\\AAAAAA~1\\BBBBBB~1\\CCCCCC~1");
+    ASSERT_EQ(Change(court.Texte()), 0);
+    EXPECT_EQ(Rep(), "E:\\AAAAAA~1\\BBBBBB~1\\CCCCCC~1\\");
+    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{".", "..", "marker.bmp"}));
+    ASSERT_EQ(Change(".."), 0);
+    EXPECT_EQ(Liste("c*"), (std::vector<std::string>{c}));
 }
 
 TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {

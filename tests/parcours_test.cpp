@@ -143,14 +143,15 @@ protected:
         fs::permissions(visionneuse_.Chemin() / "Monstra.exe", droits);
     }
 
-    // A headless run with these keys; the snapshots of the run before are
-    // removed first.
-    essai::Resultat Lance(const std::string& touches, std::vector<std::string> options = {}) const {
+    // A headless run with these keys, in the directory browsed unless
+    // another is given; the snapshots of the run before are removed first.
+    essai::Resultat Lance(const std::string& touches, std::vector<std::string> options = {},
+                          const fs::path& depart = {}) const {
         for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
         std::vector<std::string> a = {"--headless", "--snapshots", instantanes_.Chemin().string(), "--mount",
                                       "C:\\Util\\Wk\\Exe_Wku=" + visionneuse_.Chemin().string(), "--keys", touches};
         a.insert(a.end(), options.begin(), options.end());
-        a.push_back(images_.Chemin().string());
+        a.push_back((depart.empty() ? images_.Chemin() : depart).string());
         return essai::Lance(a);
     }
 
@@ -280,18 +281,50 @@ TEST_F(Parcours, ADirectoryGoneBeforeEnterListsTheCurrentOneAgain) {
     EXPECT_TRUE(Montre(8, reste, 0));
 }
 
+// Run by an ordinary user: root's rights pass over the permission bits.
 TEST_F(Parcours, ADirectoryWithoutAccessListsTheCurrentOneAgain) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    constexpr fs::perms Ouvert = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+    Visionneuse("exit 0", Ouvert);
     images_.Repertoire("ferme");
     images_.Fichier("image.gif");
+    fs::permissions(images_.Chemin(), Ouvert);
+    fs::permissions(visionneuse_.Chemin(), Ouvert);
+    fs::permissions(instantanes_.Chemin(), fs::perms::all);
     fs::permissions(images_.Chemin() / "ferme", fs::perms::none);
     const std::string r = std::string(1, MarqueRep);
     const Catalogue noms = {r + "..", r + "ferme", "image.gif"};
-    const essai::Resultat res = Lance("Down,Enter,End,Esc");
+    const int statut = essai::CommeUtilisateur([&] { return Lance("Down,Enter,End,Esc").statut; });
     fs::permissions(images_.Chemin() / "ferme", fs::perms::owner_all);
-    ASSERT_EQ(res.statut, 0) << res.erreurs;
+    ASSERT_EQ(statut, 0);
     EXPECT_TRUE(Montre(3, noms, 0));
     EXPECT_TRUE(Montre(4, noms, 2));
+}
+
+// ".." leads to the parent from directories whose DOS path comes up to
+// DOS's limit, where the current directory that DOS gives back is cut; a
+// start directory past the limit is refused.
+TEST_F(Parcours, DotDotLeadsToTheParentUpToDosLimit) {
+    std::string base = "C:";
+    for (const fs::path& p : fs::weakly_canonical(images_.Chemin()).relative_path()) base += "\\" + p.string();
+    const std::string r(1, MarqueRep), p(100, 'p');
+    for (const std::size_t longueur : {250u, 253u, 255u, 259u, 261u}) {
+        SCOPED_TRACE(longueur);
+        const std::string d(longueur - base.size() - p.size() - 2, 'd');
+        images_.Fichier(p + "/parent.bmp");
+        images_.Fichier(p + "/" + d + "/deep.gif");
+        const essai::Resultat res = Lance("Enter,Esc", {}, images_.Chemin() / p / d);
+        if (longueur <= 259) {
+            ASSERT_EQ(res.statut, 0) << res.erreurs;
+            EXPECT_TRUE(Montre(1, {r + "..", "deep.gif"}, 0));
+            EXPECT_TRUE(Montre(2, {r + "..", r + d, "parent.bmp"}, 0));
+        } else {
+            EXPECT_EQ(res.statut, 2);
+            EXPECT_NE(res.erreurs.find("more than the 259 that DOS allows"), std::string::npos) << res.erreurs;
+            EXPECT_EQ(NombreVues(), 0);
+        }
+        fs::remove_all(images_.Chemin() / p);
+    }
 }
 
 // Enter on an image runs the viewer; a non-zero exit code (a signal
@@ -360,18 +393,21 @@ TEST_F(Parcours, AViewerThatCannotStartEndsOnTheFatalScreen) {
 // The viewer gets the name as one argument, quoted when it holds a space
 // (a deliberate choice: unquoted, such a name would reach it as several
 // words), then /p; a name that does not fit whole in the 126-character
-// command tail does not run it.
-TEST_F(Parcours, TheViewerGetsTheNameWholeOrDoesNotRun) {
+// command tail goes by its short name.
+TEST_F(Parcours, TheViewerGetsTheNameWholeOrItsShortName) {
     struct Cas {
         std::string nom;
-        bool lancee;
+        std::string argument;
     };
+    const std::string n119(119, 'n'), n120(120, 'n');
+    const std::string e121 = std::string(60, 'e') + " " + std::string(56, 'e') + ".bmp";
+    const std::string e122 = std::string(60, 'e') + " " + std::string(57, 'e') + ".bmp";
     const Cas cas[] = {
-        {"mon image.bmp", true},
-        {std::string(119, 'n') + ".bmp", true},                  // 123 + " /p" = 126
-        {std::string(120, 'n') + ".bmp", false},                 // 124
-        {std::string(60, 'e') + " " + std::string(56, 'e') + ".bmp", true},   // 121 + 2 quotes
-        {std::string(60, 'e') + " " + std::string(57, 'e') + ".bmp", false},  // 122 + 2 quotes
+        {"mon image.bmp", "mon image.bmp"},
+        {n119 + ".bmp", n119 + ".bmp"},  // 123 + " /p" = 126
+        {n120 + ".bmp", "NNNNNN~1.BMP"},  // 124
+        {e121, e121},                     // 121 + 2 quotes
+        {e122, "EEEEEE~1.BMP"},           // 122 + 2 quotes
     };
     const fs::path arguments = visionneuse_.Chemin() / "arguments";
     Visionneuse("printf '%s\\n' \"$@\" > '" + arguments.string() + "'\nexit 0");
@@ -381,8 +417,7 @@ TEST_F(Parcours, TheViewerGetsTheNameWholeOrDoesNotRun) {
         const Catalogue noms = {std::string(1, MarqueRep) + "..", c.nom};
         const essai::Resultat r = Lance("Down,Enter,Up,Esc");
         ASSERT_EQ(r.statut, 0) << r.erreurs;
-        if (c.lancee) EXPECT_EQ(essai::LitFichier(arguments), c.nom + "\n/p\n");
-        else EXPECT_FALSE(fs::exists(arguments));
+        EXPECT_EQ(essai::LitFichier(arguments), c.argument + "\n/p\n");
         EXPECT_TRUE(Montre(3, noms, 1));
         EXPECT_TRUE(Montre(4, noms, 0));
         fs::remove(arguments);

@@ -55,6 +55,19 @@ bool MemesNoms(const std::vector<std::string>& debut, const std::vector<std::str
 // A directory's DOS path with drive and zero fits DOS's limit.
 bool TientDansDos(const std::string& texte) { return 3 + texte.size() + 1 <= LongueurCheminDos; }
 
+// The short alias of a name that no listing shows (a mount's own
+// directories).
+std::string AliasSeul(std::string_view nom) {
+    const std::string_view noms[] = {nom};
+    return std::string(AttribueAlias(noms)[0].Vue());
+}
+
+std::vector<std::string> AliasDe(const std::vector<std::string>& composants) {
+    std::vector<std::string> court;
+    for (const std::string& c : composants) court.push_back(AliasSeul(c));
+    return court;
+}
+
 }  // namespace
 
 std::string CheminDos::Texte() const {
@@ -105,7 +118,8 @@ void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
 
 // The start directory through the mount that holds it (the deepest, the
 // later on a tie) and the DOS names of its directories; the root of C:
-// when no mount holds it or a name cannot be found.
+// when no mount holds it or a name cannot be found. A DOS path that DOS
+// could not hold is refused.
 void Disques::PlaceDepart(const std::string& repertoire) {
     EtatDisques& d = Etat();
     d.lecteurCourant = 2;
@@ -130,13 +144,17 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     for (std::size_t k = profondeur; k < cible.size(); ++k) {
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(hote, erreur);
-        const EntreeListe* entree = liste ? liste->ParNomHote(cible[k]) : nullptr;
-        if (entree == nullptr) return;
-        chemin.composants.push_back(entree->dos);
-        hote = JointHote(hote, entree->hote);
+        const std::size_t entree = liste ? liste->ParNomHote(cible[k]) : PasDEntree;
+        if (entree == PasDEntree) return;
+        chemin.composants.emplace_back(liste->Dos(entree));
+        hote = JointHote(hote, liste->Hote(entree));
     }
     const std::string texte = chemin.Texte();
-    if (texte.size() >= LongueurRepertoire) return;
+    if (!TientDansDos(texte)) {
+        throw std::invalid_argument(depart.string() + ": its DOS path has " + std::to_string(texte.size() + 3) +
+                                    " characters, more than the " + std::to_string(LongueurCheminDos - 1) +
+                                    " that DOS allows");
+    }
     Copie(d.repertoires[chemin.lecteur], texte);
     d.lecteurCourant = chemin.lecteur;
 }
@@ -192,6 +210,14 @@ uint16_t Disques::Resout(std::string_view texte, Destination& destination) {
     return erreur != 0 ? erreur : Atteint(chemin, destination);
 }
 
+uint16_t Disques::CheminCourt(std::string_view texte, std::string& court) {
+    Destination destination;
+    const uint16_t erreur = Resout(texte, destination);
+    if (erreur != 0) return erreur;
+    court = std::string(1, static_cast<char>('A' + destination.court.lecteur)) + ":\\" + destination.court.Texte();
+    return 0;
+}
+
 std::string Disques::RepertoireHoteCourant() {
     Destination destination;
     return Atteint(Courant(Etat().lecteurCourant), destination) == 0 ? destination.hote : "";
@@ -200,8 +226,8 @@ std::string Disques::RepertoireHoteCourant() {
 std::string Disques::NomDosCourant(const std::string& nomHote) {
     uint16_t erreur = 0;
     const auto liste = listes_.Lit(RepertoireHoteCourant(), erreur);
-    const EntreeListe* entree = liste ? liste->ParNomHote(nomHote) : nullptr;
-    return entree != nullptr ? entree->dos : "";
+    const std::size_t entree = liste ? liste->ParNomHote(nomHote) : PasDEntree;
+    return entree != PasDEntree ? std::string(liste->Dos(entree)) : "";
 }
 
 uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f,
@@ -215,7 +241,7 @@ uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque,
     Destination destination;
     if (erreur == 0) erreur = Atteint(chemin, destination);
     if (erreur != 0) return erreur == 0x02 ? 0x03 : erreur;
-    auto liste = listes_.Lit(destination.hote, erreur);
+    auto liste = listes_.Lit(destination.hote, erreur, true);
     if (!liste) return erreur;
     return recherches_.Premiere(std::move(liste), !destination.racine, motif, masque, f, poignee);
 }
@@ -252,14 +278,18 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
     const Montage& montage = Etat().montages[m];
     destination.hote = montage.hote;
     destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
+    destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
     for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(destination.hote, erreur);
         if (!liste) return erreur;
-        const EntreeListe* entree = liste->ParNomDos(chemin.composants[k]);
-        if (entree == nullptr) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
-        destination.hote = JointHote(destination.hote, entree->hote);
-        destination.dos.composants.push_back(entree->dos);
+        std::size_t entree = liste->ParNomDos(chemin.composants[k]);
+        const bool parAlias = entree == PasDEntree;
+        if (parAlias) entree = liste->ParAlias(chemin.composants[k]);
+        if (entree == PasDEntree) return k + 1 == chemin.composants.size() ? 0x02 : 0x03;
+        destination.hote = JointHote(destination.hote, liste->Hote(entree));
+        destination.dos.composants.emplace_back(parAlias ? liste->Alias(entree) : liste->Dos(entree));
+        destination.court.composants.emplace_back(liste->Alias(entree));
     }
     destination.racine = profondeur == chemin.composants.size();
     return 0;

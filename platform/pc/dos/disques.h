@@ -37,8 +37,7 @@ struct EtatDisques {
     Montage montages[MaxMontages];
     uint8_t lecteurCourant = 2;
     // Current directory of each drive, CP437, without drive letter and
-    // leading backslash ("" at the root). A deep start directory may make
-    // it longer than DOS allows.
+    // leading backslash ("" at the root).
     char repertoires[NombreLecteurs][LongueurRepertoire] = {};
 };
 
@@ -52,7 +51,8 @@ struct CheminDos {
 // Where a DOS path leads on the host.
 struct Destination {
     std::string hote;
-    CheminDos dos;        // spelt as the directories list the names
+    CheminDos dos;        // spelt as the directories list the names, or by the short names given
+    CheminDos court;      // the short names
     bool racine = false;  // the root of a mount
 };
 
@@ -62,7 +62,8 @@ public:
 
     // Sets up the mounts (DOS side, host directory; later mounts win) and
     // makes the host directory current ("" = the host's current directory).
-    // Throws std::invalid_argument for a mount it cannot take.
+    // Throws std::invalid_argument for a mount it cannot take and for a
+    // start directory whose DOS path would be longer than DOS allows.
     void Monte(const std::vector<std::pair<std::string, std::string>>& montages,
                const std::string& repertoire);
 
@@ -75,8 +76,11 @@ public:
     // drive) or 03h (longer than DOS allows).
     uint16_t RepertoireCourant(uint8_t lecteur, std::string& chemin) const;
     uint16_t ChangeRepertoire(std::string_view chemin);  // 0, 03h, or 05h (may not be searched)
-    // The host entry of a DOS path: 0, 02h, 03h or 05h.
+    // The host entry of a DOS path: 0, 02h, 03h or 05h. A component may be
+    // a long name or a short alias.
     uint16_t Resout(std::string_view chemin, Destination& destination);
+    // The short form of a path, with drive (7160h CL=01h): 0, 02h or 03h.
+    uint16_t CheminCourt(std::string_view chemin, std::string& court);
     // The host directory of the current directory, or "".
     std::string RepertoireHoteCourant();
     // The DOS name of an entry of the current directory, by its host name;

@@ -25,6 +25,12 @@ void Conclut(Registres& r, uint16_t erreur) {
 
 constexpr uint16_t PasDeNomsLongs = 0x7100;
 constexpr uint16_t LongueurQueue = 126;
+constexpr uint16_t TailleCheminCourt = 261;  // 7160h's buffer, zero included
+
+bool EstRepertoire(const std::string& chemin) {
+    struct stat st;
+    return !chemin.empty() && stat(chemin.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -61,6 +67,7 @@ void Dos::Dos71(Registres& r) {
         case 0x3B: Dos713B(r); break;
         case 0x4E: Dos714E(r); break;
         case 0x4F: Dos714F(r); break;
+        case 0x60: Dos7160(r); break;
         case 0xA1: Dos71A1(r); break;
         default:
             r.ax(PasDeNomsLongs);
@@ -143,17 +150,19 @@ void Dos::Dos4B00(Registres& r) {
 }
 
 // Runs a host program in the host directory of the current directory and
-// waits for it with the machine free for the front-end. A program built on
-// the platform finds the machine's state and its command tail in its PSP,
-// and joins this machine while it runs.
+// waits for it with the machine free for the front-end; 03h when that
+// directory is gone. A program built on the platform finds the machine's
+// state and its command tail in its PSP, and joins this machine while it
+// runs.
 uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
+    const std::string repertoire = machine_.LesDisques().RepertoireHoteCourant();
+    if (!EstRepertoire(repertoire)) return 0x03;
     std::vector<std::string> arguments{programme};
     for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
     EcritQueue(SegmentPspEnfant, queue);
     pid_t pid = 0;
-    const int echec = LanceProgramme(programme, arguments, machine_.LesDisques().RepertoireHoteCourant(),
-                                     machine_.DescripteurEtat(), pid);
-    if (echec != 0) return ErreurLancement(echec);
+    const int echec = LanceProgramme(programme, arguments, repertoire, machine_.DescripteurEtat(), pid);
+    if (echec != 0) return EstRepertoire(repertoire) ? ErreurLancement(echec) : 0x03;
     EtatDos& dos = machine_.Etat().dos;
     const uint16_t pspParent = dos.psp;
     dos.psp = SegmentPspEnfant;
@@ -225,6 +234,18 @@ void Dos::Dos714F(Registres& r) {
     EcritOctets(r.es(), r.di(), f.data(), f.size());
     r.ax(0x4F00);
     r.cx(0);
+}
+
+// Get short path name (CL=01h): DS:SI the path, ES:DI the buffer. The
+// other forms of 7160h are not offered.
+void Dos::Dos7160(Registres& r) {
+    if (r.cl() != 0x01) return Conclut(r, 0x01);
+    std::string chemin, court;
+    if (!LitChemin(r.ds(), r.si(), chemin)) return Conclut(r, 0x03);
+    uint16_t erreur = machine_.LesDisques().CheminCourt(chemin, court);
+    if (erreur == 0 && court.size() >= TailleCheminCourt) erreur = 0x03;
+    if (erreur == 0) EcritOctets(r.es(), r.di(), reinterpret_cast<const uint8_t*>(court.c_str()), court.size() + 1);
+    Conclut(r, erreur);
 }
 
 void Dos::Dos71A1(Registres& r) { Conclut(r, machine_.LesDisques().FermeRecherche(r.bx())); }

@@ -50,6 +50,7 @@ private:
     void Dos713B(plateforme::Registres& r);
     void Dos714E(plateforme::Registres& r);
     void Dos714F(plateforme::Registres& r);
+    void Dos7160(plateforme::Registres& r);
     void Dos71A1(plateforme::Registres& r);
 
     uint16_t Execute(const std::string& programme, const std::string& queue);

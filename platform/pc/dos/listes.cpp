@@ -9,14 +9,20 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <thread>
+#include <utility>
 
 #include "noms_dos.h"
+#include "parallele.h"
 
 namespace pc {
 
 namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
+constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
+constexpr std::size_t EntreesEnParallele = 2 * EntreesParFil;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -49,11 +55,11 @@ bool Sure(const IdentiteRepertoire& id, const timespec& lecture) {
 constexpr unsigned MasqueFaits =
     STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_MNT_ID;
 
-timespec EnTimespec(const statx_timestamp& t) {
+uint64_t EnTemps(const statx_timestamp& t) {
     timespec r{};
     r.tv_sec = t.tv_sec;
     r.tv_nsec = t.tv_nsec;
-    return r;
+    return EnTempsFichier(r);
 }
 
 uint8_t Attributs(bool repertoire, bool cache) {
@@ -63,15 +69,30 @@ uint8_t Attributs(bool repertoire, bool cache) {
 
 // An entry with what its dirent type tells; links and unknown types tell
 // nothing of what the entry is.
-EntreeListe NouvelleEntree(std::string hote, std::string dos, std::string alias, unsigned char type) {
-    EntreeListe e{std::move(hote), std::move(dos), std::move(alias), type != DT_LNK && type != DT_UNKNOWN, false, {}};
+EntreeListe NouvelleEntree(std::string_view hote, unsigned char type) {
+    EntreeListe e;
+    e.longueurHote = static_cast<uint16_t>(hote.size());
+    e.typeConnu = type != DT_LNK && type != DT_UNKNOWN;
     e.faits.present = type == DT_REG || type == DT_DIR;
-    e.faits.attributs = Attributs(type == DT_DIR, e.hote.front() == '.');
+    e.faits.attributs = Attributs(type == DT_DIR, hote.front() == '.');
     return e;
 }
 
-// The names of a directory with their dirent types, "." and ".." left out.
-bool LitNoms(int descripteur, std::vector<std::string>& noms, std::vector<unsigned char>& types) {
+// The names of a block, each followed by a zero.
+std::vector<std::string_view> Vues(const std::string& bloc, std::size_t nombre) {
+    std::vector<std::string_view> vues;
+    vues.reserve(nombre);
+    for (std::size_t debut = 0; debut < bloc.size();) {
+        const std::size_t fin = bloc.find('\0', debut);
+        vues.emplace_back(bloc.data() + debut, fin - debut);
+        debut = fin + 1;
+    }
+    return vues;
+}
+
+// The names of a directory, each followed by a zero, with their dirent
+// types; "." and ".." left out.
+bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& types) {
     const int copie = fcntl(descripteur, F_DUPFD_CLOEXEC, 0);
     DIR* d = copie < 0 ? nullptr : fdopendir(copie);
     if (d == nullptr) {
@@ -82,7 +103,7 @@ bool LitNoms(int descripteur, std::vector<std::string>& noms, std::vector<unsign
     }
     while (const dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        noms.emplace_back(e->d_name);
+        noms.append(e->d_name, std::strlen(e->d_name) + 1);
         types.push_back(e->d_type);
     }
     closedir(d);
@@ -103,6 +124,16 @@ bool IdentiteRepertoire::operator==(const IdentiteRepertoire& autre) const {
            Egaux(changement, autre.changement);
 }
 
+uint64_t EnTempsFichier(const timespec& t) {
+    constexpr int64_t Depuis1601 = 11'644'473'600;
+    constexpr uint64_t ParSeconde = 10'000'000;
+    if (t.tv_sec < -Depuis1601) return 0;
+    const auto secondes = static_cast<uint64_t>(t.tv_sec + Depuis1601);
+    if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
+    return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
     std::string chemin = repertoire;
     if (chemin.empty() || chemin.back() != '/') chemin += '/';
@@ -110,21 +141,58 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
     return chemin;
 }
 
-Liste::Liste(std::string chemin, int descripteur, std::vector<std::string> hotes,
-             const std::vector<unsigned char>& types)
-    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()) {
+// The facts and the aliases are other fields of the entries.
+Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
+             bool recherche)
+    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()), noms_(std::move(hotes)) {
     LitMontage();
-    std::vector<std::string> dos = AttribueNoms(hotes);
-    const std::vector<std::size_t> ordre = OrdreNaturel(dos);
-    std::vector<std::string> tries;
-    tries.reserve(ordre.size());
-    for (std::size_t i : ordre) tries.push_back(std::move(dos[i]));
-    std::vector<std::string> alias = AttribueAlias(tries);
-    entrees_.reserve(ordre.size());
-    for (std::size_t k = 0; k < ordre.size(); ++k) {
-        const std::size_t i = ordre[k];
-        entrees_.push_back(NouvelleEntree(std::move(hotes[i]), std::move(tries[k]), std::move(alias[k]), types[i]));
+    Range(Vues(noms_, types.size()), types);
+    std::thread lecture;
+    if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
+    DonneAlias();
+    if (lecture.joinable()) lecture.join();
+}
+
+// The entries in natural order of their DOS names, and their names in a
+// new block in the same order (so that a search walks it straight): each
+// host name with its zero, then the DOS name where it is not the host name.
+void Liste::Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types) {
+    const NomsDos dos = AttribueNoms(hotes);
+    const std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
+    entrees_.resize(ordre.size());
+    // First the room that each entry's names take, in hote, then where
+    // they begin.
+    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t k = debut; k < fin; ++k) {
+            const uint32_t i = ordre[k];
+            EntreeListe& e = entrees_[k] = NouvelleEntree(hotes[i], types[i]);
+            e.longueurDos = static_cast<uint16_t>(dos.noms[i].size());
+            e.dos = dos.noms[i].data() == hotes[i].data() ? 0 : 1;
+            e.hote = static_cast<uint32_t>(hotes[i].size() + 1 + (e.dos != 0 ? dos.noms[i].size() : 0));
+        }
+    });
+    uint32_t place = 0;
+    for (EntreeListe& e : entrees_) {
+        const uint32_t debut = std::exchange(place, place + e.hote);
+        e.hote = debut;
+        e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
     }
+    std::string bloc(place, '\0');
+    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t k = debut; k < fin; ++k) {
+            const uint32_t i = ordre[k];
+            hotes[i].copy(bloc.data() + entrees_[k].hote, hotes[i].size());
+            if (entrees_[k].dos != entrees_[k].hote) dos.noms[i].copy(bloc.data() + entrees_[k].dos, dos.noms[i].size());
+        }
+    });
+    noms_ = std::move(bloc);
+}
+
+void Liste::DonneAlias() {
+    std::vector<std::string_view> dos(entrees_.size());
+    for (std::size_t k = 0; k < dos.size(); ++k) dos[k] = Dos(k);
+    const std::vector<pc::Alias> alias = AttribueAlias(dos);
+    for (std::size_t k = 0; k < dos.size(); ++k) entrees_[k].alias = alias[k];
 }
 
 Liste::~Liste() { close(descripteur_); }
@@ -141,61 +209,92 @@ void Liste::LitMontage() {
 
 const FaitsEntree& Liste::Apercu(std::size_t i) { return entrees_[i].typeConnu ? entrees_[i].faits : Faits(i); }
 
-const FaitsEntree& Liste::Faits(std::size_t i) {
+const FaitsEntree& Liste::Faits(std::size_t i) { return Renseigne(i, descripteur_); }
+
+const FaitsEntree& Liste::Renseigne(std::size_t i, int repertoire) {
     EntreeListe& e = entrees_[i];
     if (!e.renseignee) {
-        e.faits = FaitsDe(e.hote.c_str(), e.hote.front() == '.');
+        e.faits = FaitsDe(Hote(i).data(), Hote(i).front() == '.', repertoire);
         e.typeConnu = e.renseignee = true;
     }
     return e.faits;
 }
 
+// Each thread reads through a descriptor of its own: threads that share
+// one contend for its reference count in the kernel.
+void Liste::PrepareRecherche() {
+    if (toutRenseigne_ || entrees_.size() < EntreesEnParallele) return;
+    toutRenseigne_ = true;
+    ParTranches(entrees_.size(), EntreesParFil, [this](std::size_t debut, std::size_t fin) {
+        const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
+        if (propre >= 0) close(propre);
+    });
+}
+
+FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const { return FaitsDe(nom, cache, descripteur_); }
+
 // Links followed; not present when the entry is gone or is neither a file
 // nor a directory.
-FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const {
+FaitsEntree Liste::FaitsDe(const char* nom, bool cache, int repertoire) const {
     FaitsEntree f;
     struct statx st;
-    if (statx(descripteur_, nom, AT_NO_AUTOMOUNT, MasqueFaits, &st) != 0 ||
+    if (statx(repertoire, nom, AT_NO_AUTOMOUNT, MasqueFaits, &st) != 0 ||
         !(S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode))) {
         return f;
     }
     f.present = true;
     f.attributs = Attributs(S_ISDIR(st.stx_mode), cache);
-    if (!Ecrivable(nom, st)) f.attributs |= attribut::LectureSeule;
+    if (!Ecrivable(nom, st, repertoire)) f.attributs |= attribut::LectureSeule;
     f.taille = S_ISREG(st.stx_mode) ? st.stx_size : 0;
-    f.ecriture = EnTimespec(st.stx_mtime);
-    f.acces = EnTimespec(st.stx_atime);
+    f.ecriture = EnTemps(st.stx_mtime);
+    f.acces = EnTemps(st.stx_atime);
     return f;
 }
 
 // Whether the user may write the entry. The owner's write bit answers alone
 // where nothing else may refuse (the directory's own writable mount, not
 // immutable); otherwise the kernel answers.
-bool Liste::Ecrivable(const char* nom, const struct statx& st) const {
+bool Liste::Ecrivable(const char* nom, const struct statx& st, int repertoire) const {
     const bool memeMontage = montage_ != 0 && (st.stx_mask & STATX_MNT_ID) != 0 && st.stx_mnt_id == montage_;
     const bool immuable = (st.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
     if (montageEcrivable_ && memeMontage && !immuable && st.stx_uid == utilisateur_ && (st.stx_mode & S_IWUSR) != 0) {
         return true;
     }
-    return faccessat(descripteur_, nom, W_OK, 0) == 0;
+    return faccessat(repertoire, nom, W_OK, 0) == 0;
 }
 
-// Entries are in the order of their natural keys.
-const EntreeListe* Liste::ParNomDos(std::string_view nom) const {
+// Entries are in the order of their natural keys; names that DOS takes
+// as the same have the same key.
+std::size_t Liste::ParNomDos(std::string_view nom) const {
     const std::string cle = CleNaturelle(nom);
-    const auto avant = [](const EntreeListe& e, const std::string& c) { return CleNaturelle(e.dos) < c; };
-    const auto it = std::lower_bound(entrees_.begin(), entrees_.end(), cle, avant);
-    return it != entrees_.end() && CleNaturelle(it->dos) == cle ? &*it : nullptr;
-}
-
-const EntreeListe* Liste::ParNomHote(std::string_view nom) const {
-    for (const EntreeListe& e : entrees_) {
-        if (e.hote == nom) return &e;
+    std::size_t debut = 0, fin = entrees_.size();
+    while (debut < fin) {
+        const std::size_t milieu = debut + (fin - debut) / 2;
+        if (CleNaturelle(Dos(milieu)) < cle) debut = milieu + 1;
+        else fin = milieu;
     }
-    return nullptr;
+    for (std::size_t k = debut; k < entrees_.size() && CleNaturelle(Dos(k)) == cle; ++k) {
+        if (MemeNomDos(Dos(k), nom)) return k;
+    }
+    return PasDEntree;
 }
 
-std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& erreur) {
+std::size_t Liste::ParAlias(std::string_view nom) const {
+    for (std::size_t k = 0; k < entrees_.size(); ++k) {
+        if (MemeNomDos(Alias(k), nom)) return k;
+    }
+    return PasDEntree;
+}
+
+std::size_t Liste::ParNomHote(std::string_view nom) const {
+    for (std::size_t k = 0; k < entrees_.size(); ++k) {
+        if (Hote(k) == nom) return k;
+    }
+    return PasDEntree;
+}
+
+std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& erreur, bool recherche) {
     struct stat st;
     if (stat(chemin.c_str(), &st) != 0) {
         erreur = ErreurListe(errno);
@@ -215,14 +314,17 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat ouvert;
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
-    std::vector<std::string> noms;
+    std::string noms;
     std::vector<unsigned char> types;
-    if (descripteur < 0 || !LitNoms(descripteur, noms, types)) {
-        erreur = ErreurListe(errno);
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    // Offsets in the block are 32-bit: it holds each host name with its
+    // zero and at most one DOS name, of at most 11 bytes more.
+    if (!lus || 2 * noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
+        erreur = lus ? 0x08 : ErreurListe(errno);
         if (descripteur >= 0) close(descripteur);
         return nullptr;
     }
-    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types);
+    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types, recherche);
     if (identifie) {
         liste->identite = IdentiteDe(ouvert);
         liste->sure = Sure(liste->identite, lecture);

@@ -9,11 +9,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "noms_dos.h"
 
 namespace pc {
 
@@ -27,23 +30,32 @@ inline constexpr uint8_t Repertoire = 0x10;
 inline constexpr uint8_t Archive = 0x20;
 }  // namespace attribut
 
-// What a search shows of an entry.
+// What a search shows of an entry; times in 100 ns units since 1601.
 struct FaitsEntree {
     bool present = false;  // a file or a directory (links followed)
     uint8_t attributs = 0;
     uint64_t taille = 0;
-    timespec ecriture{};
-    timespec acces{};
+    uint64_t ecriture = 0;
+    uint64_t acces = 0;
 };
 
+// 100 ns units since 1601-01-01.
+uint64_t EnTempsFichier(const timespec& t);
+
+// An entry of a listing; its host and DOS names stand in the listing's
+// block of names.
 struct EntreeListe {
-    std::string hote;
-    std::string dos;
-    std::string alias;
+    uint32_t hote = 0;  // offsets in the block
+    uint32_t dos = 0;
+    uint16_t longueurHote = 0;
+    uint16_t longueurDos = 0;
     bool typeConnu = false;   // faits holds present and the directory and hidden bits
     bool renseignee = false;  // faits holds everything
+    Alias alias;
     FaitsEntree faits;
 };
+
+inline constexpr std::size_t PasDEntree = SIZE_MAX;
 
 struct IdentiteRepertoire {
     dev_t peripherique = 0;
@@ -58,39 +70,56 @@ struct IdentiteRepertoire {
 class Liste {
 public:
     // The listing of the directory open as descripteur, which it keeps:
-    // its names and their dirent types.
-    Liste(std::string chemin, int descripteur, std::vector<std::string> hotes, const std::vector<unsigned char>& types);
+    // its names, each followed by a zero, and their dirent types. For a
+    // search, the facts are read while the aliases are made.
+    Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
+          bool recherche);
     ~Liste();
     Liste(const Liste&) = delete;
     Liste& operator=(const Liste&) = delete;
 
     const std::string& Chemin() const { return chemin_; }
     std::size_t Taille() const { return entrees_.size(); }
-    const EntreeListe& Entree(std::size_t i) const { return entrees_[i]; }
+    // The names of entry i; the host name is followed by a zero.
+    std::string_view Hote(std::size_t i) const { return {noms_.data() + entrees_[i].hote, entrees_[i].longueurHote}; }
+    std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].dos, entrees_[i].longueurDos}; }
+    std::string_view Alias(std::size_t i) const { return entrees_[i].alias.Vue(); }
     // What the listing tells of entry i: whether it is present and its
     // directory and hidden bits (links and unknown types read now).
     const FaitsEntree& Apercu(std::size_t i);
     // The facts of entry i, read now if never read.
     const FaitsEntree& Faits(std::size_t i);
+    // Before a search: a long listing reads the facts of all its entries
+    // now, in parallel; a short one reads each as a search reaches it, so
+    // that an entry gone meanwhile is left out.
+    void PrepareRecherche();
     // The facts of a name of the directory, "." and ".." included, read
     // now; hidden when cache.
     FaitsEntree FaitsDe(const char* nom, bool cache) const;
-    // The entry whose DOS name is nom as DOS compares names, or nullptr.
-    const EntreeListe* ParNomDos(std::string_view nom) const;
-    const EntreeListe* ParNomHote(std::string_view nom) const;
+    // The entry whose DOS name is nom as DOS compares names, or PasDEntree.
+    std::size_t ParNomDos(std::string_view nom) const;
+    std::size_t ParNomHote(std::string_view nom) const;
+    std::size_t ParAlias(std::string_view nom) const;
 
     IdentiteRepertoire identite;
     bool sure = false;  // the directory changed before it was read
 
 private:
     void LitMontage();
-    bool Ecrivable(const char* nom, const struct statx& st) const;
+    void Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types);
+    void DonneAlias();
+    // Through the directory open as repertoire.
+    const FaitsEntree& Renseigne(std::size_t i, int repertoire);
+    FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;
+    bool Ecrivable(const char* nom, const struct statx& st, int repertoire) const;
 
     std::string chemin_;
     int descripteur_;
     uid_t utilisateur_;         // the real user, whom access() asks for
     uint64_t montage_ = 0;      // the directory's mount, 0 when unknown
     bool montageEcrivable_ = false;
+    bool toutRenseigne_ = false;
+    std::string noms_;  // the block of names
     std::vector<EntreeListe> entrees_;
 };
 
@@ -100,8 +129,9 @@ std::string JointHote(const std::string& repertoire, std::string_view nom);
 class CacheListes {
 public:
     // The listing of a host directory, or nullptr with a DOS error code
-    // (03h, or 05h when it may not be read).
-    std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur);
+    // (03h, or 05h when it may not be read); read for a search or to walk
+    // a path.
+    std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
 
 private:
     struct Gardee {

@@ -1,14 +1,16 @@
 #include "noms_dos.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
-#include <memory_resource>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "cp437.h"
+#include "parallele.h"
 
 namespace pc {
 
@@ -40,19 +42,38 @@ struct EgalPlie {
 bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Octet(std::string_view s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
-void AjouteCompte(std::string& cle, std::size_t compte) {
+// The upper-case base letter of CP437's accented letters (80h to A5h: Ç to
+// Ñ, with the ligatures Æ and æ beside A), ß beside S; other codes folded
+// as DOS folds them.
+uint8_t Base(uint8_t c) {
+    static constexpr char Accentuees[] = "CUEAAAACEEEIIIAAEAAOOOUUYOU\0\0\0\0FAIOUNN";
+    if (c >= 0x80 && c <= 0xA5 && Accentuees[c - 0x80] != '\0') return static_cast<uint8_t>(Accentuees[c - 0x80]);
+    return c == 0xE1 ? 'S' : Plie(c);
+}
+
+// Writes a key in place, its room made beforehand.
+struct Curseur {
+    char* p;
+    void operator+=(char c) { *p++ = c; }
+    void append(std::string_view s) { p = std::copy(s.begin(), s.end(), p); }
+};
+
+template <typename Cle>
+void AjouteCompte(Cle& cle, std::size_t compte) {
     cle += static_cast<char>(compte >> 8);
     cle += static_cast<char>(compte);
 }
 
-// Letters folded; a run of digits becomes '0', the count of its digits
-// after the leading zeros, those digits and the run's length (counts in
-// two bytes), so that runs order as numbers, the shorter run first on a
-// tie, and as a digit against any other character.
-void AjouteCle(std::string& cle, std::string_view nom) {
+// Letters folded, accented ones to their base letter; a run of digits
+// becomes '0', the count of its digits after the leading zeros, those
+// digits and the run's length (counts in two bytes), so that runs order as
+// numbers, the shorter run first on a tie, and as a digit against any
+// other character.
+template <typename Cle>
+void AjouteCle(Cle& cle, std::string_view nom) {
     for (std::size_t i = 0; i < nom.size();) {
         if (!Chiffre(Octet(nom, i))) {
-            cle += static_cast<char>(Plie(Octet(nom, i++)));
+            cle += static_cast<char>(Base(Octet(nom, i++)));
             continue;
         }
         const std::size_t debut = i;
@@ -64,6 +85,22 @@ void AjouteCle(std::string& cle, std::string_view nom) {
         cle.append(nom.substr(significatif, i - significatif));
         AjouteCompte(cle, i - debut);
     }
+}
+
+// The length of the key: each digit run takes 5 bytes with its
+// significant digits.
+std::size_t LongueurCle(std::string_view nom) {
+    std::size_t longueur = 0;
+    for (std::size_t i = 0; i < nom.size();) {
+        if (!Chiffre(Octet(nom, i++))) {
+            ++longueur;
+            continue;
+        }
+        std::size_t significatifs = nom[i - 1] != '0';
+        for (; i < nom.size() && Chiffre(Octet(nom, i)); ++i) significatifs += significatifs > 0 || nom[i] != '0';
+        longueur += 5 + significatifs;
+    }
+    return longueur;
 }
 
 }  // namespace
@@ -79,18 +116,70 @@ int CompareNaturel(std::string_view a, std::string_view b) {
     return n != 0 ? n : a.compare(b);
 }
 
-std::vector<std::size_t> OrdreNaturel(const std::vector<std::string>& noms) {
-    std::string cles;  // every key, one after the other
-    std::vector<std::size_t> bornes = {0};
-    bornes.reserve(noms.size() + 1);
-    for (const std::string& nom : noms) {
-        AjouteCle(cles, nom);
-        bornes.push_back(cles.size());
+bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b); }
+
+namespace {
+
+constexpr std::size_t NomsParTri = 32768;  // below this a sort is not split
+
+// Sorts runs of ordre in parallel, then merges pairs of runs in parallel
+// until one is left, from ordre to a buffer and back.
+template <typename Avant>
+void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
+    std::vector<std::size_t> bornes = {ordre.size()};
+    std::mutex garde;
+    ParTranches(ordre.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        std::sort(ordre.begin() + static_cast<std::ptrdiff_t>(debut), ordre.begin() + static_cast<std::ptrdiff_t>(fin), avant);
+        const std::lock_guard<std::mutex> verrou(garde);
+        bornes.push_back(debut);
+    });
+    std::sort(bornes.begin(), bornes.end());
+    std::vector<uint32_t> tampon(bornes.size() > 2 ? ordre.size() : 0);
+    while (bornes.size() > 2) {
+        std::vector<std::thread> fusions;
+        std::vector<std::size_t> restantes;
+        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) {
+            restantes.push_back(bornes[k]);
+            const std::size_t fin = bornes[std::min(k + 2, bornes.size() - 1)];
+            fusions.emplace_back([&, k, fin] {
+                const uint32_t* o = ordre.data();
+                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k], avant);
+            });
+        }
+        restantes.push_back(ordre.size());
+        for (std::thread& t : fusions) t.join();
+        ordre.swap(tampon);
+        bornes = std::move(restantes);
     }
-    const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
-    std::vector<std::size_t> ordre(noms.size());
-    std::iota(ordre.begin(), ordre.end(), 0);
-    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {  // as CompareNaturel
+}
+
+// The natural keys of noms, one after the other, and where each begins
+// (one more bound at the end); made in parallel.
+void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector<std::size_t>& bornes) {
+    bornes.assign(noms.size() + 1, 0);
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) bornes[i + 1] = LongueurCle(noms[i]);
+    });
+    for (std::size_t i = 0; i < noms.size(); ++i) bornes[i + 1] += bornes[i];
+    cles.assign(bornes.back(), '\0');
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            Curseur c{cles.data() + bornes[i]};
+            AjouteCle(c, noms[i]);
+        }
+    });
+}
+
+}  // namespace
+
+std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
+    std::string cles;
+    std::vector<std::size_t> bornes;
+    Cles(noms, cles, bornes);
+    const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
+    std::vector<uint32_t> ordre(noms.size());
+    std::iota(ordre.begin(), ordre.end(), 0u);
+    TriParallele(ordre, [&](uint32_t a, uint32_t b) {  // as CompareNaturel
         const int n = cle(a).compare(cle(b));
         return n != 0 ? n < 0 : noms[a] < noms[b];
     });
@@ -193,59 +282,105 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
     return nom.substr(0, std::min(point, place)) + suffixe + extension;
 }
 
-// The folded forms that names hold, each with the index of its holder.
-// A name stays in place, unchanged, while it holds its form.
-class NomsPris {
+// The folded forms that names hold, each with the index of its holder:
+// an open-addressing table sized once for all the names it will hold, so
+// that each name is hashed once. nomDe(i) is the name that i holds now.
+template <typename NomDe>
+class TableNoms {
 public:
-    explicit NomsPris(std::size_t nombre) : porteurs_(&arene_) { porteurs_.reserve(nombre); }
+    static constexpr uint32_t Libre = UINT32_MAX;
+
+    TableNoms(std::size_t nombre, NomDe nomDe)
+        : nomDe_(nomDe), cases_(std::bit_ceil(2 * nombre + 16)), masque_(cases_.size() - 1) {}
 
     // The holder of nom's form: i when nom takes it now.
-    std::size_t& Porteur(std::string_view nom, std::size_t i) { return porteurs_.try_emplace(nom, i).first->second; }
-
-    // Gives i the first free "~N" form of nom, kept in place.
-    void Variante(const std::string& nom, std::size_t i, std::string& place) {
-        unsigned& numero = suivants_[Plie(nom)];
-        std::string variante;
-        do variante = AvecNumero(nom, ++numero);
-        while (porteurs_.contains(variante));
-        place = std::move(variante);
-        porteurs_.emplace(place, i);
+    uint32_t& Porteur(std::string_view nom, uint32_t i) {
+        Case& c = Trouve(nom);
+        if (c.porteur == Libre) c.porteur = i;
+        return c.porteur;
     }
+    bool Pris(std::string_view nom) { return Trouve(nom).porteur != Libre; }
 
 private:
-    std::pmr::monotonic_buffer_resource arene_;  // nodes are never freed one by one
-    std::pmr::unordered_map<std::string_view, std::size_t, HachePlie, EgalPlie> porteurs_;
-    std::unordered_map<std::string, unsigned> suivants_;
+    struct Case {
+        uint32_t hache = 0;
+        uint32_t porteur = Libre;
+    };
+    // nom's case, or the free case where it would go.
+    Case& Trouve(std::string_view nom) {
+        const std::size_t h = HachePlie{}(nom);
+        const auto court = static_cast<uint32_t>(h >> 32);
+        for (std::size_t k = h & masque_;; k = (k + 1) & masque_) {
+            Case& c = cases_[k];
+            if (c.porteur == Libre) {
+                c.hache = court;
+                return c;
+            }
+            if (c.hache == court && EgalPlie{}(nomDe_(c.porteur), nom)) return c;
+        }
+    }
+
+    NomDe nomDe_;
+    std::vector<Case> cases_;
+    std::size_t masque_;
 };
+
+template <typename NomDe>
+TableNoms<NomDe> NouvelleTable(std::size_t nombre, NomDe nomDe) {
+    return TableNoms<NomDe>(nombre, nomDe);
+}
+
+// The DOS forms of the host names before clashes, and which of them came
+// unchanged.
+void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::vector<bool>& intacts) {
+    resultat.noms.reserve(hotes.size());
+    intacts.reserve(hotes.size());
+    for (const std::string_view h : hotes) {
+        if (DejaDos(h)) {
+            resultat.noms.push_back(h);
+            intacts.push_back(true);
+            continue;
+        }
+        NomNettoye n = NettoieNom(h);
+        intacts.push_back(n.intact);
+        resultat.noms.push_back(resultat.autres.emplace_back(std::move(n.nom)));
+    }
+}
 
 }  // namespace
 
 // Names that need no change are served first: of those that clash, the
 // first in the byte order of the host names keeps its form. Then the
-// others, in the byte order of the host names.
-std::vector<std::string> AttribueNoms(const std::vector<std::string>& hotes) {
-    std::vector<NomNettoye> candidats;
-    candidats.reserve(hotes.size());
-    for (const std::string& h : hotes) candidats.push_back(NettoieNom(h));
-    NomsPris pris(hotes.size());
-    std::vector<std::size_t> autres;
-    for (std::size_t i = 0; i < hotes.size(); ++i) {
-        if (!candidats[i].intact) {
+// others, in the byte order of the host names, each its form or the first
+// free "~N" form.
+NomsDos AttribueNoms(std::span<const std::string_view> hotes) {
+    NomsDos resultat;
+    std::vector<bool> intacts;
+    Nettoie(hotes, resultat, intacts);
+    std::vector<std::string_view>& noms = resultat.noms;
+    auto pris = NouvelleTable(hotes.size(), [&noms](uint32_t i) { return noms[i]; });
+    std::vector<uint32_t> autres;
+    for (uint32_t i = 0; i < hotes.size(); ++i) {
+        if (!intacts[i]) {
             autres.push_back(i);
             continue;
         }
-        std::size_t& porteur = pris.Porteur(candidats[i].nom, i);
+        uint32_t& porteur = pris.Porteur(noms[i], i);
         if (porteur != i) autres.push_back(hotes[i] < hotes[porteur] ? std::exchange(porteur, i) : i);
     }
-    std::sort(autres.begin(), autres.end(), [&](std::size_t a, std::size_t b) { return hotes[a] < hotes[b]; });
-    std::vector<std::string> noms(hotes.size());
-    for (std::size_t i : autres) {
-        if (pris.Porteur(candidats[i].nom, i) != i) pris.Variante(candidats[i].nom, i, noms[i]);
+    std::sort(autres.begin(), autres.end(), [&](uint32_t a, uint32_t b) { return hotes[a] < hotes[b]; });
+    std::unordered_map<std::string, unsigned> suivants;  // the last number of each folded form
+    for (const uint32_t i : autres) {
+        if (pris.Porteur(noms[i], i) == i) continue;
+        const std::string forme(noms[i]);
+        unsigned& numero = suivants[Plie(forme)];
+        std::string variante;
+        do variante = AvecNumero(forme, ++numero);
+        while (pris.Pris(variante));
+        noms[i] = resultat.autres.emplace_back(std::move(variante));
+        pris.Porteur(noms[i], i);
     }
-    for (std::size_t i = 0; i < hotes.size(); ++i) {
-        if (noms[i].empty()) noms[i] = std::move(candidats[i].nom);
-    }
-    return noms;
+    return resultat;
 }
 
 namespace {
@@ -262,7 +397,7 @@ bool AdmisDansAlias(uint8_t c) {
     }
 }
 
-bool EstCourt(const std::string& nom) {
+bool EstCourt(std::string_view nom) {
     const std::size_t point = nom.find('.');
     const std::size_t base = std::min(point, nom.size());
     if (base == 0 || base > 8) return false;
@@ -289,13 +424,22 @@ struct PartiesAlias {
     std::string base, extension;
 };
 
-PartiesAlias DecoupeAlias(const std::string& nom) {
+PartiesAlias DecoupeAlias(std::string_view nom) {
     const std::size_t point = nom.rfind('.');
     const bool avecExtension = point != std::string::npos && point > 0;
-    PartiesAlias p{PartieAlias(std::string_view(nom).substr(0, avecExtension ? point : nom.size()), 8), ""};
+    PartiesAlias p{PartieAlias(nom.substr(0, avecExtension ? point : nom.size()), 8), ""};
     if (p.base.empty()) p.base = "_";
-    if (avecExtension) p.extension = PartieAlias(std::string_view(nom).substr(point + 1), 3);
+    if (avecExtension) p.extension = PartieAlias(nom.substr(point + 1), 3);
     return p;
+}
+
+// The first two characters of the base and the extension, with their
+// lengths, in one number.
+uint64_t Famille(const PartiesAlias& p) {
+    uint64_t famille = std::min<std::size_t>(p.base.size(), 2) << 8 | p.extension.size();
+    for (std::size_t i = 0; i < std::min<std::size_t>(p.base.size(), 2); ++i) famille = famille << 8 | static_cast<uint8_t>(p.base[i]);
+    for (const char c : p.extension) famille = famille << 8 | static_cast<uint8_t>(c);
+    return famille;
 }
 
 std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
@@ -311,25 +455,27 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 }  // namespace
 
-std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms) {
-    std::vector<std::string> alias(noms.size());
-    std::pmr::monotonic_buffer_resource arene;
-    std::pmr::unordered_set<std::string_view> pris(&arene);  // the aliases given, in place
-    pris.reserve(noms.size());
-    for (std::size_t i = 0; i < noms.size(); ++i) {
+std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
+    std::vector<Alias> alias(noms.size());
+    const auto pose = [&alias](uint32_t i, std::string_view texte) {
+        std::copy(texte.begin(), texte.end(), alias[i].texte);
+        alias[i].longueur = static_cast<uint8_t>(texte.size());
+    };
+    auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+    for (uint32_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
-        alias[i] = Plie(noms[i]);
-        if (!pris.insert(alias[i]).second) alias[i].clear();
+        pose(i, Plie(noms[i]));
+        if (pris.Porteur(alias[i].Vue(), i) != i) alias[i].longueur = 0;
     }
     // One count for the bases that share their first two characters (all
     // that a long count leaves of them) and their extension.
-    std::unordered_map<std::string, unsigned> suivants;
-    for (std::size_t i = 0; i < noms.size(); ++i) {
-        if (!alias[i].empty()) continue;
+    std::unordered_map<uint64_t, unsigned> suivants;
+    for (uint32_t i = 0; i < noms.size(); ++i) {
+        if (alias[i].longueur != 0) continue;
         const PartiesAlias parties = DecoupeAlias(noms[i]);
-        unsigned& numero = suivants[parties.base.substr(0, 2) + "." + parties.extension];
-        do alias[i] = AliasNumerote(parties, ++numero);
-        while (!pris.insert(alias[i]).second);
+        unsigned& numero = suivants[Famille(parties)];
+        do pose(i, AliasNumerote(parties, ++numero));
+        while (pris.Porteur(alias[i].Vue(), i) != i);
     }
     return alias;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +22,13 @@ inline uint8_t Plie(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8
 std::string Plie(std::string_view nom);
 
 // Natural order of DOS names (negative, zero or positive): the byte order
-// of their keys, equal keys for names that DOS takes as the same; names of
-// equal keys compare by their bytes.
+// of their keys, equal keys for names that DOS takes as the same and for
+// names that differ only in accents; names of equal keys compare by their
+// bytes.
 std::string CleNaturelle(std::string_view nom);
 int CompareNaturel(std::string_view a, std::string_view b);
 // The indices of noms in the order of CompareNaturel.
-std::vector<std::size_t> OrdreNaturel(const std::vector<std::string>& noms);
+std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms);
 
 struct NomNettoye {
     std::string nom;
@@ -35,11 +38,27 @@ struct NomNettoye {
 // The DOS form of one host name (UTF-8 expected), before clashes.
 NomNettoye NettoieNom(std::string_view hote);
 
-// The DOS names of a directory's host names, in the same order: valid,
-// unique as DOS compares them, and the same for the same set of names.
-std::vector<std::string> AttribueNoms(const std::vector<std::string>& hotes);
+// Names as DOS compares them: equal when equal with ASCII letters folded.
+bool MemeNomDos(std::string_view a, std::string_view b);
 
-// Short 8.3 aliases of a directory's DOS names, unique in the directory.
-std::vector<std::string> AttribueAlias(const std::vector<std::string>& noms);
+// The DOS names of a directory's host names, in the same order: valid,
+// unique as DOS compares them, and the same for the same set of names. A
+// host name that is its own DOS form is seen in place; the other names
+// stand in autres.
+struct NomsDos {
+    std::vector<std::string_view> noms;
+    std::deque<std::string> autres;
+};
+NomsDos AttribueNoms(std::span<const std::string_view> hotes);
+
+// A short 8.3 alias: 12 characters at most, but for counts past 9,999,999.
+struct Alias {
+    char texte[15] = {};
+    uint8_t longueur = 0;
+    std::string_view Vue() const { return {texte, longueur}; }
+};
+
+// Short aliases of a directory's DOS names, unique in the directory.
+std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms);
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "recherche.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "noms_dos.h"
 
@@ -41,7 +40,9 @@ bool Glob(std::string_view motif, std::string_view nom) {
     const std::string_view fin = etoile == Aucune ? motif : motif.substr(etoile + 1);
     if (fin.size() > nom.size() || (etoile == Aucune && fin.size() != nom.size())) return false;
     if (!std::equal(fin.begin(), fin.end(), nom.end() - static_cast<std::ptrdiff_t>(fin.size()), Egal)) return false;
-    return etoile == Aucune || GlobEtoiles(motif.substr(0, etoile + 1), nom.substr(0, nom.size() - fin.size()));
+    const std::string_view debut = motif.substr(0, etoile + 1);
+    return etoile == Aucune || debut.find_first_not_of('*') == Aucune ||
+           GlobEtoiles(debut, nom.substr(0, nom.size() - fin.size()));
 }
 
 void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
@@ -66,8 +67,8 @@ bool Admise(const FaitsEntree& faits, uint16_t masque) {
 }  // namespace
 
 bool CorrespondMotif(std::string_view motif, std::string_view nom) {
-    if (Glob(motif, nom)) return true;
-    return motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*" && Glob(motif.substr(0, motif.size() - 2), nom);
+    const bool pointEtoile = motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*";
+    return (pointEtoile && Glob(motif.substr(0, motif.size() - 2), nom)) || Glob(motif, nom);
 }
 
 bool AttributsAdmis(uint8_t attributs, uint16_t masque) {
@@ -76,21 +77,12 @@ bool AttributsAdmis(uint8_t attributs, uint16_t masque) {
     return (attributs & Filtres & ~permis) == 0 && (attributs & requis) == requis;
 }
 
-uint64_t EnTempsFichier(const timespec& t) {
-    constexpr int64_t Depuis1601 = 11'644'473'600;
-    constexpr uint64_t ParSeconde = 10'000'000;
-    if (t.tv_sec < -Depuis1601) return 0;
-    const auto secondes = static_cast<uint64_t>(t.tv_sec + Depuis1601);
-    if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
-    return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
-}
-
 void RemplitFiche(FicheTrouvee& f, const FaitsEntree& faits, std::string_view nom, std::string_view alias) {
     f.fill(0);
     Pose32(f, fiche::Attributs, faits.attributs);
-    Pose64(f, fiche::Creation, EnTempsFichier(faits.ecriture));
-    Pose64(f, fiche::Acces, EnTempsFichier(faits.acces));
-    Pose64(f, fiche::Ecriture, EnTempsFichier(faits.ecriture));
+    Pose64(f, fiche::Creation, faits.ecriture);
+    Pose64(f, fiche::Acces, faits.acces);
+    Pose64(f, fiche::Ecriture, faits.ecriture);
     Pose32(f, fiche::TailleHaute, static_cast<uint32_t>(faits.taille >> 32));
     Pose32(f, fiche::TailleBasse, static_cast<uint32_t>(faits.taille));
     PoseTexte(f, fiche::NomLong, 260, nom);
@@ -102,6 +94,7 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     const auto libre = std::find_if(table_.begin(), table_.end(), [](const Recherche& r) { return !r.liste; });
     if (libre == table_.end()) return 0x04;
     Recherche& r = *libre;
+    liste->PrepareRecherche();
     if (points) {
         r.points[0] = liste->FaitsDe(".", false);
         r.points[1] = liste->FaitsDe("..", false);
@@ -151,11 +144,10 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         }
         // The type that the listing gives sorts out most entries; the
         // facts read then decide.
-        const EntreeListe& e = liste.Entree(p - 2);
-        if (!CorrespondMotif(r.motif, e.dos) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
+        if (!CorrespondMotif(r.motif, liste.Dos(p - 2)) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
         const FaitsEntree& faits = liste.Faits(p - 2);
         if (!Admise(faits, r.masque)) continue;
-        RemplitFiche(f, faits, e.dos, e.alias);
+        RemplitFiche(f, faits, liste.Dos(p - 2), liste.Alias(p - 2));
         return 0;
     }
     return 0x12;

@@ -37,9 +37,6 @@ bool CorrespondMotif(std::string_view motif, std::string_view nom);
 // have; high byte: the bits it must have.
 bool AttributsAdmis(uint8_t attributs, uint16_t masque);
 
-// 100 ns units since 1601-01-01.
-uint64_t EnTempsFichier(const timespec& t);
-
 void RemplitFiche(FicheTrouvee& f, const FaitsEntree& faits, std::string_view nom, std::string_view alias);
 
 class Recherches {
