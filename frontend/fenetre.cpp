@@ -63,30 +63,28 @@ class Veilleur {
 public:
     Veilleur(pc::Machine& machine, Fenetre& fenetre) : machine_(machine), fil_([this, &fenetre] { Veille(fenetre); }) {}
     ~Veilleur() {
-        {
-            pc::Verrou verrou(machine_);
-            arret_ = true;
-            machine_.DonneSignal();
-        }
+        arret_ = true;
+        machine_.DonneSignal();
         fil_.join();
     }
     Veilleur(const Veilleur&) = delete;
     Veilleur& operator=(const Veilleur&) = delete;
 
 private:
+    // Without the machine's lock, which the child keeps while it runs.
     void Veille(Fenetre& fenetre) {
-        pc::Verrou verrou(machine_);
-        uint64_t vue = machine_.Etat().generation;
+        const std::atomic<uint64_t>& generation = machine_.Etat().generation;
+        uint64_t vue = generation.load(std::memory_order_relaxed);
         while (!arret_) {
-            machine_.AttendSignal(AttenteSignalMs);
-            if (machine_.Etat().generation == vue) continue;
-            vue = machine_.Etat().generation;
+            machine_.AttendSonnette(machine_.Sonnette(), AttenteSignalMs);
+            if (generation.load(std::memory_order_relaxed) == vue) continue;
+            vue = generation.load(std::memory_order_relaxed);
             fenetre.DemandeRendu();
         }
     }
 
     pc::Machine& machine_;
-    bool arret_ = false;  // under the machine's lock
+    std::atomic<bool> arret_{false};
     std::thread fil_;
 };
 

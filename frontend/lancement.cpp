@@ -41,6 +41,7 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
 
 int Execute(Systeme systeme) {
     try {
+        pc::Possession possession(pc::MachineInstallee());
         systeme();
     } catch (const pc::FinProcessus& fin) {
         return fin.code;

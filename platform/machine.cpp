@@ -1,7 +1,9 @@
 #include "machine.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,36 @@ namespace pc {
 namespace {
 
 Machine* installee = nullptr;
+thread_local Machine* possedee = nullptr;  // the machine this thread owns
+
+constexpr long MillisecondeNs = 1'000'000;
+constexpr int AttenteRemiseMs = 2;  // how long an owner waits for the thread it gave the lock to
+
+timespec Delai(int ms) { return {ms / 1000, static_cast<long>(ms % 1000) * MillisecondeNs}; }
+
+timespec DansRealtime(long ns) {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_nsec += ns;
+    t.tv_sec += t.tv_nsec / 1'000'000'000L;
+    t.tv_nsec %= 1'000'000'000L;
+    return t;
+}
+
+// Futex waits on a word of the shared state, across processes.
+void AttendMot(const std::atomic<uint32_t>& mot, uint32_t vue, int delaiMs) {
+    const timespec delai = Delai(delaiMs);
+    syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&mot), FUTEX_WAIT, vue, &delai, nullptr, 0);
+}
+
+void ReveilleMot(std::atomic<uint32_t>& mot) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+// After a lock call: a holder that died leaves the lock to the caller.
+void Tient(pthread_mutex_t& verrou, int resultat) {
+    if (resultat == EOWNERDEAD) pthread_mutex_consistent(&verrou);
+}
 
 bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
 bool DansTexte(uint32_t lineaire) { return lineaire >= 0xB8000 && lineaire < 0xC0000; }
@@ -45,12 +77,6 @@ EtatMachine* CreeEtat(int& descripteur) {
     pthread_mutexattr_setrobust(&attributs, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&etat->verrou, &attributs);
     pthread_mutexattr_destroy(&attributs);
-    pthread_condattr_t attributsSignal;
-    pthread_condattr_init(&attributsSignal);
-    pthread_condattr_setpshared(&attributsSignal, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&attributsSignal, CLOCK_MONOTONIC);
-    pthread_cond_init(&etat->signal, &attributsSignal);
-    pthread_condattr_destroy(&attributsSignal);
     return etat;
 }
 
@@ -107,7 +133,6 @@ Machine::~Machine() { Libere(); }
 void Machine::Libere() {
     if (installee == this) installee = nullptr;
     if (!rejointe_) {
-        pthread_cond_destroy(&etat_->signal);
         pthread_mutex_destroy(&etat_->verrou);
         etat_->~EtatMachine();
     }
@@ -132,32 +157,73 @@ void Machine::Amorce(const Configuration& configuration) {
     disques_.Monte(configuration.montages, configuration.repertoire);
 }
 
+// A busy lock is asked for again every millisecond, so that an owner that
+// went on after a hand-over hears of it at its next access.
 void Machine::Verrouille() {
-    if (pthread_mutex_lock(&etat_->verrou) == EOWNERDEAD) pthread_mutex_consistent(&etat_->verrou);
+    pthread_mutex_t& verrou = etat_->verrou;
+    int resultat = pthread_mutex_trylock(&verrou);
+    if (resultat != EBUSY) return Tient(verrou, resultat);
+    do {
+        etat_->demande.store(1, std::memory_order_relaxed);
+        const timespec limite = DansRealtime(MillisecondeNs);
+        resultat = pthread_mutex_timedlock(&verrou, &limite);
+    } while (resultat == ETIMEDOUT);
+    Tient(verrou, resultat);
+    etat_->remises.fetch_add(1, std::memory_order_release);
+    ReveilleMot(etat_->remises);
 }
 
 void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
 
+bool Machine::Possedee() const { return possedee == this; }
+
+// The owner lets the asking thread in, waits until it holds the lock (or
+// a short while, should it have gone), and waits for the lock again.
+void Machine::Remet() {
+    etat_->demande.store(0, std::memory_order_relaxed);
+    const uint32_t remises = etat_->remises.load(std::memory_order_acquire);
+    Deverrouille();
+    AttendMot(etat_->remises, remises, AttenteRemiseMs);
+    Tient(etat_->verrou, pthread_mutex_lock(&etat_->verrou));
+}
+
+Possession::Possession(Machine& m) : m_(m), avant_(possedee) {
+    m_.Verrouille();
+    possedee = &m_;
+}
+
+Possession::~Possession() {
+    possedee = avant_;
+    m_.Deverrouille();
+}
+
+SansVerrou::SansVerrou(Machine& m) : m_(m), possedee_(possedee == &m) {
+    if (possedee_) possedee = nullptr;
+    m_.Deverrouille();
+}
+
+SansVerrou::~SansVerrou() {
+    m_.Verrouille();
+    if (possedee_) possedee = &m_;
+}
+
 void Machine::EcranModifie() {
-    ++etat_->generation;
+    etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (frontal_ != nullptr) frontal_->EcranModifie();
 }
 
 void Machine::AttendSignal(int delaiMs) {
-    timespec limite{};
-    clock_gettime(CLOCK_MONOTONIC, &limite);
-    limite.tv_sec += delaiMs / 1000;
-    limite.tv_nsec += static_cast<long>(delaiMs % 1000) * 1000000L;
-    if (limite.tv_nsec >= 1000000000L) {
-        ++limite.tv_sec;
-        limite.tv_nsec -= 1000000000L;
-    }
-    if (pthread_cond_timedwait(&etat_->signal, &etat_->verrou, &limite) == EOWNERDEAD) {
-        pthread_mutex_consistent(&etat_->verrou);
-    }
+    const uint32_t vue = Sonnette();
+    SansVerrou attente(*this);
+    AttendSonnette(vue, delaiMs);
 }
 
-void Machine::DonneSignal() { pthread_cond_broadcast(&etat_->signal); }
+void Machine::AttendSonnette(uint32_t vue, int delaiMs) const { AttendMot(etat_->sonnette, vue, delaiMs); }
+
+void Machine::DonneSignal() {
+    etat_->sonnette.fetch_add(1, std::memory_order_release);
+    ReveilleMot(etat_->sonnette);
+}
 
 void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     const plateforme::Registres avant = r;
@@ -255,9 +321,14 @@ namespace plateforme {
 
 namespace {
 
+// The owner's thread keeps the lock; any other takes it for the call.
 template <typename Action>
 auto SurLaMachine(Action action) {
     pc::Machine& m = pc::MachineInstallee();
+    if (m.Possedee()) {
+        m.Cede();
+        return action(m);
+    }
     pc::Verrou verrou(m);
     return action(m);
 }

@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,8 +42,10 @@ struct EtatFrontalPartage {
 // child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
-    pthread_cond_t signal;    // a key arrived, the window closed, the screen changed
-    uint64_t generation = 0;  // counts the changes of the screen
+    std::atomic<uint32_t> demande{0};   // a thread other than the owner waits for the lock
+    std::atomic<uint32_t> remises{0};   // counts the lock's hand-overs to such a thread
+    std::atomic<uint32_t> sonnette{0};  // rung when a key arrives, the window closes, the screen changes
+    std::atomic<uint64_t> generation{0};  // counts the changes of the screen
     uint8_t memoire[TailleMemoire];
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
@@ -119,13 +122,28 @@ public:
     // window closed, a change of the screen) or the delay passes.
     void AttendSignal(int delaiMs);
     void DonneSignal();
+    // Without the lock: waits until the signal is given after `vue` (a value
+    // of Sonnette) or the delay passes.
+    uint32_t Sonnette() const { return etat_->sonnette.load(std::memory_order_acquire); }
+    void AttendSonnette(uint32_t vue, int delaiMs) const;
 
     // The lock that keeps the system's thread (or a child program) and the
-    // front-end from touching the state at the same time.
+    // front-end from touching the state at the same time. The thread that
+    // runs the system owns it (Possession) and hands it over at its next
+    // access when another thread asks; the others take it for a moment.
     void Verrouille();
     void Deverrouille();
+    // On the owner's thread, at each access: gives the lock to a thread
+    // that asks for it, and takes it back.
+    void Cede() {
+        if (etat_->demande.load(std::memory_order_relaxed) != 0) Remet();
+    }
+    bool Possedee() const;
 
 private:
+    friend class Possession;
+    friend class SansVerrou;
+    void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
     void Libere();
@@ -162,16 +180,32 @@ private:
     Machine& m_;
 };
 
-// Releases the machine's lock for a scope (a wait for a key or a child).
+// The calling thread owns the machine for a scope: it runs the system, and
+// its accesses keep the lock.
+class Possession {
+public:
+    explicit Possession(Machine& m);
+    ~Possession();
+    Possession(const Possession&) = delete;
+    Possession& operator=(const Possession&) = delete;
+
+private:
+    Machine& m_;
+    Machine* avant_;
+};
+
+// Releases the machine's lock for a scope (a wait for a key or a child);
+// an owner owns it again after.
 class SansVerrou {
 public:
-    explicit SansVerrou(Machine& m) : m_(m) { m_.Deverrouille(); }
-    ~SansVerrou() { m_.Verrouille(); }
+    explicit SansVerrou(Machine& m);
+    ~SansVerrou();
     SansVerrou(const SansVerrou&) = delete;
     SansVerrou& operator=(const SansVerrou&) = delete;
 
 private:
     Machine& m_;
+    bool possedee_;
 };
 
 }  // namespace pc
