@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -207,10 +209,6 @@ SansVerrou::~SansVerrou() {
     if (possedee_) possedee = &m_;
 }
 
-void Machine::EcranModifie() {
-    etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (frontal_ != nullptr) frontal_->EcranModifie();
-}
 
 void Machine::AttendSignal(int delaiMs) {
     const uint32_t vue = Sonnette();
@@ -278,10 +276,30 @@ void Machine::EcritPort(uint16_t port, uint8_t valeur) {
     }
 }
 
+// The key is the mode and the two window positions, side by side in the
+// card's state.
+Machine::VueFenetre& Machine::Vue(VueFenetre& vue, uint8_t droit) const {
+    static_assert(offsetof(EtatCarte, position) == offsetof(EtatCarte, modeActuel) + 4);
+    uint64_t cle = 0;
+    std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
+    if (cle != vue.cle) Recalcule(vue, droit, cle);
+    return vue;
+}
+
+void Machine::Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const {
+    vue.cle = cle;
+    const int64_t debut = carte_.Adresse(droit, 0);
+    const uint64_t memoire = OctetsMemoire(etat_->carte);
+    vue.octets = debut < 0 ? nullptr : etat_->video + debut;
+    vue.taille = debut < 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(0x10000, memoire - static_cast<uint64_t>(debut)));
+}
+
 uint8_t Machine::LitOctet(plateforme::Lointain a) const {
     const uint32_t lineaire = Lineaire(a.segment, a.offset);
-    if (DansFenetre(lineaire)) return carte_.LitFenetre(static_cast<uint16_t>(lineaire - 0xA0000));
-    return memoire_.Octet(lineaire);
+    if (!DansFenetre(lineaire)) return memoire_.Octet(lineaire);
+    const VueFenetre& vue = Vue(lecture_, attribut_fenetre::Lisible);
+    const uint32_t offset = lineaire - 0xA0000;
+    return offset < vue.taille ? vue.octets[offset] : 0xFF;
 }
 
 void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
@@ -300,7 +318,9 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
 bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
     const uint32_t lineaire = Lineaire(a.segment, a.offset);
     if (DansFenetre(lineaire)) {
-        carte_.EcritFenetre(static_cast<uint16_t>(lineaire - 0xA0000), v);
+        const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+        const uint32_t offset = lineaire - 0xA0000;
+        if (offset < vue.taille) vue.octets[offset] = v;
         return true;
     }
     memoire_.Octet(lineaire, v);
@@ -310,7 +330,7 @@ bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
 void Installe(Machine* machine) { installee = machine; }
 
 Machine& MachineInstallee() {
-    if (installee == nullptr) throw std::logic_error("no virtual PC installed");
+    if (installee == nullptr) [[unlikely]] throw std::logic_error("no virtual PC installed");
     return *installee;
 }
 
@@ -343,7 +363,9 @@ uint32_t Lit(pc::Machine& m, Lointain a, int n) {
 }
 
 void Ecrit(pc::Machine& m, Lointain a, uint32_t valeur, int n) {
-    for (int i = 0; i < n; ++i) m.EcritOctet(Suivant(a, static_cast<std::size_t>(i)), static_cast<uint8_t>(valeur >> (8 * i)));
+    uint8_t octets[4];
+    for (int i = 0; i < n; ++i) octets[i] = static_cast<uint8_t>(valeur >> (8 * i));
+    m.EcritOctets(a, octets, static_cast<std::size_t>(n));
 }
 
 // The part of the transfer buffer from offset on, at most taille bytes.

@@ -116,7 +116,10 @@ public:
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
-    void EcranModifie();
+    void EcranModifie() {
+        etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (frontal_ != nullptr) frontal_->EcranModifie();
+    }
 
     // With the lock held: waits until the shared signal is given (a key, the
     // window closed, a change of the screen) or the delay passes.
@@ -150,6 +153,16 @@ private:
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
 
+    // Where a window shows video memory, worked out again when the mode or
+    // a window position changes (the card stays as it was booted).
+    struct VueFenetre {
+        uint64_t cle = ~uint64_t{0};  // the mode and the window positions it was worked out for
+        uint8_t* octets = nullptr;
+        uint32_t taille = 0;          // bytes of the window that show memory
+    };
+    VueFenetre& Vue(VueFenetre& vue, uint8_t droit) const;
+    void Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const;
+
     int descripteur_ = -1;  // before etat_, which CreeEtat fills it with
     EtatMachine* etat_;
     bool rejointe_ = false;
@@ -162,6 +175,7 @@ private:
     Disques disques_;
     Trace trace_;
     Frontal* frontal_ = nullptr;
+    mutable VueFenetre lecture_, ecriture_;
 };
 
 // The machine that plateforme:: reaches.
