@@ -1,5 +1,8 @@
 #include "enfant.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -52,6 +55,8 @@ private:
 int Rejoint(int descripteurEtat, Systeme systeme) {
     try {
         pc::Machine machine(descripteurEtat);
+        // Ends with its parent, even one killed outright.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         pc::Installe(&machine);
         FrontalEnfant frontal(machine);
         machine.Relie(&frontal);

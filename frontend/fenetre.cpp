@@ -16,6 +16,7 @@
 #include "clavier_sdl.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
+#include "execution.h"
 #include "machine.h"
 #include "rendu.h"
 #include "sans_ecran.h"
@@ -311,6 +312,7 @@ private:
         pc::Verrou verrou(machine_);
         machine_.Etat().frontal.fenetreFermee = true;
         machine_.DonneSignal();
+        pc::DemandeArret();
     }
 
     void Rend(Uint64 maintenant) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "execution.h"
 #include "instantane.h"
 #include "machine.h"
 
@@ -37,6 +38,7 @@ void SansEcran::AvantLectureTouche(pc::Machine& machine) { InstantaneSuivant(mac
 
 uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
     pc::Verrou verrou(machine);
+    if (pc::ArretDemande()) throw pc::FinProcessus{CodeFermeture};
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
     if (f.toucheSuivante >= f.nbTouches) {
         std::fputs("vizlot: no more keys\n", stderr);
