@@ -10,6 +10,7 @@
 #include "cp437.h"
 #include "execution.h"
 #include "machine.h"
+#include "retour_enfant.h"
 
 namespace pc {
 
@@ -158,10 +159,12 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     const uint16_t pspParent = dos.psp;
     dos.psp = SegmentPspEnfant;
     uint16_t code = 0;
+    const RepereEtat repere(machine_.Etat());
     {
         SansVerrou attente(machine_);
         code = AttendProgramme(pid);
     }
+    VerifieRetourEnfant(repere, machine_.Etat());
     dos.psp = pspParent;
     dos.codeRetourEnfant = code;
     return 0;
