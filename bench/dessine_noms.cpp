@@ -19,6 +19,7 @@
 #include "Programme.h"
 #include "Vesa2.h"
 #include "machine.h"
+#include "plateforme.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,36 @@ std::string Banc(const char* modeDepart) {
     return ligne;
 }
 
+// One far-memory byte written through the window and read back, by the
+// machine's owner, against the same bytes stored in a plain array.
+std::string Acces() {
+    constexpr uint32_t Octets = 1u << 20;
+    pc::Configuration configuration;
+    configuration.modeDepart = "1024x768x32";
+    Demarre d(configuration);
+    uint8_t somme = 0;
+    const double fenetre = Mesure([&] {
+        for (uint32_t i = 0; i < Octets; ++i) {
+            const plateforme::Lointain a{0xA000, static_cast<uint16_t>(i)};
+            plateforme::EcritOctet(a, static_cast<uint8_t>(i));
+            somme = static_cast<uint8_t>(somme + plateforme::LitOctet(a));
+        }
+    });
+    static std::vector<uint8_t> tableau(0x10000);
+    volatile uint8_t* octets = tableau.data();
+    const double peer = Mesure([&] {
+        for (uint32_t i = 0; i < Octets; ++i) {
+            octets[i & 0xFFFF] = static_cast<uint8_t>(i);
+            somme = static_cast<uint8_t>(somme + octets[i & 0xFFFF]);
+        }
+    });
+    char ligne[256];
+    std::snprintf(ligne, sizeof ligne,
+                  "far byte write + read in the window %6.2f ns | the same in an array %6.2f ns | ratio %5.1fx%s\n",
+                  fenetre * 1e6 / Octets, peer * 1e6 / Octets, fenetre / peer, somme == 1 ? " " : "");
+    return ligne;
+}
+
 // Clear, scan and full list, as Enter on a directory does.
 std::string ChangementRepertoire() {
     const fs::path dossier = fs::temp_directory_path() / ("vizlot-bench-" + std::to_string(getpid()));
@@ -153,8 +184,9 @@ int main() {
     const std::string huit = Banc("3");
     const std::string trenteDeux = Banc("1024x768x32");
     const std::string repertoire = ChangementRepertoire();
+    const std::string acces = Acces();
     dup2(sortie, STDOUT_FILENO);
-    std::printf("100 entries, column 39, median of %d rounds of %d runs\n%s%s%s", Tours, Repetitions, huit.c_str(),
-                trenteDeux.c_str(), repertoire.c_str());
+    std::printf("100 entries, column 39, median of %d rounds of %d runs\n%s%s%s%s", Tours, Repetitions, huit.c_str(),
+                trenteDeux.c_str(), repertoire.c_str(), acces.c_str());
     return 0;
 }

@@ -307,11 +307,26 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
 }
 
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    if (CopieDansFenetre(a, octets, n)) return EcranModifie();
     bool ecran = false;
     for (std::size_t i = 0; i < n; ++i) {
         ecran = EcritSansAvis({a.segment, static_cast<uint16_t>(a.offset + i)}, octets[i]) || ecran;
     }
     if (ecran) EcranModifie();
+}
+
+// A block that lies whole in the window's memory, its offset not wrapping,
+// in one copy; false when it does not.
+bool Machine::CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    const uint32_t lineaire = Lineaire(a.segment, a.offset);
+    if (n == 0 || a.offset + n > 0x10000 || !DansFenetre(lineaire) || !DansFenetre(static_cast<uint32_t>(lineaire + n - 1))) {
+        return false;
+    }
+    const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+    const uint32_t offset = lineaire - 0xA0000;
+    if (offset + n > vue.taille) return false;
+    std::memcpy(vue.octets + offset, octets, n);
+    return true;
 }
 
 // True when the byte is on the screen (the VBE windows or the text frame).
@@ -412,7 +427,7 @@ uint32_t LitDouble(Lointain a) {
 }
 
 void EcritOctet(Lointain a, uint8_t valeur) {
-    SurLaMachine([&](pc::Machine& m) { Ecrit(m, a, valeur, 1); });
+    SurLaMachine([&](pc::Machine& m) { m.EcritOctet(a, valeur); });
 }
 
 void EcritMot(Lointain a, uint16_t valeur) {

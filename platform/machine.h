@@ -149,6 +149,7 @@ private:
     void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
+    bool CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
     void Libere();
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
