@@ -151,6 +151,7 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     std::vector<std::string> arguments{programme};
     for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
     EcritQueue(SegmentPspEnfant, queue);
+    const RepereEtat repere(machine_.Etat());
     pid_t pid = 0;
     const int echec = LanceProgramme(programme, arguments, machine_.LesDisques().RepertoireHoteCourant(),
                                      machine_.DescripteurEtat(), pid);
@@ -159,7 +160,6 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     const uint16_t pspParent = dos.psp;
     dos.psp = SegmentPspEnfant;
     uint16_t code = 0;
-    const RepereEtat repere(machine_.Etat());
     {
         SansVerrou attente(machine_);
         code = AttendProgramme(pid);
