@@ -144,8 +144,6 @@ public:
     bool Possedee() const;
 
 private:
-    friend class Possession;
-    friend class SansVerrou;
     void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);

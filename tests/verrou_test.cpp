@@ -91,6 +91,25 @@ TEST_F(Verrou, AReaderGetsTheMachineWhileItsOwnerDraws) {
     EXPECT_EQ(lecteur.Fausses(), 0);
 }
 
+// A child process that joins the machine and dies owning it, with the
+// parent's request pending: the parent gets the machine all the same.
+TEST_F(Verrou, AChildThatDiesOwningTheMachineLeavesItFree) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pc::Machine enfant(M().DescripteurEtat());
+        pc::Possession possession(enfant);
+        enfant.Etat().demande.store(1);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int statut = -1;
+    waitpid(pid, &statut, 0);
+    ASSERT_TRUE(WIFEXITED(statut));
+    pc::Possession possession(M());
+    plateforme::EcritOctet({0x2000, 0}, 0x5A);
+    EXPECT_EQ(plateforme::LitOctet({0x2000, 0}), 0x5A);
+}
+
 // A 2x2 24-bit BMP.
 std::string Bmp() {
     std::string b = "BM";
