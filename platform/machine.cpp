@@ -72,7 +72,9 @@ EtatMachine* CreeEtat(int& descripteur) {
     descripteur = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
     if (cree >= 0) close(cree);
     if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) EchecEtat();
-    auto* etat = new (Projette(descripteur)) EtatMachine();
+    // Default-initialised: the memory arrays keep the zeros of the fresh
+    // memory file, untouched until used.
+    auto* etat = new (Projette(descripteur)) EtatMachine;
     pthread_mutexattr_t attributs;
     pthread_mutexattr_init(&attributs);
     pthread_mutexattr_setpshared(&attributs, PTHREAD_PROCESS_SHARED);

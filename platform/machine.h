@@ -46,7 +46,7 @@ struct EtatMachine {
     std::atomic<uint32_t> remises{0};   // counts the lock's hand-overs to such a thread
     std::atomic<uint32_t> sonnette{0};  // rung when a key arrives, the window closes, the screen changes
     std::atomic<uint64_t> generation{0};  // counts the changes of the screen
-    uint8_t memoire[TailleMemoire];
+    uint8_t memoire[TailleMemoire];  // zero at boot, as the memory file starts
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
     EtatCarte vbe;
