@@ -17,6 +17,7 @@
 #include "clavier_sdl.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
+#include "execution.h"
 #include "machine.h"
 #include "messages.h"
 #include "rendu.h"
@@ -80,30 +81,28 @@ class Veilleur {
 public:
     Veilleur(pc::Machine& machine, Fenetre& fenetre) : machine_(machine), fil_([this, &fenetre] { Veille(fenetre); }) {}
     ~Veilleur() {
-        {
-            pc::Verrou verrou(machine_);
-            arret_ = true;
-            machine_.DonneSignal();
-        }
+        arret_ = true;
+        machine_.DonneSignal();
         fil_.join();
     }
     Veilleur(const Veilleur&) = delete;
     Veilleur& operator=(const Veilleur&) = delete;
 
 private:
+    // Without the machine's lock, which the child keeps while it runs.
     void Veille(Fenetre& fenetre) {
-        pc::Verrou verrou(machine_);
-        uint64_t vue = machine_.Etat().generation;
+        const std::atomic<uint64_t>& generation = machine_.Etat().generation;
+        uint64_t vue = generation.load(std::memory_order_relaxed);
         while (!arret_) {
-            machine_.AttendSignal(AttenteSignalMs);
-            if (machine_.Etat().generation == vue) continue;
-            vue = machine_.Etat().generation;
+            machine_.AttendSonnette(machine_.Sonnette(), AttenteSignalMs);
+            if (generation.load(std::memory_order_relaxed) == vue) continue;
+            vue = generation.load(std::memory_order_relaxed);
             fenetre.DemandeRendu();
         }
     }
 
     pc::Machine& machine_;
-    bool arret_ = false;  // under the machine's lock
+    std::atomic<bool> arret_{false};
     std::thread fil_;
 };
 
@@ -366,6 +365,7 @@ private:
         pc::Verrou verrou(machine_);
         machine_.Etat().frontal.fenetreFermee = true;
         machine_.DonneSignal();
+        pc::DemandeArret();
     }
 
     void Rend(Uint64 maintenant) {

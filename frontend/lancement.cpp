@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "execution.h"
 #include "fenetre.h"
 #include "messages.h"
 #include "sans_ecran.h"
@@ -42,6 +43,7 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
 
 int Execute(Systeme systeme) {
     try {
+        pc::Possession possession(pc::MachineInstallee());
         systeme();
     } catch (const pc::FinProcessus& fin) {
         return fin.code;
@@ -51,7 +53,18 @@ int Execute(Systeme systeme) {
 
 namespace {
 
+// SIGTERM and Ctrl+C stop the run at its next key read, and end a child
+// it waits for.
+void ArretSurSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { pc::DemandeArret(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
+    ArretSurSignal();
     SansEcran frontal;
     if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
         Signale("too many keys in --keys, or too long a --snapshots path");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "execution.h"
 #include "instantane.h"
 #include "machine.h"
 #include "messages.h"
@@ -55,6 +56,7 @@ bool AnnonceToucheListee(pc::Machine& machine) {
 
 uint16_t SansEcran::AttendTouche(pc::Machine& machine) {
     pc::Verrou verrou(machine);
+    if (pc::ArretDemande()) throw pc::FinProcessus{CodeFermeture};
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
     if (f.toucheSuivante >= f.nbTouches) PlusDeTouches();
     return f.touches[f.toucheSuivante++];

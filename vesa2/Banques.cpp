@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "Vesa2.h"
 
 uint8_t FenetreLecture;
@@ -54,10 +57,11 @@ void LitBanque(uint8_t fenetre, uint8_t& banque, bool& incertaine) {
     incertaine = EtatVesa != 0x004F || reste != 0 || entiere > 0xFF;
 }
 
+// The whole window in one store, as a string instruction does it.
 void RemplitFenetre(uint32_t motif) {
-    for (uint16_t i = 0; i < DoublesParBanque; ++i) {
-        plateforme::EcritDouble({DebutFenetre.segment, static_cast<uint16_t>(i * 4)}, motif);
-    }
+    static uint32_t doubles[DoublesParBanque];
+    std::fill(std::begin(doubles), std::end(doubles), motif);
+    plateforme::CopieVersLointain(DebutFenetre, doubles, sizeof doubles);
 }
 
 }  // namespace

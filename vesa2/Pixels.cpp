@@ -28,7 +28,7 @@ void PoseMot(uint32_t position, uint16_t valeur) {
 void PoseOctets(uint32_t position, const uint8_t* octets, uint8_t n) {
     const uint32_t fin = position + n - 1;
     if (FenetreEcritureMontre(BanqueDe(position)) && FenetreEcritureMontre(BanqueDe(fin))) {
-        for (uint8_t i = 0; i < n; ++i) plateforme::EcritOctet(DansFenetre(position + i), octets[i]);
+        plateforme::CopieVersLointain(DansFenetre(position), octets, n);
         return;
     }
     for (uint8_t i = 0; i < n; ++i) {

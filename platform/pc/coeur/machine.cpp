@@ -1,11 +1,15 @@
 #include "machine.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -16,6 +20,36 @@ namespace pc {
 namespace {
 
 Machine* installee = nullptr;
+thread_local Machine* possedee = nullptr;  // the machine this thread owns
+
+constexpr long MillisecondeNs = 1'000'000;
+constexpr int AttenteRemiseMs = 2;  // how long an owner waits for the thread it gave the lock to
+
+timespec Delai(int ms) { return {ms / 1000, static_cast<long>(ms % 1000) * MillisecondeNs}; }
+
+timespec DansRealtime(long ns) {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_nsec += ns;
+    t.tv_sec += t.tv_nsec / 1'000'000'000L;
+    t.tv_nsec %= 1'000'000'000L;
+    return t;
+}
+
+// Futex waits on a word of the shared state, across processes.
+void AttendMot(const std::atomic<uint32_t>& mot, uint32_t vue, int delaiMs) {
+    const timespec delai = Delai(delaiMs);
+    syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&mot), FUTEX_WAIT, vue, &delai, nullptr, 0);
+}
+
+void ReveilleMot(std::atomic<uint32_t>& mot) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot), FUTEX_WAKE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+// After a lock call: a holder that died leaves the lock to the caller.
+void Tient(pthread_mutex_t& verrou, int resultat) {
+    if (resultat == EOWNERDEAD) pthread_mutex_consistent(&verrou);
+}
 
 bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
 bool DansTexte(uint32_t lineaire) { return lineaire >= 0xB8000 && lineaire < 0xC0000; }
@@ -38,19 +72,15 @@ EtatMachine* CreeEtat(int& descripteur) {
     descripteur = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
     if (cree >= 0) close(cree);
     if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) EchecEtat();
-    auto* etat = new (Projette(descripteur)) EtatMachine();
+    // Default-initialised: the memory arrays keep the zeros of the fresh
+    // memory file, untouched until used.
+    auto* etat = new (Projette(descripteur)) EtatMachine;
     pthread_mutexattr_t attributs;
     pthread_mutexattr_init(&attributs);
     pthread_mutexattr_setpshared(&attributs, PTHREAD_PROCESS_SHARED);
     pthread_mutexattr_setrobust(&attributs, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(&etat->verrou, &attributs);
     pthread_mutexattr_destroy(&attributs);
-    pthread_condattr_t attributsSignal;
-    pthread_condattr_init(&attributsSignal);
-    pthread_condattr_setpshared(&attributsSignal, PTHREAD_PROCESS_SHARED);
-    pthread_condattr_setclock(&attributsSignal, CLOCK_MONOTONIC);
-    pthread_cond_init(&etat->signal, &attributsSignal);
-    pthread_condattr_destroy(&attributsSignal);
     return etat;
 }
 
@@ -107,7 +137,6 @@ Machine::~Machine() { Libere(); }
 void Machine::Libere() {
     if (installee == this) installee = nullptr;
     if (!rejointe_) {
-        pthread_cond_destroy(&etat_->signal);
         pthread_mutex_destroy(&etat_->verrou);
         etat_->~EtatMachine();
     }
@@ -132,32 +161,69 @@ void Machine::Amorce(const Configuration& configuration) {
     disques_.Monte(configuration.montages, configuration.repertoire);
 }
 
+// A busy lock is asked for again every millisecond, so that an owner that
+// went on after a hand-over hears of it at its next access.
 void Machine::Verrouille() {
-    if (pthread_mutex_lock(&etat_->verrou) == EOWNERDEAD) pthread_mutex_consistent(&etat_->verrou);
+    pthread_mutex_t& verrou = etat_->verrou;
+    int resultat = pthread_mutex_trylock(&verrou);
+    if (resultat != EBUSY) return Tient(verrou, resultat);
+    do {
+        etat_->demande.store(1, std::memory_order_relaxed);
+        const timespec limite = DansRealtime(MillisecondeNs);
+        resultat = pthread_mutex_timedlock(&verrou, &limite);
+    } while (resultat == ETIMEDOUT);
+    Tient(verrou, resultat);
+    etat_->remises.fetch_add(1, std::memory_order_release);
+    ReveilleMot(etat_->remises);
 }
 
 void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
 
-void Machine::EcranModifie() {
-    ++etat_->generation;
-    if (frontal_ != nullptr) frontal_->EcranModifie();
+bool Machine::Possedee() const { return possedee == this; }
+
+// The owner lets the asking thread in, waits until it holds the lock (or
+// a short while, should it have gone), and waits for the lock again.
+void Machine::Remet() {
+    etat_->demande.store(0, std::memory_order_relaxed);
+    const uint32_t remises = etat_->remises.load(std::memory_order_acquire);
+    Deverrouille();
+    AttendMot(etat_->remises, remises, AttenteRemiseMs);
+    Tient(etat_->verrou, pthread_mutex_lock(&etat_->verrou));
 }
+
+Possession::Possession(Machine& m) : m_(m), avant_(possedee) {
+    m_.Verrouille();
+    possedee = &m_;
+}
+
+Possession::~Possession() {
+    possedee = avant_;
+    m_.Deverrouille();
+}
+
+SansVerrou::SansVerrou(Machine& m) : m_(m), possedee_(possedee == &m) {
+    if (possedee_) possedee = nullptr;
+    m_.Deverrouille();
+}
+
+SansVerrou::~SansVerrou() {
+    m_.Verrouille();
+    if (possedee_) possedee = &m_;
+}
+
 
 void Machine::AttendSignal(int delaiMs) {
-    timespec limite{};
-    clock_gettime(CLOCK_MONOTONIC, &limite);
-    limite.tv_sec += delaiMs / 1000;
-    limite.tv_nsec += static_cast<long>(delaiMs % 1000) * 1000000L;
-    if (limite.tv_nsec >= 1000000000L) {
-        ++limite.tv_sec;
-        limite.tv_nsec -= 1000000000L;
-    }
-    if (pthread_cond_timedwait(&etat_->signal, &etat_->verrou, &limite) == EOWNERDEAD) {
-        pthread_mutex_consistent(&etat_->verrou);
-    }
+    const uint32_t vue = Sonnette();
+    SansVerrou attente(*this);
+    AttendSonnette(vue, delaiMs);
 }
 
-void Machine::DonneSignal() { pthread_cond_broadcast(&etat_->signal); }
+void Machine::AttendSonnette(uint32_t vue, int delaiMs) const { AttendMot(etat_->sonnette, vue, delaiMs); }
+
+void Machine::DonneSignal() {
+    etat_->sonnette.fetch_add(1, std::memory_order_release);
+    ReveilleMot(etat_->sonnette);
+}
 
 void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     const plateforme::Registres avant = r;
@@ -228,10 +294,30 @@ void Machine::EcritPort(uint16_t port, uint8_t valeur) {
     }
 }
 
+// The key is the mode and the two window positions, side by side in the
+// card's state.
+Machine::VueFenetre& Machine::Vue(VueFenetre& vue, uint8_t droit) const {
+    static_assert(offsetof(EtatCarte, position) == offsetof(EtatCarte, modeActuel) + 4);
+    uint64_t cle = 0;
+    std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
+    if (cle != vue.cle) Recalcule(vue, droit, cle);
+    return vue;
+}
+
+void Machine::Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const {
+    vue.cle = cle;
+    const int64_t debut = carte_.Adresse(droit, 0);
+    const uint64_t memoire = OctetsMemoire(etat_->carte);
+    vue.octets = debut < 0 ? nullptr : etat_->video + debut;
+    vue.taille = debut < 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(0x10000, memoire - static_cast<uint64_t>(debut)));
+}
+
 uint8_t Machine::LitOctet(plateforme::Lointain a) const {
     const uint32_t lineaire = Lineaire(a.segment, a.offset);
-    if (DansFenetre(lineaire)) return carte_.LitFenetre(static_cast<uint16_t>(lineaire - 0xA0000));
-    return memoire_.Octet(lineaire);
+    if (!DansFenetre(lineaire)) return memoire_.Octet(lineaire);
+    const VueFenetre& vue = Vue(lecture_, attribut_fenetre::Lisible);
+    const uint32_t offset = lineaire - 0xA0000;
+    return offset < vue.taille ? vue.octets[offset] : 0xFF;
 }
 
 void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
@@ -239,6 +325,7 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
 }
 
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    if (CopieDansFenetre(a, octets, n)) return EcranModifie();
     bool ecran = false;
     for (std::size_t i = 0; i < n; ++i) {
         ecran = EcritSansAvis({a.segment, static_cast<uint16_t>(a.offset + i)}, octets[i]) || ecran;
@@ -246,11 +333,27 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
     if (ecran) EcranModifie();
 }
 
+// A block that lies whole in the window's memory, its offset not wrapping,
+// in one copy; false when it does not.
+bool Machine::CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    const uint32_t lineaire = Lineaire(a.segment, a.offset);
+    if (n == 0 || a.offset + n > 0x10000 || !DansFenetre(lineaire) || !DansFenetre(static_cast<uint32_t>(lineaire + n - 1))) {
+        return false;
+    }
+    const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+    const uint32_t offset = lineaire - 0xA0000;
+    if (offset + n > vue.taille) return false;
+    std::memcpy(vue.octets + offset, octets, n);
+    return true;
+}
+
 // True when the byte is on the screen (the VBE windows or the text frame).
 bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
     const uint32_t lineaire = Lineaire(a.segment, a.offset);
     if (DansFenetre(lineaire)) {
-        carte_.EcritFenetre(static_cast<uint16_t>(lineaire - 0xA0000), v);
+        const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+        const uint32_t offset = lineaire - 0xA0000;
+        if (offset < vue.taille) vue.octets[offset] = v;
         return true;
     }
     memoire_.Octet(lineaire, v);
@@ -260,7 +363,7 @@ bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
 void Installe(Machine* machine) { installee = machine; }
 
 Machine& MachineInstallee() {
-    if (installee == nullptr) throw std::logic_error("no virtual PC installed");
+    if (installee == nullptr) [[unlikely]] throw std::logic_error("no virtual PC installed");
     return *installee;
 }
 
@@ -271,9 +374,14 @@ namespace plateforme {
 
 namespace {
 
+// The owner's thread keeps the lock; any other takes it for the call.
 template <typename Action>
 auto SurLaMachine(Action action) {
     pc::Machine& m = pc::MachineInstallee();
+    if (m.Possedee()) {
+        m.Cede();
+        return action(m);
+    }
     pc::Verrou verrou(m);
     return action(m);
 }
@@ -288,7 +396,9 @@ uint32_t Lit(pc::Machine& m, Lointain a, int n) {
 }
 
 void Ecrit(pc::Machine& m, Lointain a, uint32_t valeur, int n) {
-    for (int i = 0; i < n; ++i) m.EcritOctet(Suivant(a, static_cast<std::size_t>(i)), static_cast<uint8_t>(valeur >> (8 * i)));
+    uint8_t octets[4];
+    for (int i = 0; i < n; ++i) octets[i] = static_cast<uint8_t>(valeur >> (8 * i));
+    m.EcritOctets(a, octets, static_cast<std::size_t>(n));
 }
 
 // The part of the transfer buffer from offset on, at most taille bytes.
@@ -335,7 +445,7 @@ uint32_t LitDouble(Lointain a) {
 }
 
 void EcritOctet(Lointain a, uint8_t valeur) {
-    SurLaMachine([&](pc::Machine& m) { Ecrit(m, a, valeur, 1); });
+    SurLaMachine([&](pc::Machine& m) { m.EcritOctet(a, valeur); });
 }
 
 void EcritMot(Lointain a, uint16_t valeur) {

@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,9 +42,11 @@ struct EtatFrontalPartage {
 // child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
-    pthread_cond_t signal;    // a key arrived, the window closed, the screen changed
-    uint64_t generation = 0;  // counts the changes of the screen
-    uint8_t memoire[TailleMemoire];
+    std::atomic<uint32_t> demande{0};   // a thread other than the owner waits for the lock
+    std::atomic<uint32_t> remises{0};   // counts the lock's hand-overs to such a thread
+    std::atomic<uint32_t> sonnette{0};  // rung when a key arrives, the window closes, the screen changes
+    std::atomic<uint64_t> generation{0};  // counts the changes of the screen
+    uint8_t memoire[TailleMemoire];  // zero at boot, as the memory file starts
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
     EtatCarte vbe;
@@ -113,25 +116,52 @@ public:
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
-    void EcranModifie();
+    void EcranModifie() {
+        etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (frontal_ != nullptr) frontal_->EcranModifie();
+    }
 
     // With the lock held: waits until the shared signal is given (a key, the
     // window closed, a change of the screen) or the delay passes.
     void AttendSignal(int delaiMs);
     void DonneSignal();
+    // Without the lock: waits until the signal is given after `vue` (a value
+    // of Sonnette) or the delay passes.
+    uint32_t Sonnette() const { return etat_->sonnette.load(std::memory_order_acquire); }
+    void AttendSonnette(uint32_t vue, int delaiMs) const;
 
     // The lock that keeps the system's thread (or a child program) and the
-    // front-end from touching the state at the same time.
+    // front-end from touching the state at the same time. The thread that
+    // runs the system owns it (Possession) and hands it over at its next
+    // access when another thread asks; the others take it for a moment.
     void Verrouille();
     void Deverrouille();
+    // On the owner's thread, at each access: gives the lock to a thread
+    // that asks for it, and takes it back.
+    void Cede() {
+        if (etat_->demande.load(std::memory_order_relaxed) != 0) Remet();
+    }
+    bool Possedee() const;
 
 private:
+    void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
+    bool CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
     void Libere();
     void Int15(plateforme::Registres& r);
     void Int2F(plateforme::Registres& r);
     void InterruptionNonGeree(uint8_t n, plateforme::Registres& r);
+
+    // Where a window shows video memory, worked out again when the mode or
+    // a window position changes (the card stays as it was booted).
+    struct VueFenetre {
+        uint64_t cle = ~uint64_t{0};  // the mode and the window positions it was worked out for
+        uint8_t* octets = nullptr;
+        uint32_t taille = 0;          // bytes of the window that show memory
+    };
+    VueFenetre& Vue(VueFenetre& vue, uint8_t droit) const;
+    void Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const;
 
     int descripteur_ = -1;  // before etat_, which CreeEtat fills it with
     EtatMachine* etat_;
@@ -145,6 +175,7 @@ private:
     Disques disques_;
     Trace trace_;
     Frontal* frontal_ = nullptr;
+    mutable VueFenetre lecture_, ecriture_;
 };
 
 // The machine that plateforme:: reaches.
@@ -163,16 +194,32 @@ private:
     Machine& m_;
 };
 
-// Releases the machine's lock for a scope (a wait for a key or a child).
+// The calling thread owns the machine for a scope: it runs the system, and
+// its accesses keep the lock.
+class Possession {
+public:
+    explicit Possession(Machine& m);
+    ~Possession();
+    Possession(const Possession&) = delete;
+    Possession& operator=(const Possession&) = delete;
+
+private:
+    Machine& m_;
+    Machine* avant_;
+};
+
+// Releases the machine's lock for a scope (a wait for a key or a child);
+// an owner owns it again after.
 class SansVerrou {
 public:
-    explicit SansVerrou(Machine& m) : m_(m) { m_.Deverrouille(); }
-    ~SansVerrou() { m_.Verrouille(); }
+    explicit SansVerrou(Machine& m);
+    ~SansVerrou();
     SansVerrou(const SansVerrou&) = delete;
     SansVerrou& operator=(const SansVerrou&) = delete;
 
 private:
     Machine& m_;
+    bool possedee_;
 };
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include "cp437.h"
 #include "execution.h"
 #include "machine.h"
+#include "retour_enfant.h"
 
 namespace pc {
 
@@ -160,6 +161,7 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     std::vector<std::string> arguments{programme};
     for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
     EcritQueue(SegmentPspEnfant, queue);
+    const RepereEtat repere(machine_.Etat());
     pid_t pid = 0;
     const int echec = LanceProgramme(programme, arguments, repertoire, machine_.DescripteurEtat(), pid);
     if (echec != 0) return EstRepertoire(repertoire) ? ErreurLancement(echec) : 0x03;
@@ -171,6 +173,7 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
         SansVerrou attente(machine_);
         code = AttendProgramme(pid);
     }
+    VerifieRetourEnfant(repere, machine_.Etat());
     dos.psp = pspParent;
     dos.codeRetourEnfant = code;
     return 0;

@@ -1,9 +1,15 @@
 #include "execution.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "cp437.h"
@@ -14,6 +20,42 @@ extern char** environ;
 namespace pc {
 
 namespace {
+
+constexpr int GraceMs = 500;  // between SIGTERM and SIGKILL
+
+std::atomic<bool> arret{false};
+// Readable once a stop is asked. Kept above the standard handles, which
+// may be closed when the program starts.
+int CreeEvenement() {
+    const int cree = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const int evenement = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
+    if (cree >= 0) close(cree);
+    return evenement;
+}
+
+const int evenementArret = CreeEvenement();
+
+// Until the program has ended (true) or the stop is asked (false); a
+// negative delay waits for ever.
+bool AttendFin(int pidfd, int delaiMs) {
+    pollfd attentes[2] = {{pidfd, POLLIN, 0}, {evenementArret, POLLIN, 0}};
+    for (;;) {
+        const int pret = poll(attentes, 2, delaiMs);
+        if (pret < 0 && errno == EINTR) continue;
+        return pret > 0 && attentes[0].revents != 0;
+    }
+}
+
+// SIGTERM, and SIGKILL when the grace passes.
+void TermineProgramme(pid_t pid, int pidfd) {
+    kill(pid, SIGTERM);
+    pollfd fin{pidfd, POLLIN, 0};
+    while (poll(&fin, 1, GraceMs) < 0 && errno == EINTR) {
+    }
+    if (fin.revents == 0) kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
 
 // The host environment, with the variable that names the machine's state.
 std::vector<std::string> Environnement() {
@@ -67,7 +109,22 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     return erreur;
 }
 
+void DemandeArret() {
+    arret.store(true);
+    const uint64_t un = 1;
+    [[maybe_unused]] const ssize_t n = write(evenementArret, &un, sizeof un);
+}
+
+bool ArretDemande() { return arret.load(); }
+
 uint16_t AttendProgramme(pid_t pid) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        const bool fini = !ArretDemande() && AttendFin(pidfd, -1);
+        if (!fini) TermineProgramme(pid, pidfd);
+        close(pidfd);
+        if (!fini) throw FinProcessus{0};
+    }
     int statut = 0;
     while (waitpid(pid, &statut, 0) < 0) {
         if (errno != EINTR) return 0x02FF;

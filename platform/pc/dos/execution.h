@@ -29,8 +29,15 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
                    const std::string& repertoire, int descripteurEtat, pid_t& pid);
 
 // Waits for the program's end: AH 00h and its exit code, or AH 02h and
-// (128 + signal) & FFh when a signal ended it.
+// (128 + signal) & FFh when a signal ended it. When the run is asked to
+// stop meanwhile, ends the program (SIGTERM, SIGKILL after a grace) and
+// then the process, with status 0.
 uint16_t AttendProgramme(pid_t pid);
+
+// Asks the run to stop (a signal, the window closed); safe in a signal
+// handler.
+void DemandeArret();
+bool ArretDemande();
 
 // The DOS error code of a failed start.
 uint16_t ErreurLancement(int erreur);

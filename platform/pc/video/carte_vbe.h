@@ -64,12 +64,12 @@ public:
     const ModeVbe* ChercheMode(uint16_t largeur, uint16_t hauteur, uint16_t bits) const;
     // Leaves the VBE mode: the windows reset, a BIOS mode current.
     void PasseEnModeBios(uint8_t mode);
+    // Offset in video memory of a window byte, or -1 when nothing is there.
+    int64_t Adresse(uint8_t droit, uint16_t offset) const;
 
 private:
     bool StatutForce(uint8_t fonction, uint16_t mode, uint16_t& statut) const;
     uint16_t ModeConcerne(const plateforme::Registres& r) const;
-    // Offset in video memory of a window byte, or -1 when nothing is there.
-    int64_t Adresse(uint8_t droit, uint16_t offset) const;
 
     Machine& machine_;
 };

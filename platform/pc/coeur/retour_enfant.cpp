@@ -1,0 +1,130 @@
+#include "retour_enfant.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint16_t MasqueNumero = 0x3FFF;
+
+// The fields a child may read but never changes, as bytes.
+template <typename Action>
+void PourChaqueFixe(const EtatMachine& e, Action action) {
+    action(&e.carte, sizeof e.carte);
+    action(&e.disques.nbMontages, sizeof e.disques.nbMontages);
+    action(&e.disques.montages, sizeof e.disques.montages);
+    action(&e.sansXms, sizeof e.sansXms);
+    action(&e.dos.sansNomsLongs, sizeof e.dos.sansNomsLongs);
+    action(&e.fichierTrace, sizeof e.fichierTrace);
+    action(&e.frontal.nbTouches, sizeof e.frontal.nbTouches);
+    action(&e.frontal.touches, sizeof e.frontal.touches);
+    action(&e.frontal.dossierInstantanes, sizeof e.frontal.dossierInstantanes);
+    action(&e.frontal.sansEcran, sizeof e.frontal.sansEcran);
+}
+
+// A bool read as its byte: anything but 0 and 1 is no bool.
+bool Booleen(const bool& b) {
+    uint8_t octet = 0;
+    std::memcpy(&octet, &b, 1);
+    return octet <= 1;
+}
+
+template <std::size_t N>
+bool Termine(const char (&texte)[N]) {
+    return std::memchr(texte, '\0', N) != nullptr;
+}
+
+// Bytes that no DOS name holds (the host's names have them replaced).
+bool CaractereDos(char c) {
+    const auto o = static_cast<uint8_t>(c);
+    return o >= 0x20 && o != 0x7F && std::strchr("<>:\"/|?*", c) == nullptr;
+}
+
+bool Repertoires(const EtatDisques& d) {
+    if (d.lecteurCourant >= NombreLecteurs) return false;
+    for (const auto& r : d.repertoires) {
+        if (!Termine(r)) return false;
+        for (const char* c = r; *c != '\0'; ++c) {
+            if (!CaractereDos(*c)) return false;
+        }
+    }
+    return true;
+}
+
+// A VBE mode's row names the mode number; a BIOS mode has no row; the
+// windows show memory that exists.
+bool Mode(const EtatMachine& e) {
+    const EtatCarte& v = e.vbe;
+    if (v.indexMode == -1) return v.modeActuel == 0x03 || v.modeActuel == 0x13;
+    if (v.indexMode < 0 || v.indexMode >= e.carte.nbModes) return false;
+    return e.carte.modes[v.indexMode].numero == (v.modeActuel & MasqueNumero);
+}
+
+bool Fenetres(const EtatMachine& e) {
+    if (e.vbe.indexMode < 0) return true;
+    const uint64_t granularite = uint64_t{e.carte.modes[e.vbe.indexMode].granulariteKo} * 1024;
+    for (uint16_t position : e.vbe.position) {
+        if (position * granularite > OctetsMemoire(e.carte)) return false;
+    }
+    return true;
+}
+
+bool Position(uint16_t p) { return p >= bda::DebutClavier && p < bda::FinClavier && (p - bda::DebutClavier) % 2 == 0; }
+
+bool AnneauClavier(const EtatMachine& e) {
+    const Memoire m(const_cast<uint8_t*>(e.memoire));
+    return m.MotBda(bda::DebutTamponClavier) == bda::DebutClavier && m.MotBda(bda::FinTamponClavier) == bda::FinClavier &&
+           Position(m.MotBda(bda::TeteClavier)) && Position(m.MotBda(bda::QueueClavier));
+}
+
+}  // namespace
+
+RepereEtat::RepereEtat(const EtatMachine& etat)
+    : numeroInstantane_(etat.frontal.numeroInstantane),
+      toucheSuivante_(etat.frontal.toucheSuivante),
+      appelsFenetre_(etat.vbe.appelsFenetre),
+      appels4F05_(etat.vbe.appels4F05) {
+    PourChaqueFixe(etat, [&](const void* champ, std::size_t taille) {
+        const auto* octets = static_cast<const uint8_t*>(champ);
+        fixe_.insert(fixe_.end(), octets, octets + taille);
+    });
+}
+
+std::string RepereEtat::Incoherence(const EtatMachine& e) const {
+    bool fixeIntact = true;
+    std::size_t lu = 0;
+    PourChaqueFixe(e, [&](const void* champ, std::size_t taille) {
+        fixeIntact = fixeIntact && std::memcmp(champ, fixe_.data() + lu, taille) == 0;
+        lu += taille;
+    });
+    const EtatFrontalPartage& f = e.frontal;
+    if (!fixeIntact) return "the card, the mounts or the options";
+    if (!Mode(e)) return "the video mode";
+    if (!Fenetres(e)) return "the window positions";
+    if (e.vbe.appelsFenetre < appelsFenetre_ || e.vbe.appels4F05 < appels4F05_) return "the window call counters";
+    if (!AnneauClavier(e)) return "the key ring";
+    if (f.toucheSuivante < toucheSuivante_ || f.toucheSuivante > f.nbTouches) return "the next key";
+    if (f.numeroInstantane < numeroInstantane_) return "the snapshot number";
+    if (!Booleen(f.fenetreFermee) || !Booleen(e.vecteursRendus) || !Booleen(e.dac.enLecture) || e.dac.composante > 2) {
+        return "the window or DAC flags";
+    }
+    if (!Repertoires(e.disques)) return "the current directories";
+    if (e.dos.psp != SegmentPspEnfant) return "the running program";
+    return "";
+}
+
+void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat) {
+    const std::string incoherence = repere.Incoherence(etat);
+    if (incoherence.empty()) return;
+    std::fflush(nullptr);
+    std::fprintf(stderr, "vizlot: a program left the machine's state inconsistent (%s); stopping\n", incoherence.c_str());
+    _exit(CodeEtatIncoherent);
+}
+
+}  // namespace pc

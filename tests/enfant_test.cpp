@@ -1,0 +1,112 @@
+// A run stopped while the browser waits for a child that hangs: the child
+// is ended, nothing is left running, and the run ends with status 0, in the
+// window (SDL's dummy driver) and headless.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "outils_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Cas {
+    const char* nom;
+    bool fenetre;
+    int signal;
+    const char* enfant;  // the stand-in viewer's body, after it wrote its pid
+};
+
+// Hangs until SIGTERM; or ignores it and spins, so that only SIGKILL ends it.
+constexpr const char* Dort = "exec sleep 1000\n";
+constexpr const char* IgnoreTerm = "trap '' TERM\nwhile :; do :; done\n";
+
+const Cas Cases[] = {
+    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort},
+    {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort},
+    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm},
+    {"WindowSigtermSleepingChild", true, SIGTERM, Dort},
+    {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm},
+};
+
+class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
+
+pid_t Lance(const std::vector<std::string>& arguments, bool fenetre) {
+    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{"PATH=/usr/bin:/bin"};
+    if (fenetre) variables.push_back("SDL_VIDEODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The pid the stand-in wrote, once it runs; -1 after 10 s.
+pid_t PidEcrit(const fs::path& fichier) {
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream f(fichier);
+        pid_t pid = -1;
+        if (f >> pid) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+// The exit status, or -1 when the run has not ended within 10 s.
+int StatutDans10s(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        int statut = 0;
+        if (waitpid(pid, &statut, WNOHANG) == pid) return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
+    const Cas& c = GetParam();
+    essai::DossierTemporaire travail;
+    const fs::path visionneuse = travail.Chemin() / "visionneuse";
+    const fs::path fichierPid = travail.Chemin() / "pid";
+    fs::create_directories(visionneuse);
+    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\necho $$ > '" << fichierPid.string() << ".tmp'\nmv '"
+                                               << fichierPid.string() << ".tmp' '" << fichierPid.string() << "'\n"
+                                               << c.enfant;
+    fs::permissions(visionneuse / "Monstra.exe", fs::perms::owner_all);
+    travail.Fichier("images/a.bmp", "BM");
+    std::vector<std::string> arguments{"--keys", "Down,Enter", "--mount", "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.string(),
+                                       (travail.Chemin() / "images").string()};
+    if (!c.fenetre) arguments.insert(arguments.begin(), "--headless");
+    const pid_t vizlot = Lance(arguments, c.fenetre);
+    ASSERT_GT(vizlot, 0);
+    const pid_t enfant = PidEcrit(fichierPid);
+    ASSERT_GT(enfant, 0) << "the stand-in viewer did not start";
+    kill(vizlot, c.signal);
+    EXPECT_EQ(StatutDans10s(vizlot), 0);
+    EXPECT_EQ(kill(enfant, 0), -1) << "the child is still running";
+    EXPECT_EQ(errno, ESRCH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ArretPendantEnfant, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+}  // namespace

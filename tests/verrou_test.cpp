@@ -1,0 +1,184 @@
+// The machine's lock as the window uses it: the system's thread owns the
+// machine while it draws, and a second thread that reads the screen, as
+// the window's does, still gets it while the drawing goes on, from the
+// browser and from the viewer, a child program. Built with VIZLOT_TSAN,
+// the same runs show that no access races.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Catalogue.h"
+#include "Liste.h"
+#include "Programme.h"
+#include "Vesa2.h"
+#include "lancement.h"
+#include "outils_test.h"
+#include "rendu.h"
+#include "sans_ecran.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds IntervalleRendu{10};  // the window's pace
+
+// Reads the screen under the lock, as the window's thread does, until
+// told to stop; counts the reads made while `pendant` held.
+class Lecteur {
+public:
+    template <typename Condition>
+    Lecteur(pc::Machine& machine, Condition pendant)
+        : fil_([this, &machine, pendant] {
+              while (!arret_) {
+                  {
+                      pc::Verrou verrou(machine);
+                      const frontal::Image image = frontal::RenduEcran(machine, true);
+                      if (image.pixels.size() != static_cast<std::size_t>(image.largeur) * image.hauteur) ++fausses_;
+                      if (pendant(machine)) ++lectures_;
+                  }
+                  std::this_thread::sleep_for(IntervalleRendu);
+              }
+          }) {}
+    ~Lecteur() { Arrete(); }
+    Lecteur(const Lecteur&) = delete;
+    Lecteur& operator=(const Lecteur&) = delete;
+
+    void Arrete() {
+        arret_ = true;
+        if (fil_.joinable()) fil_.join();
+    }
+    int Lectures() const { return lectures_; }
+    int Fausses() const { return fausses_; }
+
+private:
+    std::atomic<bool> arret_{false};
+    std::atomic<int> lectures_{0}, fausses_{0};
+    std::thread fil_;
+};
+
+void RemplitCatalogue() {
+    for (uint16_t i = 0; i < MaxNoms; ++i) Noms[i] = Chaine(("image-" + std::to_string(i) + ".bmp").c_str());
+    NbNoms = MaxNoms;
+    LargeurColonne = 0;
+    Choix = 0;
+}
+
+class Verrou : public essai::AvecMachine {};
+
+// The list drawn again and again by the owner: the reader gets the
+// machine between two accesses, not only once the drawing is over.
+TEST_F(Verrou, AReaderGetsTheMachineWhileItsOwnerDraws) {
+    pc::Configuration configuration;
+    configuration.modeDepart = "1024x768x32";
+    Demarre(configuration);
+    std::atomic<bool> dessine{true};
+    Lecteur lecteur(M(), [&](pc::Machine&) { return dessine.load(); });
+    {
+        pc::Possession possession(M());
+        DemarreUnites();
+        DemarreGraphique();
+        RemplitCatalogue();
+        for (int i = 0; i < 3; ++i) DessineNoms();
+        dessine = false;
+    }
+    lecteur.Arrete();
+    EXPECT_GT(lecteur.Lectures(), 0);
+    EXPECT_EQ(lecteur.Fausses(), 0);
+}
+
+// A child process that joins the machine and dies owning it, with the
+// parent's request pending: the parent gets the machine all the same.
+TEST_F(Verrou, AChildThatDiesOwningTheMachineLeavesItFree) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pc::Machine enfant(M().DescripteurEtat());
+        pc::Possession possession(enfant);
+        enfant.Etat().demande.store(1);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int statut = -1;
+    waitpid(pid, &statut, 0);
+    ASSERT_TRUE(WIFEXITED(statut));
+    pc::Possession possession(M());
+    plateforme::EcritOctet({0x2000, 0}, 0x5A);
+    EXPECT_EQ(plateforme::LitOctet({0x2000, 0}), 0x5A);
+}
+
+// A 2x2 24-bit BMP.
+std::string Bmp() {
+    std::string b = "BM";
+    auto mot = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+    };
+    mot(54 + 16, 4), mot(0, 4), mot(54, 4);
+    mot(40, 4), mot(2, 4), mot(2, 4), mot(1, 2), mot(24, 2), mot(0, 4), mot(16, 4), mot(2835, 4), mot(2835, 4), mot(0, 4),
+        mot(0, 4);
+    for (int ligne = 0; ligne < 2; ++ligne) b += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
+    return b;
+}
+
+// The browser runs the viewer, which joins the machine and owns it for
+// its run: the reader still gets it while the viewer runs.
+TEST_F(Verrou, AReaderGetsTheMachineWhileAChildProgramOwnsIt) {
+    dossier_.Fichier("images/a.bmp", Bmp());
+    const std::string repertoire = (dossier_.Chemin() / "images").string();
+    std::vector<std::string> arguments{"vizlot", "--headless", "--keys", "Down,Enter,Space,Esc", repertoire};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    frontal::Options options;
+    std::string erreur;
+    ASSERT_TRUE(frontal::AnalyseOptions(static_cast<int>(argv.size()), argv.data(), options, erreur)) << erreur;
+    pc::Configuration configuration;
+    ASSERT_TRUE(frontal::Configure(options, repertoire, configuration, erreur)) << erreur;
+    Demarre(configuration);
+    frontal::SansEcran sansEcran;
+    ASSERT_TRUE(frontal::SansEcran::Prepare(M(), options.touches, ""));
+    M().Etat().frontal.sansEcran = true;
+    M().Relie(&sansEcran);
+    int code = -1;
+    {
+        Lecteur lecteur(M(), [](pc::Machine& m) { return m.Etat().dos.psp == pc::SegmentPspEnfant; });
+        essai::CaptureSortie capture;
+        code = frontal::Execute(Programme);
+        lecteur.Arrete();
+        EXPECT_GT(lecteur.Lectures(), 0);
+        EXPECT_EQ(lecteur.Fausses(), 0);
+    }
+    M().Relie(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(M().Etat().frontal.toucheSuivante, 4u);
+}
+
+// The same run in the window (SDL's dummy driver), where the window's
+// threads read the screen and watch the child: a race that the sanitizer
+// finds ends the run with another status.
+TEST_F(Verrou, AWindowRunThroughTheViewerEndsWithStatus0) {
+    dossier_.Fichier("images/a.bmp", Bmp());
+    std::vector<std::string> arguments{VIZLOT_BINAIRE, "--keys", "Down,Enter,Space,Esc",
+                                       (dossier_.Chemin() / "images").string()};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string pilote = "SDL_VIDEODRIVER=dummy";
+    std::vector<char*> envp{pilote.data()};
+    for (char** v = environ; *v != nullptr; ++v) envp.push_back(*v);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int statut = -1;
+    ASSERT_EQ(posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp.data()), 0);
+    waitpid(pid, &statut, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+}
+
+}  // namespace
