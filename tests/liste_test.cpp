@@ -30,7 +30,7 @@ protected:
     }
     void Remplit(uint16_t n, uint16_t largeur) {
         NbNoms = n;
-        for (uint16_t i = 0; i < n; ++i) Noms[i] = Chaine(("e" + std::to_string(i)).c_str());
+        for (uint16_t i = 0; i < n; ++i) Noms[i] = Chaine(('e' + std::to_string(i)).c_str());
         LargeurColonne = largeur;
         Choix = 0;
     }
@@ -141,7 +141,7 @@ TEST_P(Deplacements, StopAtTheEndsAndLeaveOneHighlightedCell) {
     DeplaceChoix(d.pas);
     EXPECT_EQ(Choix, d.arrivee);
     EXPECT_EQ(CasesEnSurbrillance(d.nombre), 1);
-    EXPECT_TRUE(Montre8x8(Choix / 60u * 64u, Choix % 60u * 8u, "e" + std::to_string(Choix), Fond(), Texte()));
+    EXPECT_TRUE(Montre8x8(Choix / 60u * 64u, Choix % 60u * 8u, 'e' + std::to_string(Choix), Fond(), Texte()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Liste, Deplacements,
