@@ -19,6 +19,10 @@ public:
 
     bool Ouvre(const std::string& chemin);
     bool Active() const { return fichier_ != nullptr; }
+    // A write that failed: said once on standard error, and the trace stops.
+    bool Echouee() const { return echouee_; }
+    // Writes what is buffered; false when any line was lost.
+    bool Vide();
 
     void Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres);
     void AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
@@ -27,7 +31,11 @@ public:
     void Ligne(const std::string& texte);
 
 private:
+    void Verifie();
+
     std::FILE* fichier_ = nullptr;
+    std::string chemin_;
+    bool echouee_ = false;
 };
 
 // The name of an I/O port in the machine's port table, or "".
