@@ -15,7 +15,11 @@ add_custom_target(galerie
 
 install(TARGETS vizlot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS monstra RUNTIME DESTINATION ${VIZLOT_LIBEXEC})
-install(FILES doc/vizlot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vizlot.1.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/doc/vizlot.1 > ${CMAKE_BINARY_DIR}/vizlot.1.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/vizlot.1)
+add_custom_target(page_man ALL DEPENDS ${CMAKE_BINARY_DIR}/vizlot.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/vizlot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/vizlot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VIZLOT_ICONE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 

@@ -26,7 +26,7 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
         {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"}, ".",
         "/usr/bin/env");
     ASSERT_EQ(installe.statut, 0) << installe.erreurs;
-    for (const char* fichier : {"bin/vizlot", "libexec/vizlot/Monstra.exe", "share/man/man1/vizlot.1",
+    for (const char* fichier : {"bin/vizlot", "libexec/vizlot/Monstra.exe", "share/man/man1/vizlot.1.gz",
                                 "share/applications/vizlot.desktop", "share/icons/hicolor/48x48/apps/vizlot.png"}) {
         EXPECT_TRUE(fs::is_regular_file(racine.Chemin() / "usr" / fichier)) << fichier;
     }
