@@ -53,7 +53,7 @@ struct Refus {
     bool avantDemarrage = true;          // refused before the system starts
 };
 
-void PrintTo(const Refus& r, std::ostream* os) { *os << r.nom; }
+void PrintTo(const Refus& r, std::ostream* os) { *os << r.message; }
 
 class Refuse : public ::testing::TestWithParam<Refus> {};
 
@@ -151,7 +151,9 @@ struct Depart {
     std::set<std::string> creesDansW;  // what the run adds beside images/
 };
 
-void PrintTo(const Depart& d, std::ostream* os) { *os << d.nom; }
+void PrintTo(const Depart& d, std::ostream* os) {
+    for (const std::string& a : d.arguments) *os << a << ' ';
+}
 
 class Demarre : public ::testing::TestWithParam<Depart> {};
 

@@ -2,6 +2,8 @@
 // image, and what it draws.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "MonstraEcran.h"
@@ -28,13 +30,24 @@ TEST_P(Queues, SplitByTheRunTimeRules) {
     EXPECT_EQ(a.attendTouche, GetParam().attend);
 }
 
+// The file's letters and digits, and whether /p was given.
+std::string NomQueue(const CasQueue& c) {
+    std::string nom;
+    for (const char* p = c.fichier; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) nom.push_back(*p);
+    }
+    return (nom.empty() ? std::string("NoFile") : "File_" + nom) + (c.attend ? "_Waits" : "");
+}
+void PrintTo(const CasQueue& c, std::ostream* os) { *os << "tail [" << c.queue << "]"; }
+
 INSTANTIATE_TEST_SUITE_P(Monstra, Queues,
                          ::testing::Values(CasQueue{" image.bmp /p", "image.bmp", true},
                                            CasQueue{"\"long name.gif\" /p", "long name.gif", true},
                                            CasQueue{"a\"b c\"d /P", "ab cd", true},
                                            CasQueue{"x.pcx", "x.pcx", false},
                                            CasQueue{"  ", "", false},
-                                           CasQueue{"dir\\x.tga /p", "dir\\x.tga", true}));
+                                           CasQueue{"dir\\x.tga /p", "dir\\x.tga", true}),
+                         [](const ::testing::TestParamInfo<CasQueue>& i) { return NomQueue(i.param); });
 
 Image Indexee(int largeur, int hauteur) {
     Image image = visionneuse::ImageIndexee(largeur, hauteur, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}});
