@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target per decoder, and one for --keys parsing, with
 # clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for
-# a bounded time, starting from the seeds in corpus/<target>/. Fails on any crash, leak or timeout.
+# a bounded time, starting from the seeds in corpus/<target>/. Fails on any
+# crash, leak or timeout.
 #
 # Usage: tests/fuzz/run.sh [SECONDS per target, default 20] [WORK DIRECTORY]
 # The work directory (a new temporary one by default) receives the
