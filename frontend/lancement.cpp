@@ -19,10 +19,12 @@ namespace frontal {
 namespace {
 
 // The viewer's folder, found from the running program: Exe_Wku beside it in
-// the build tree, else the installed one, by its path relative to bin/.
+// the build tree, else the installed one, by its path relative to bin/ (the
+// install prefix's when the program cannot be found).
 std::string DossierVisionneuse() {
     std::error_code e;
     const std::filesystem::path dossier = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
+    if (e || !dossier.is_absolute()) return VIZLOT_LIBEXEC_INSTALLE;
     const std::filesystem::path construction = dossier / "Exe_Wku";
     if (std::filesystem::is_directory(construction, e)) return construction.string();
     return (dossier / VIZLOT_VISIONNEUSE_DEPUIS_BIN).lexically_normal().string();
