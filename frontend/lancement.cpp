@@ -50,6 +50,25 @@ std::string RaisonRefus(const std::string& chemin, bool entree) {
     return "";
 }
 
+// The start directory: DIRECTORY, a FILE's directory, or with mounts and
+// neither the root of C:; false with a message.
+bool ChoisitDepart(Options& options, std::string& erreur) {
+    if (options.arguments.empty()) {
+        if (!options.montages.empty()) options.arguments.push_back(RacineC(options));
+        return true;
+    }
+    const std::string donne = options.arguments[0];
+    std::string& depart = options.arguments[0];
+    struct stat infos {};
+    if (stat(depart.c_str(), &infos) == 0 && !S_ISDIR(infos.st_mode)) {
+        depart = std::filesystem::path(depart).parent_path().string();
+        if (depart.empty()) depart = ".";
+    }
+    const std::string raison = RaisonRefus(depart, true);
+    if (!raison.empty()) erreur = donne + ": " + raison;
+    return raison.empty();
+}
+
 // The checks of the command line that look at the host; false with a message.
 bool VerifieChemins(Options& options, std::string& erreur) {
     for (const auto& [dos, hote] : options.montages) {
@@ -59,22 +78,7 @@ bool VerifieChemins(Options& options, std::string& erreur) {
             return false;
         }
     }
-    if (!options.arguments.empty()) {
-        std::string& depart = options.arguments[0];
-        struct stat infos {};
-        // A file: its directory.
-        if (stat(depart.c_str(), &infos) == 0 && !S_ISDIR(infos.st_mode)) {
-            depart = std::filesystem::path(depart).parent_path().string();
-            if (depart.empty()) depart = ".";
-        }
-        const std::string raison = RaisonRefus(depart, true);
-        if (!raison.empty()) {
-            erreur = options.arguments[0] + ": " + raison;
-            return false;
-        }
-    } else if (!options.montages.empty()) {
-        options.arguments.push_back(RacineC(options));
-    }
+    if (!ChoisitDepart(options, erreur)) return false;
     RendAbsolus(options);
     const std::size_t limite = pc::LongueurCheminHote - 1;
     if (options.instantanes.size() > limite || options.trace.size() > limite) {
