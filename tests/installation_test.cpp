@@ -1,10 +1,11 @@
 // The installed program: the layout of `cmake --install`, a moved install
-// that still finds its viewer, and the man page and desktop entry as their
-// own checkers see them.
+// that still finds its viewer, the first-run gallery, and the man page and
+// desktop entry as their own checkers see them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,37 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
     EXPECT_EQ(r.statut, 0) << r.erreurs;
     const std::string trame = essai::LitInstantane(racine.Chemin() / "sn", 3).trame;
     EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 64000);
+}
+
+// The first-run gallery: each of the eight types, a sub-folder, a long and an
+// accented name, every picture shown by the viewer in a graphics mode.
+TEST(Installation, TheGalleryHoldsEveryTypeAndTheViewerShowsEachPicture) {
+    if (!OutilPresent("ppmtobmp")) GTEST_SKIP() << "netpbm is missing";
+    DossierTemporaire dossier;
+    const fs::path galerie = dossier.Chemin() / "galerie";
+    const Resultat r = essai::Lance({VIZLOT_CONSTRUCTION "/dessine", galerie.string()}, ".",
+                                    VIZLOT_SOURCES "/scripts/galerie.sh");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    std::set<std::string> types;
+    bool sousDossier = false, accent = false, longNom = false;
+    for (const auto& e : fs::recursive_directory_iterator(galerie)) {
+        if (e.is_directory()) sousDossier = true;
+        if (!e.is_regular_file()) continue;
+        const std::string nom = e.path().filename().string();
+        types.insert(e.path().extension().string());
+        accent = accent || nom.find("\xC3\xA9") != std::string::npos;
+        longNom = longNom || nom.size() > 64;
+        const fs::path instantanes = dossier.Chemin() / "sn";
+        fs::remove_all(instantanes);
+        const Resultat vue = essai::Lance({"--headless", "--keys", "Esc", "--snapshots", instantanes.string(), e.path().string()},
+                                          ".", VIZLOT_DOSSIER_VISIONNEUSE "/Monstra.exe");
+        EXPECT_EQ(vue.statut, 0) << nom << ": " << vue.erreurs;
+        EXPECT_FALSE(essai::LitInstantane(instantanes, 1).texte) << nom;
+    }
+    EXPECT_EQ(types, (std::set<std::string>{".bmp", ".cur", ".gif", ".ico", ".lbm", ".pcx", ".raw", ".tga"}));
+    EXPECT_TRUE(sousDossier);
+    EXPECT_TRUE(accent);
+    EXPECT_TRUE(longNom);
 }
 
 TEST(Installation, TheManPageFormatsWithoutWarnings) {
