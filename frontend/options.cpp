@@ -133,7 +133,8 @@ std::string TexteVersion(const std::string& programme) { return programme + " " 
 void RendAbsolus(Options& options) {
     auto absolu = [](std::string& chemin) {
         std::error_code e;
-        if (!chemin.empty()) chemin = std::filesystem::absolute(chemin, e).string();
+        const std::filesystem::path p = std::filesystem::absolute(chemin, e);
+        if (!chemin.empty() && !e) chemin = p.string();
     };
     for (std::string& argument : options.arguments) absolu(argument);
     absolu(options.instantanes);
