@@ -78,8 +78,7 @@ bool VerifieChemins(Options& options, std::string& erreur) {
             return false;
         }
     }
-    if (!ChoisitDepart(options, erreur)) return false;
-    RendAbsolus(options);
+    if (!ChoisitDepart(options, erreur) || !RendAbsolus(options, erreur)) return false;
     const std::size_t limite = pc::LongueurCheminHote - 1;
     if (options.instantanes.size() > limite || options.trace.size() > limite) {
         erreur = std::string(options.trace.size() > limite ? "--trace" : "--snapshots") + " path longer than " +

@@ -130,16 +130,19 @@ std::string TexteAide(const std::string& programme, const std::string& argument)
 
 std::string TexteVersion(const std::string& programme) { return programme + " " VIZLOT_VERSION "\n"; }
 
-void RendAbsolus(Options& options) {
-    auto absolu = [](std::string& chemin) {
+bool RendAbsolus(Options& options, std::string& erreur) {
+    auto absolu = [&](std::string& chemin) {
+        if (chemin.empty()) return;
         std::error_code e;
         const std::filesystem::path p = std::filesystem::absolute(chemin, e);
-        if (!chemin.empty() && !e) chemin = p.string();
+        if (!e) chemin = p.string();
+        else if (erreur.empty()) erreur = chemin + ": " + e.message();
     };
     for (std::string& argument : options.arguments) absolu(argument);
     absolu(options.instantanes);
     absolu(options.trace);
     for (auto& montage : options.montages) absolu(montage.second);
+    return erreur.empty();
 }
 
 }  // namespace frontal

@@ -37,7 +37,8 @@ std::string TexteVersion(const std::string& programme);
 
 // Host paths made absolute against the current directory, so that a child
 // program started elsewhere finds the same files: DIRECTORY, --snapshots,
-// --trace and the host side of each --mount.
-void RendAbsolus(Options& options);
+// --trace and the host side of each --mount. False with a message when the
+// current directory is gone.
+bool RendAbsolus(Options& options, std::string& erreur);
 
 }  // namespace frontal

@@ -113,6 +113,17 @@ TEST(Refuse, LimitsThemselvesAreAccepted) {
     EXPECT_EQ(r.erreurs, "");
 }
 
+// No relative path is passed on when it cannot be made absolute.
+TEST(Refuse, ARelativePathOnceTheCurrentDirectoryIsGone) {
+    DossierTemporaire dossier;
+    const std::string parti = (dossier.Chemin() / "parti").string();
+    const Resultat r = essai::Lance({"-c", "mkdir '" + parti + "' && cd '" + parti + "' && rmdir '" + parti + "' && exec " +
+                                               VIZLOT_BINAIRE " --headless --trace t.txt --keys Esc,Esc /"},
+                                    ".", "/bin/sh");
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_EQ(r.erreurs, "vizlot: t.txt: No such file or directory\n");
+}
+
 TEST(Refuse, ADirectoryTheUserMayNotEnter) {
     DossierTemporaire dossier;
     fs::permissions(dossier.Chemin(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
