@@ -19,9 +19,8 @@ public:
 
     bool Ouvre(const std::string& chemin);
     bool Active() const { return fichier_ != nullptr; }
-    // A write that failed: said once on standard error, and the trace stops.
-    bool Echouee() const { return echouee_; }
-    // Writes what is buffered; false when any line was lost.
+    // Writes what is buffered; false when any line was lost. A write that
+    // fails is said once on standard error, and the trace stops.
     bool Vide();
 
     void Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres);
