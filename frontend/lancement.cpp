@@ -61,8 +61,8 @@ bool ChoisitDepart(Options& options, std::string& erreur) {
     std::string& depart = options.arguments[0];
     struct stat infos {};
     if (stat(depart.c_str(), &infos) == 0 && !S_ISDIR(infos.st_mode)) {
-        depart = std::filesystem::path(depart).parent_path().string();
-        if (depart.empty()) depart = ".";
+        const std::filesystem::path dossier = std::filesystem::path(depart).parent_path();
+        depart = dossier.empty() ? std::string(1, '.') : dossier.string();
     }
     const std::string raison = RaisonRefus(depart, true);
     if (!raison.empty()) erreur = donne + ": " + raison;
