@@ -1,7 +1,13 @@
 #include "lancement.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
@@ -14,13 +20,74 @@ namespace frontal {
 
 namespace {
 
-// The folder of the built viewer: Exe_Wku beside the running program.
+// The viewer's folder, found from the running program: Exe_Wku beside it in
+// the build tree, else the installed one, by its path relative to bin/ (the
+// install prefix's when the program cannot be found).
 std::string DossierVisionneuse() {
     std::error_code e;
-    const std::filesystem::path programme = std::filesystem::read_symlink("/proc/self/exe", e);
-    if (e) return VIZLOT_DOSSIER_VISIONNEUSE;
-    const std::filesystem::path voisin = programme.parent_path() / "Exe_Wku";
-    return std::filesystem::is_directory(voisin, e) ? voisin.string() : VIZLOT_DOSSIER_VISIONNEUSE;
+    const std::filesystem::path dossier = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
+    if (e || !dossier.is_absolute()) return VIZLOT_LIBEXEC_INSTALLE;
+    const std::filesystem::path construction = dossier / "Exe_Wku";
+    if (std::filesystem::is_directory(construction, e)) return construction.string();
+    return (dossier / VIZLOT_VISIONNEUSE_DEPUIS_BIN).lexically_normal().string();
+}
+
+// The host directory that C:'s root shows: the last mount of C: itself.
+std::string RacineC(const Options& options) {
+    std::string racine = "/";
+    for (const auto& [dos, hote] : options.montages) {
+        const bool lecteurSeul = dos.size() == 2 || (dos.size() == 3 && (dos[2] == '\\' || dos[2] == '/'));
+        if (lecteurSeul && std::toupper(static_cast<unsigned char>(dos[0])) == 'C' && dos[1] == ':') racine = hote;
+    }
+    return racine;
+}
+
+// "" for a host directory (that the user may enter and read, with
+// `entree`), else the reason it is refused.
+std::string RaisonRefus(const std::string& chemin, bool entree) {
+    struct stat infos {};
+    if (stat(chemin.c_str(), &infos) != 0) return std::strerror(errno);
+    if (!S_ISDIR(infos.st_mode)) return std::strerror(ENOTDIR);
+    if (entree && access(chemin.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+// The start directory: DIRECTORY, a FILE's directory, or with mounts and
+// neither the root of C:; false with a message.
+bool ChoisitDepart(Options& options, std::string& erreur) {
+    if (options.arguments.empty()) {
+        if (!options.montages.empty()) options.arguments.push_back(RacineC(options));
+        return true;
+    }
+    const std::string donne = options.arguments[0];
+    std::string& depart = options.arguments[0];
+    struct stat infos {};
+    if (stat(depart.c_str(), &infos) == 0 && !S_ISDIR(infos.st_mode)) {
+        const std::filesystem::path dossier = std::filesystem::path(depart).parent_path();
+        depart = dossier.empty() ? std::string(1, '.') : dossier.string();
+    }
+    const std::string raison = RaisonRefus(depart, true);
+    if (!raison.empty()) erreur = donne + ": " + raison;
+    return raison.empty();
+}
+
+// The checks of the command line that look at the host; false with a message.
+bool VerifieChemins(Options& options, std::string& erreur) {
+    for (const auto& [dos, hote] : options.montages) {
+        const std::string raison = RaisonRefus(hote, false);
+        if (!raison.empty()) {
+            erreur = "--mount " + dos + "=" + hote + ": " + raison;
+            return false;
+        }
+    }
+    if (!ChoisitDepart(options, erreur) || !RendAbsolus(options, erreur)) return false;
+    const std::size_t limite = pc::LongueurCheminHote - 1;
+    if (options.instantanes.size() > limite || options.trace.size() > limite) {
+        erreur = std::string(options.trace.size() > limite ? "--trace" : "--snapshots") + " path longer than " +
+                 std::to_string(limite) + " bytes";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -67,7 +134,7 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
     ArretSurSignal();
     SansEcran frontal;
     if (!SansEcran::Prepare(machine, options.touches, options.instantanes)) {
-        Signale("too many keys in --keys, or too long a --snapshots path");
+        Signale("the keys or the snapshot folder do not fit the machine");
         return 2;
     }
     machine.Etat().frontal.sansEcran = true;
@@ -86,18 +153,28 @@ int Lance(int argc, char** argv, Systeme systeme) {
     Options options;
     std::string erreur;
     if (!AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() > 1) {
-        std::fprintf(stderr, "vizlot: %s\nusage: vizlot [OPTIONS] [DIRECTORY]\n",
+        std::fprintf(stderr, "vizlot: %s\nTry 'vizlot --help' for the options.\n",
                      erreur.empty() ? "more than one DIRECTORY" : erreur.c_str());
         return 2;
+    }
+    if (options.aide) {
+        std::fputs(TexteAide("vizlot", "[DIRECTORY]").c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(TexteVersion("vizlot").c_str(), stdout);
+        return 0;
     }
     return Lance(options, Preparation{}, systeme);
 }
 
-int Lance(const Options& options, const Preparation& prepare, Systeme systeme) {
+int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
     std::signal(SIGPIPE, SIG_IGN);
+    Options options = donnees;
     std::string erreur;
     pc::Configuration configuration;
-    if (!Configure(options, options.arguments.empty() ? "" : options.arguments[0], configuration, erreur)) {
+    if (!VerifieChemins(options, erreur) ||
+        !Configure(options, options.arguments.empty() ? "" : options.arguments[0], configuration, erreur)) {
         Signale("%s", erreur.c_str());
         return 2;
     }
@@ -105,8 +182,9 @@ int Lance(const Options& options, const Preparation& prepare, Systeme systeme) {
         pc::Machine machine(configuration);
         pc::Installe(&machine);
         if (prepare) prepare(machine);
-        return options.sansEcran ? LanceSansEcran(machine, options, systeme)
-                                 : LanceFenetre(machine, options, systeme);
+        const int code = options.sansEcran ? LanceSansEcran(machine, options, systeme)
+                                           : LanceFenetre(machine, options, systeme);
+        return machine.LaTrace().Vide() ? code : 2;
     } catch (const std::exception& e) {
         Signale("%s", e.what());
         return 2;

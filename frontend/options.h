@@ -9,6 +9,8 @@
 namespace frontal {
 
 struct Options {
+    bool aide = false;                      // --help, -h
+    bool version = false;                   // --version
     bool sansEcran = false;                 // --headless
     bool touchesDonnees = false;            // --keys given
     std::vector<uint16_t> touches;          // --keys
@@ -26,5 +28,17 @@ struct Options {
 
 // Parses argv; on error returns false with a one-line message.
 bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur);
+
+// The options, one line each, after "usage: PROGRAMME [OPTIONS] ARGUMENT".
+std::string TexteAide(const std::string& programme, const std::string& argument);
+
+// "PROGRAMME VERSION".
+std::string TexteVersion(const std::string& programme);
+
+// Host paths made absolute against the current directory, so that a child
+// program started elsewhere finds the same files: DIRECTORY, --snapshots,
+// --trace and the host side of each --mount. False with a message when the
+// current directory is gone.
+bool RendAbsolus(Options& options, std::string& erreur);
 
 }  // namespace frontal

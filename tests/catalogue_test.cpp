@@ -117,7 +117,7 @@ TEST_F(Catalogue, ADirectoryOf255CharactersLosesItsLastCharacterToTheMarker) {
 }
 
 TEST_F(Catalogue, AHundredEntriesFitWithoutAMessage) {
-    for (int i = 0; i < 100; ++i) dossier_.Fichier("f" + std::to_string(i) + ".bmp");
+    for (int i = 0; i < 100; ++i) dossier_.Fichier('f' + std::to_string(i) + ".bmp");
     CaptureSortie capture;
     Scanne(true);
     EXPECT_EQ(NbNoms, 100);
@@ -125,7 +125,7 @@ TEST_F(Catalogue, AHundredEntriesFitWithoutAMessage) {
 }
 
 TEST_F(Catalogue, TheHundredAndFirstEntryStopsTheScanWithItsMessage) {
-    for (int i = 0; i < 100; ++i) dossier_.Fichier("f" + std::to_string(i) + ".bmp");
+    for (int i = 0; i < 100; ++i) dossier_.Fichier('f' + std::to_string(i) + ".bmp");
     dossier_.Fichier("f100-with-a-longer-name.bmp");
     dossier_.Fichier("late.gif");
     pc::Configuration configuration;

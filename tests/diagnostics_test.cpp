@@ -108,7 +108,7 @@ TEST_F(Diagnostics, FatalScreenCutsItsTexts) {
         EXPECT_EQ(code, 1);
         EXPECT_EQ(Rangee(0), "Erreur lors de " + contexte.substr(0, 63) + " :");
         EXPECT_EQ(Rangee(1), "└> " + message.substr(0, 76) + ".");
-        EXPECT_EQ(Rangee(2), c.detail < 0 ? "" : "(" + detail.substr(0, 76) + ")");
+        EXPECT_EQ(Rangee(2), c.detail < 0 ? "" : '(' + detail.substr(0, 76) + ')');
         EXPECT_EQ(Rangee(3), "");
         EXPECT_EQ(Ligne(), c.detail < 0 ? 2 : 3);
     }

@@ -3,6 +3,9 @@
 // not fit the screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,7 @@ protected:
     }
     void Remplit(uint16_t n, uint16_t largeur) {
         NbNoms = n;
-        for (uint16_t i = 0; i < n; ++i) Noms[i] = Chaine(("e" + std::to_string(i)).c_str());
+        for (uint16_t i = 0; i < n; ++i) Noms[i] = Chaine(('e' + std::to_string(i)).c_str());
         LargeurColonne = largeur;
         Choix = 0;
     }
@@ -141,15 +144,26 @@ TEST_P(Deplacements, StopAtTheEndsAndLeaveOneHighlightedCell) {
     DeplaceChoix(d.pas);
     EXPECT_EQ(Choix, d.arrivee);
     EXPECT_EQ(CasesEnSurbrillance(d.nombre), 1);
-    EXPECT_TRUE(Montre8x8(Choix / 60u * 64u, Choix % 60u * 8u, "e" + std::to_string(Choix), Fond(), Texte()));
+    EXPECT_TRUE(Montre8x8(Choix / 60u * 64u, Choix % 60u * 8u, 'e' + std::to_string(Choix), Fond(), Texte()));
 }
+
+std::string NomDeplacement(const Deplacement& d) {
+    std::ostringstream nom;
+    nom << "Of" << d.nombre << "From" << d.depart;
+    if (d.pas == VersDebut) nom << "ToStart";
+    else if (d.pas == VersFin) nom << "ToEnd";
+    else nom << (d.pas < 0 ? "Back" : "On") << std::abs(d.pas);
+    return nom.str();
+}
+void PrintTo(const Deplacement& d, std::ostream* os) { *os << NomDeplacement(d) << " to " << d.arrivee; }
 
 INSTANTIATE_TEST_SUITE_P(Liste, Deplacements,
                          ::testing::Values(Deplacement{100, 10, 60, 70}, Deplacement{65, 10, 60, 64},
                                            Deplacement{100, 70, -60, 10}, Deplacement{100, 10, -60, 0},
                                            Deplacement{100, 50, VersDebut, 0}, Deplacement{100, 5, VersFin, 99},
                                            Deplacement{100, 4, -3, 1}, Deplacement{100, 1, -3, 0},
-                                           Deplacement{100, 98, 3, 99}, Deplacement{100, 0, 1, 1}));
+                                           Deplacement{100, 98, 3, 99}, Deplacement{100, 0, 1, 1}),
+                         [](const ::testing::TestParamInfo<Deplacement>& i) { return NomDeplacement(i.param); });
 
 TEST_F(Liste, AMoveThatGoesNowhereRedrawsNothing) {
     Montre("default", "3", 10, 8);

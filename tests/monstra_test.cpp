@@ -3,6 +3,7 @@
 // writes through, and the screen it gives back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Animation.h"
@@ -40,6 +41,9 @@ TEST_P(Queues, SplitByTheRunTimeRules) {
     EXPECT_EQ(a.fichier, GetParam().fichier);
     EXPECT_EQ(a.attendTouche, GetParam().attend);
 }
+
+// The file's letters and digits, and whether /p was given.
+void PrintTo(const CasQueue& c, std::ostream* os) { *os << "tail [" << c.queue << "]"; }
 
 INSTANTIATE_TEST_SUITE_P(Monstra, Queues,
                          ::testing::Values(CasQueue{"NameAndWait", " image.bmp /p", "image.bmp", true},

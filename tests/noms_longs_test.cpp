@@ -117,7 +117,7 @@ protected:
     // The DOS path of the temporary directory, below C:.
     std::string DosTemporaire() const {
         std::string dos = "C:";
-        for (const fs::path& p : fs::weakly_canonical(dossier_.Chemin()).relative_path()) dos += "\\" + p.string();
+        for (const fs::path& p : fs::weakly_canonical(dossier_.Chemin()).relative_path()) dos += '\\' + p.string();
         return dos;
     }
     void Monte(const std::vector<std::pair<std::string, std::string>>& montages) {

@@ -172,7 +172,7 @@ protected:
     DossierTemporaire visionneuse_, instantanes_, images_;
 };
 
-std::string Numero(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+std::string Numero(int i) { return (i < 10 ? std::string(1, '0') : std::string()) + std::to_string(i); }
 
 // 75 entries: two columns of the 480-line screen, the second one short.
 class ParcoursLong : public Parcours {
@@ -182,14 +182,14 @@ protected:
         for (const char* d : {"alpha", "beta", "gamma"}) images_.Repertoire(d);
         images_.Fichier("beta/photo.tga");
         images_.Fichier("beta/notes.txt");
-        for (int i = 0; i < 40; ++i) images_.Fichier("b" + Numero(i) + ".bmp");
-        for (int i = 0; i < 30; ++i) images_.Fichier("a" + Numero(i) + ".gif");
+        for (int i = 0; i < 40; ++i) images_.Fichier('b' + Numero(i) + ".bmp");
+        for (int i = 0; i < 30; ++i) images_.Fichier('a' + Numero(i) + ".gif");
         images_.Fichier(Long);
         images_.Fichier("lisez-moi.txt");
         liste_ = {std::string(1, MarqueRep) + "..", std::string(1, MarqueRep) + "alpha",
                   std::string(1, MarqueRep) + "beta", std::string(1, MarqueRep) + "gamma"};
-        for (int i = 0; i < 40; ++i) liste_.push_back("b" + Numero(i) + ".bmp");
-        for (int i = 0; i < 30; ++i) liste_.push_back("a" + Numero(i) + ".gif");
+        for (int i = 0; i < 40; ++i) liste_.push_back('b' + Numero(i) + ".bmp");
+        for (int i = 0; i < 30; ++i) liste_.push_back('a' + Numero(i) + ".gif");
         liste_.push_back(Long);
     }
 

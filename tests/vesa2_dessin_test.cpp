@@ -2,6 +2,8 @@
 // text, byte by byte in video memory, with the window calls they make.
 #include <array>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "vesa2_essai.h"
 
@@ -244,6 +246,8 @@ TEST_P(Texte, EveryPixelOfTheCellFromTheGlyphBits) {
     }
 }
 
+void PrintTo(const CasTexte& c, std::ostream* os) { *os << "mode " << c.mode << ", " << c.octets << " byte(s) a pixel"; }
+
 INSTANTIATE_TEST_SUITE_P(
     ParProfondeur, Texte,
     ::testing::Values(
@@ -259,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasTexte{"0x112", 3, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 1, 2, 3); }, {50, 100, 200}, {3, 2, 1}},
         CasTexte{"0x161", 4, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 1, 2, 3); }, {50, 100, 200, 0},
                  {3, 2, 1, 0}},
-        CasTexte{"0x101", 1, [] { EcritTexteRvb(0, 0, "A", 255, 255, 255, 0, 0, 0); }, {}, {}}));
+        CasTexte{"0x101", 1, [] { EcritTexteRvb(0, 0, "A", 255, 255, 255, 0, 0, 0); }, {}, {}}),
+    [](const ::testing::TestParamInfo<CasTexte>& i) { return std::string("Mode").append(i.param.mode).append("_Case").append(std::to_string(i.index)); });
 
 TEST_F(Dessin, CharactersFollowEachOtherWithoutAGap) {
     EnMode("default", "0x101");

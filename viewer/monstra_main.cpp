@@ -16,8 +16,14 @@ namespace {
 int Seul(int argc, char** argv) {
     frontal::Options options;
     std::string erreur;
-    if (!frontal::AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() != 1) {
-        std::fprintf(stderr, "Monstra.exe: %s\nusage: Monstra.exe [OPTIONS] FILE\n",
+    const bool analysees = frontal::AnalyseOptions(argc, argv, options, erreur);
+    if (analysees && (options.aide || options.version)) {
+        std::fputs((options.aide ? frontal::TexteAide("Monstra.exe", "FILE") : frontal::TexteVersion("Monstra.exe")).c_str(),
+                   stdout);
+        return 0;
+    }
+    if (!analysees || options.arguments.size() != 1) {
+        std::fprintf(stderr, "Monstra.exe: %s\nTry 'Monstra.exe --help' for the options.\n",
                      erreur.empty() ? "one FILE is needed" : erreur.c_str());
         return 2;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target per decoder, and one for card files, with
-# clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for
-# a bounded time, starting from the seeds in corpus/<format>/. Fails on any crash, leak or timeout.
+# Builds one libFuzzer target per decoder, one for card files and one for
+# --keys parsing, with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for a bounded time, starting from the seeds in
+# corpus/<target>/. Fails on any crash, leak or timeout.
 #
 # Usage: tests/fuzz/run.sh [SECONDS per target, default 20] [WORK DIRECTORY]
 # The work directory (a new temporary one by default) receives the
@@ -27,12 +28,31 @@ for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} pla
     objets+=("$objet")
 done
 
+# A target with a "// fuzz-units: DIR/UNIT ..." line links those units of the
+# program instead of the decoders.
+unites_de() {
+    local cible=$1 nom=$2 unite objet
+    cibles_objets=()
+    for unite in $(sed -n 's|^// fuzz-units: ||p' "$cible"); do
+        objet="$travail/objets/$nom-$(basename "$unite").o"
+        "$cxx" "${drapeaux[@]}" -I"$racine/frontend" -I"$racine/platform" -DVIZLOT_VERSION='"fuzz"' \
+            -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
+        cibles_objets+=("$objet")
+    done
+}
+
 echecs=0
 reussites=0
 for cible in "$ici"/fuzz_*.cpp; do
     nom=$(basename "${cible%.cpp}")
     format=${nom#fuzz_}
-    "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -o "$travail/$nom"
+    unites_de "$cible" "$nom"
+    if [ ${#cibles_objets[@]} -gt 0 ]; then
+        "$cxx" "${drapeaux[@]}" -I"$racine/frontend" -I"$racine/platform/interface" -I"$racine/platform/pc/coeur" -I"$racine/platform/pc/dos" -I"$racine/platform/pc/video" -I"$racine/platform/pc/clavier" -fsanitize=fuzzer "$cible" \
+            "${cibles_objets[@]}" -o "$travail/$nom"
+    else
+        "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -o "$travail/$nom"
+    fi
     mkdir -p "$travail/corpus/$format"
     if "$travail/$nom" -max_total_time="$secondes" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$travail/$nom-" "$travail/corpus/$format" "$ici/corpus/$format" \

@@ -126,9 +126,10 @@ Machine::Machine(int descripteurEtat)
       clavier_(*this),
       dos_(*this),
       disques_(*this) {
-    if (etat_->fichierTrace[0] != '\0' && !trace_.Ouvre(etat_->fichierTrace)) {
+    const std::string fichierTrace(etat_->fichierTrace, strnlen(etat_->fichierTrace, sizeof etat_->fichierTrace));
+    if (!fichierTrace.empty() && !trace_.Ouvre(fichierTrace)) {
         Libere();
-        throw std::runtime_error(std::string("cannot open the trace file ") + etat_->fichierTrace);
+        throw std::runtime_error("cannot open the trace file " + fichierTrace);
     }
 }
 

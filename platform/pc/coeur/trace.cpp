@@ -1,6 +1,8 @@
 #include "trace.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 namespace pc {
 
@@ -42,7 +44,22 @@ Trace::~Trace() {
 
 bool Trace::Ouvre(const std::string& chemin) {
     fichier_ = std::fopen(chemin.c_str(), "a");
+    chemin_ = chemin;
     return fichier_ != nullptr;
+}
+
+bool Trace::Vide() {
+    if (fichier_ != nullptr && std::fflush(fichier_) != 0) Verifie();
+    return !echouee_;
+}
+
+void Trace::Verifie() {
+    if (!std::ferror(fichier_)) return;
+    std::fprintf(stderr, "%s: trace lines lost: %s: %s\n", program_invocation_short_name, chemin_.c_str(),
+                 std::strerror(errno));
+    std::fclose(fichier_);
+    fichier_ = nullptr;
+    echouee_ = true;
 }
 
 void Trace::Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres) {
@@ -51,6 +68,7 @@ void Trace::Interruption(uint8_t n, const plateforme::Registres& avant, const pl
     std::fputs(" out ", fichier_);
     EcritRegistres(fichier_, apres);
     std::fputc('\n', fichier_);
+    Verifie();
 }
 
 void Trace::AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
@@ -60,12 +78,17 @@ void Trace::AppelLointain(plateforme::Lointain a, const plateforme::Registres& a
     std::fputs(" out ", fichier_);
     EcritRegistres(fichier_, apres);
     std::fputc('\n', fichier_);
+    Verifie();
 }
 
 void Trace::Port(bool ecriture, uint16_t port, uint8_t valeur) {
     std::fprintf(fichier_, "%s %04X %02X %s\n", ecriture ? "OUT" : "IN", port, valeur, NomPort(port));
+    Verifie();
 }
 
-void Trace::Ligne(const std::string& texte) { std::fprintf(fichier_, "%s\n", texte.c_str()); }
+void Trace::Ligne(const std::string& texte) {
+    std::fprintf(fichier_, "%s\n", texte.c_str());
+    Verifie();
+}
 
 }  // namespace pc

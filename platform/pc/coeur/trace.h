@@ -19,6 +19,9 @@ public:
 
     bool Ouvre(const std::string& chemin);
     bool Active() const { return fichier_ != nullptr; }
+    // Writes what is buffered; false when any line was lost. A write that
+    // fails is said once on standard error, and the trace stops.
+    bool Vide();
 
     void Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres);
     void AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
@@ -27,7 +30,11 @@ public:
     void Ligne(const std::string& texte);
 
 private:
+    void Verifie();
+
     std::FILE* fichier_ = nullptr;
+    std::string chemin_;
+    bool echouee_ = false;
 };
 
 // The name of an I/O port in the machine's port table, or "".

@@ -272,7 +272,7 @@ namespace {
 
 // nom with "~N" before its extension, within 255 characters.
 std::string AvecNumero(const std::string& nom, unsigned numero) {
-    const std::string suffixe = "~" + std::to_string(numero);
+    const std::string suffixe = '~' + std::to_string(numero);
     std::size_t point = nom.rfind('.');
     if (point == std::string::npos || point == 0 || nom.size() - point + suffixe.size() >= LongueurNomDos) {
         point = nom.size();
@@ -428,7 +428,7 @@ PartiesAlias DecoupeAlias(std::string_view nom) {
     const std::size_t point = nom.rfind('.');
     const bool avecExtension = point != std::string::npos && point > 0;
     PartiesAlias p{PartieAlias(nom.substr(0, avecExtension ? point : nom.size()), 8), ""};
-    if (p.base.empty()) p.base = "_";
+    if (p.base.empty()) p.base.push_back('_');
     if (avecExtension) p.extension = PartieAlias(nom.substr(point + 1), 3);
     return p;
 }

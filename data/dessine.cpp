@@ -1,0 +1,138 @@
+// Draws the project's own pictures in the system's look (the 8x8 ROM font
+// on the default VGA palette):
+//   dessine icone OUT.png               the 48x48 desktop icon
+//   dessine image TITLE PATTERN W H     a picture, as PPM on standard output
+//   dessine raw TITLE PATTERN OUT.raw   a 320x200 RAW file with its palette
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dac.h"
+
+namespace pc {
+extern const uint8_t Police8x8[2048];
+}
+
+namespace {
+
+struct Image {
+    int largeur, hauteur;
+    std::vector<uint8_t> indices;  // VGA palette entries
+
+    void Point(int x, int y, uint8_t c) {
+        if (x >= 0 && y >= 0 && x < largeur && y < hauteur) indices[static_cast<std::size_t>(y) * largeur + x] = c;
+    }
+    void Rectangle(int x0, int y0, int l, int h, uint8_t c) {
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + l; ++x) Point(x, y, c);
+        }
+    }
+    // Text in the 8x8 font, each dot a block of `echelle` pixels.
+    void Texte(int x0, int y0, const std::string& texte, int echelle, uint8_t c) {
+        for (std::size_t i = 0; i < texte.size(); ++i) {
+            const uint8_t* glyphe = &pc::Police8x8[static_cast<uint8_t>(texte[i]) * 8];
+            for (int ligne = 0; ligne < 8; ++ligne) {
+                for (int colonne = 0; colonne < 8; ++colonne) {
+                    if (glyphe[ligne] & (0x80 >> colonne)) {
+                        Rectangle(x0 + (static_cast<int>(i) * 8 + colonne) * echelle, y0 + ligne * echelle, echelle,
+                                  echelle, c);
+                    }
+                }
+            }
+        }
+    }
+};
+
+uint8_t Huit(uint8_t six) { return static_cast<uint8_t>(six << 2 | six >> 4); }
+
+// Backgrounds from the palette's hue blocks (20h-F7h: nine blocks of 24).
+uint8_t Fond(int motif, int x, int y, int largeur, int hauteur) {
+    switch (motif % 4) {
+        case 0: return static_cast<uint8_t>(0x20 + (x * 24 / largeur) + 24 * (y * 3 / hauteur));
+        case 1: return ((x / 16 + y / 16) % 2) ? 0x0F : 0x20 + static_cast<uint8_t>((x / 16) % 24);
+        case 2: {
+            const int dx = x - largeur / 2, dy = y - hauteur / 2;
+            return static_cast<uint8_t>(0x20 + (dx * dx + dy * dy) / 97 % 72);
+        }
+        default: return static_cast<uint8_t>(0x10 + (x + y) * 16 / (largeur + hauteur));
+    }
+}
+
+Image Dessine(const std::string& titre, int motif, int largeur, int hauteur) {
+    Image image{largeur, hauteur, std::vector<uint8_t>(static_cast<std::size_t>(largeur) * hauteur)};
+    for (int y = 0; y < hauteur; ++y) {
+        for (int x = 0; x < largeur; ++x) image.Point(x, y, Fond(motif, x, y, largeur, hauteur));
+    }
+    const int echelle = largeur >= 16 * static_cast<int>(titre.size()) + 16 ? 2 : 1;
+    const int l = 8 * echelle * static_cast<int>(titre.size()), h = 8 * echelle;
+    const int x = (largeur - l) / 2, y = (hauteur - h) / 2;
+    image.Rectangle(x - 4, y - 4, l + 8, h + 8, 0x01);  // the list's blue cell
+    image.Texte(x, y, titre, echelle, 0x0E);
+    if (hauteur >= 100) image.Texte((largeur - 64 * 2) / 2, hauteur - 20, "Vizlot", 2, 0x0F);
+    return image;
+}
+
+void EcritPpm(const Image& image) {
+    std::printf("P6\n%d %d\n255\n", image.largeur, image.hauteur);
+    for (uint8_t c : image.indices) {
+        for (int k = 0; k < 3; ++k) std::putchar(Huit(pc::PaletteVga[c][k]));
+    }
+}
+
+bool EcritRaw(const Image& image, const char* chemin) {
+    std::FILE* f = std::fopen(chemin, "wb");
+    if (f == nullptr) return false;
+    std::fwrite(pc::PaletteVga, 1, sizeof pc::PaletteVga, f);
+    std::fwrite(image.indices.data(), 1, image.indices.size(), f);
+    return std::fclose(f) == 0;
+}
+
+// The icon: "VIZ" in yellow over "LOT" in cyan, on the list's blue.
+bool EcritIcone(const char* chemin) {
+    Image image{48, 48, std::vector<uint8_t>(48 * 48, 0x01)};
+    image.Texte(0, 6, "VIZ", 2, 0x0E);
+    image.Texte(0, 26, "LOT", 2, 0x0B);
+    std::FILE* f = std::fopen(chemin, "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop infos = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &infos);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, infos, 48, 48, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, infos);
+    std::vector<uint8_t> rangee(48 * 3);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            for (int k = 0; k < 3; ++k) rangee[x * 3 + k] = Huit(pc::PaletteVga[image.indices[y * 48 + x]][k]);
+        }
+        png_write_row(png, rangee.data());
+    }
+    png_write_end(png, infos);
+    png_destroy_write_struct(&png, &infos);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string commande = argc > 1 ? argv[1] : "";
+    if (commande == "icone" && argc == 3) return EcritIcone(argv[2]) ? 0 : 1;
+    if (commande == "image" && argc == 6) {
+        const int largeur = std::atoi(argv[4]), hauteur = std::atoi(argv[5]);
+        if (largeur < 1 || hauteur < 1 || largeur > 4096 || hauteur > 4096) return 2;
+        EcritPpm(Dessine(argv[2], std::atoi(argv[3]), largeur, hauteur));
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (commande == "raw" && argc == 5) return EcritRaw(Dessine(argv[2], std::atoi(argv[3]), 320, 200), argv[4]) ? 0 : 1;
+    std::fputs("usage: dessine icone OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw\n", stderr);
+    return 2;
+}

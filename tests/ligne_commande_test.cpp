@@ -1,0 +1,202 @@
+// vizlot's command line: help and version, what each refusal says and its
+// status, the start path (a file, no directory with mounts), and host paths
+// given relative to the current directory while the viewer runs elsewhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ostream>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "outils_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai::DossierTemporaire;
+using essai::Resultat;
+
+const std::string Monstra = VIZLOT_DOSSIER_VISIONNEUSE "/Monstra.exe";
+
+std::string Repete(const std::string& element, int n, const std::string& separateur) {
+    std::string texte;
+    for (int i = 0; i < n; ++i) texte += (i ? separateur : "") + element;
+    return texte;
+}
+
+TEST(Aide, HelpAndVersionGoToStandardOutputWithStatus0) {
+    for (const char* option : {"--help", "-h"}) {
+        const Resultat r = essai::Lance({option});
+        EXPECT_EQ(r.statut, 0) << option;
+        EXPECT_EQ(r.erreurs, "") << option;
+        EXPECT_EQ(r.sortie.rfind("usage: vizlot [OPTIONS] [DIRECTORY]\n", 0), 0u) << r.sortie;
+        for (const char* o : {"--help", "--version", "--headless", "--keys", "--snapshots", "--trace", "--card",
+                              "--start-mode", "--no-lfn", "--no-xms", "--mount", "--scale", "--fullscreen"}) {
+            EXPECT_NE(r.sortie.find(" " + std::string(o) + " "), std::string::npos) << o;
+        }
+        EXPECT_NE(r.sortie.find("at most 4096"), std::string::npos);
+        EXPECT_NE(r.sortie.find("at most 30"), std::string::npos);
+    }
+    EXPECT_EQ(essai::Lance({"--version"}).sortie, "vizlot " VIZLOT_VERSION "\n");
+    EXPECT_EQ(essai::Lance({"--version"}, ".", Monstra).sortie, "Monstra.exe " VIZLOT_VERSION "\n");
+    EXPECT_EQ(essai::Lance({"--help"}, ".", Monstra).sortie.rfind("usage: Monstra.exe [OPTIONS] FILE\n", 0), 0u);
+}
+
+// Each refusal: status 2, nothing on standard output, its own message.
+struct Refus {
+    const char* nom;
+    std::vector<std::string> arguments;  // "@" stands for a temporary directory
+    std::string message;                 // the first line on standard error
+    bool avantDemarrage = true;          // refused before the system starts
+};
+
+void PrintTo(const Refus& r, std::ostream* os) { *os << r.message; }
+
+class Refuse : public ::testing::TestWithParam<Refus> {};
+
+TEST_P(Refuse, WithItsOwnMessageAndStatus2) {
+    DossierTemporaire dossier;
+    dossier.Fichier("fichier.txt", "x");
+    dossier.Repertoire("images");
+    const std::string racine = dossier.Chemin().string();
+    std::vector<std::string> arguments = {"--headless", "--keys", "Esc,Esc"};
+    for (std::string a : GetParam().arguments) {
+        for (std::size_t p; (p = a.find('@')) != std::string::npos;) a.replace(p, 1, racine);
+        arguments.push_back(a);
+    }
+    std::string attendu = GetParam().message;
+    for (std::size_t p; (p = attendu.find('@')) != std::string::npos;) attendu.replace(p, 1, racine);
+    const Resultat r = essai::Lance(arguments, racine);
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_TRUE(!GetParam().avantDemarrage || r.sortie.empty()) << r.sortie;
+    EXPECT_EQ(r.erreurs.substr(0, r.erreurs.find('\n') + 1), "vizlot: " + attendu + "\n") << r.erreurs;
+}
+
+std::vector<std::string> Montages(int n, const std::string& hote = "@") {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < n; ++i) arguments.insert(arguments.end(), {"--mount", "C:\\M" + std::to_string(i) + "=" + hote});
+    return arguments;
+}
+
+std::vector<Refus> Refus_() {
+    return {
+        {"UnknownOption", {"--bogus"}, "unknown option --bogus"},
+        {"MissingValue", {"--trace"}, "--trace needs a value"},
+        {"TwoDirectories", {"@", "@"}, "more than one DIRECTORY"},
+        {"MissingDirectory", {"/no/such/dir"}, "/no/such/dir: No such file or directory"},
+        {"MissingRelativeDirectory", {"nothing/here"}, "nothing/here: No such file or directory"},
+        {"FileInMissingDirectory", {"@/none/x.bmp"}, "@/none/x.bmp: No such file or directory"},
+        {"MountOfMissingDirectory", {"--mount", "D:=/nonexistent"}, "--mount D:=/nonexistent: No such file or directory"},
+        {"MountOfFile", {"--mount", "D:=@/fichier.txt"}, "--mount D:=@/fichier.txt: Not a directory"},
+        {"MountWithEqualsSign", {"--mount", "D:=@/a=b"}, "--mount D:=@/a=b: No such file or directory"},
+        {"MountWithoutHost", {"--mount", "D:="}, "--mount takes DOS=HOST, for example C:=/some/dir"},
+        {"ThirtyOneMounts", Montages(31), "too many --mount options (at most 30)"},
+        {"TooManyKeys", {"--keys", Repete("Esc", 4097, ",")}, "--keys takes at most 4096 keys"},
+        {"LongSnapshotsPath", {"--snapshots", "@/" + std::string(4095, 'x')}, "--snapshots path longer than 4095 bytes"},
+        {"LongTracePath", {"--trace", "@/" + std::string(4095, 'x')}, "--trace path longer than 4095 bytes"},
+        {"LostTraceLines", {"--trace", "/dev/full", "@"}, "trace lines lost: /dev/full: No space left on device", false},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(LigneCommande, Refuse, ::testing::ValuesIn(Refus_()),
+                         [](const ::testing::TestParamInfo<Refus>& i) { return std::string(i.param.nom); });
+
+TEST(Refuse, LimitsThemselvesAreAccepted) {
+    DossierTemporaire dossier;
+    std::vector<std::string> arguments = Montages(30, dossier.Chemin().string());
+    arguments.insert(arguments.end(), {"--headless", "--keys", Repete("Esc", 4096, ","), dossier.Chemin().string()});
+    const Resultat r = essai::Lance(arguments);
+    EXPECT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(r.erreurs, "");
+}
+
+// No relative path is passed on when it cannot be made absolute.
+TEST(Refuse, ARelativePathOnceTheCurrentDirectoryIsGone) {
+    DossierTemporaire dossier;
+    const std::string parti = (dossier.Chemin() / "parti").string();
+    const Resultat r = essai::Lance({"-c", "mkdir '" + parti + "' && cd '" + parti + "' && rmdir '" + parti + "' && exec " +
+                                               VIZLOT_BINAIRE " --headless --trace t.txt --keys Esc,Esc /"},
+                                    ".", "/bin/sh");
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_EQ(r.erreurs, "vizlot: t.txt: No such file or directory\n");
+}
+
+TEST(Refuse, ADirectoryTheUserMayNotEnter) {
+    DossierTemporaire dossier;
+    fs::permissions(dossier.Chemin(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    dossier.Repertoire("ferme");
+    const std::string ferme = (dossier.Chemin() / "ferme").string();
+    fs::permissions(ferme, fs::perms::none);
+    const int statut = essai::CommeUtilisateur([&] {
+        const Resultat r = essai::Lance({"--headless", "--keys", "Esc,Esc", ferme}, "/");
+        return r.statut == 2 && r.erreurs == "vizlot: " + ferme + ": Permission denied\n" ? 0 : 1;
+    });
+    fs::permissions(ferme, fs::perms::owner_all);
+    EXPECT_EQ(statut, 0);
+}
+
+// The host tree under a directory: every path, with each file's size.
+std::set<std::string> Arbre(const fs::path& racine) {
+    std::set<std::string> arbre;
+    for (const auto& e : fs::recursive_directory_iterator(racine)) {
+        arbre.insert(fs::relative(e.path(), racine).string() +
+                     (e.is_regular_file() ? " " + std::to_string(e.file_size()) : "/"));
+    }
+    return arbre;
+}
+
+// The viewer's screen: the grey picture's 64,000 pixels of one index.
+// The 320x200 picture, enlarged twice to fill 640x480.
+bool MontreLImage(const fs::path& instantanes, int numero) {
+    const std::string trame = essai::LitInstantane(instantanes, numero).trame;
+    return std::count(trame.begin(), trame.end(), '\x77') == 4 * 64000;
+}
+
+// Run from a working folder W that holds images/gris.raw; End, Enter shows
+// the image through the real viewer, which starts in images/.
+struct Depart {
+    const char* nom;
+    std::vector<std::string> arguments;
+    std::set<std::string> creesDansW;  // what the run adds beside images/
+};
+
+void PrintTo(const Depart& d, std::ostream* os) {
+    for (const std::string& a : d.arguments) *os << a << ' ';
+}
+
+class Demarre : public ::testing::TestWithParam<Depart> {};
+
+TEST_P(Demarre, TheViewerShowsTheImageAndOnlyWhatWasAskedIsWritten) {
+    DossierTemporaire w;
+    w.Fichier("images/gris.raw", std::string(64000, '\x77'));
+    const std::set<std::string> images = Arbre(w.Chemin() / "images");
+    std::vector<std::string> arguments = {"--headless", "--snapshots", "sn", "--keys", "End,Enter,Esc,Esc"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const Resultat r = essai::Lance(arguments, w.Chemin().string());
+    EXPECT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(r.erreurs, "");
+    EXPECT_TRUE(MontreLImage(w.Chemin() / "sn", 3));
+    EXPECT_EQ(Arbre(w.Chemin() / "images"), images);
+    std::set<std::string> dansW;
+    for (const auto& e : fs::directory_iterator(w.Chemin())) dansW.insert(e.path().filename().string());
+    std::set<std::string> attendu = GetParam().creesDansW;
+    attendu.insert({"images", "sn"});
+    EXPECT_EQ(dansW, attendu);
+    if (attendu.count("tr.txt")) {
+        EXPECT_NE(essai::LitFichier(w.Chemin() / "tr.txt"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LigneCommande, Demarre,
+    ::testing::Values(Depart{"RelativeDirectoryTraceAndSnapshots", {"--trace", "tr.txt", "images"}, {"tr.txt"}},
+                      Depart{"AFileStartsInItsDirectory", {"images/gris.raw"}, {}},
+                      Depart{"MountWithoutDirectoryMakesTheRootOfCCurrent", {"--mount", "C:=images"}, {}},
+                      Depart{"RelativeMountAndTrace", {"--trace", "tr.txt", "--mount", "C:\\Photos=images", "images"},
+                             {"tr.txt"}}),
+    [](const ::testing::TestParamInfo<Depart>& i) { return std::string(i.param.nom); });
+
+}  // namespace
