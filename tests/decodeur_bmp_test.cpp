@@ -40,10 +40,12 @@ Octets FichierBmp(uint32_t tailleEnTete, int32_t largeur, int32_t hauteur, uint1
 
 // The 16-colour test palette as BMP entries (B, G, R, 0).
 Octets PaletteMotif(int n) {
-    Octets p;
+    Octets p(4 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto c = essai::CouleurMotif(i);
-        p.insert(p.end(), {c.b, c.g, c.r, 0});
+        p[4 * i] = c.b;
+        p[4 * i + 1] = c.g;
+        p[4 * i + 2] = c.r;
     }
     return p;
 }

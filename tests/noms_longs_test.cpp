@@ -240,7 +240,7 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     std::vector<int> taille(Nombre);  // made in a scrambled order, each its own size
     for (int i = 0; i < Nombre; ++i) {
         taille[i * 7919 % Nombre] = i % 5;
-        dossier_.Fichier("f" + std::to_string(i * 7919 % Nombre) + "-long name.txt", std::string(i % 5, 'x'));
+        dossier_.Fichier('f' + std::to_string(i * 7919 % Nombre) + "-long name.txt", std::string(i % 5, 'x'));
     }
     Monte({{"E:", dossier_.Chemin().string()}});
     ASSERT_EQ(Change("E:\\"), 0);
@@ -249,7 +249,7 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     int n = 0;
     std::set<std::string> alias;
     for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f), ++n) {
-        const std::string attendu = "f" + std::to_string(n) + "-long name.txt";
+        const std::string attendu = 'f' + std::to_string(n) + "-long name.txt";
         ASSERT_EQ(EnChaine(f.cFileName, 255).Texte(), attendu);
         ASSERT_EQ(f.nFileSizeLow, static_cast<uint32_t>(taille[n])) << attendu;
         EXPECT_TRUE(alias.insert(reinterpret_cast<const char*>(f.cAlternateFileName)).second) << attendu;

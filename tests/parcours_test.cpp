@@ -306,7 +306,7 @@ TEST_F(Parcours, ADirectoryWithoutAccessListsTheCurrentOneAgain) {
 // start directory past the limit is refused.
 TEST_F(Parcours, DotDotLeadsToTheParentUpToDosLimit) {
     std::string base = "C:";
-    for (const fs::path& p : fs::weakly_canonical(images_.Chemin()).relative_path()) base += "\\" + p.string();
+    for (const fs::path& p : fs::weakly_canonical(images_.Chemin()).relative_path()) base += '\\' + p.string();
     const std::string r(1, MarqueRep), p(100, 'p');
     for (const std::size_t longueur : {250u, 253u, 255u, 259u, 261u}) {
         SCOPED_TRACE(longueur);

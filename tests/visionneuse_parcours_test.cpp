@@ -453,7 +453,7 @@ std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
     f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (int indice : trames) {
         f += std::string("\x21\xF9\x04\x04", 4) + mot(delai) + std::string("\x00\x00", 2);
-        f += "\x2C" + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
+        f += '\x2C' + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
         std::vector<int> codes;
         for (int i = 0; i < cote * cote; i += 2) codes.insert(codes.end(), {4, indice, indice});
         codes.push_back(5);
