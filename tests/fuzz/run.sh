@@ -15,14 +15,18 @@ racine=$(cd "$ici/../.." && pwd)
 travail=${2:-$(mktemp -d -t vizlot-fuzz-XXXXXX)}
 mkdir -p "$travail/objets"
 cxx=${CXX_FUZZ:-clang++}
+# The viewer, the front-ends, the seam and every room of the virtual PC.
+entetes=(-I"$racine/viewer" -I"$racine/frontend" -I"$racine/platform/interface")
+for piece in "$racine"/platform/pc/*/; do entetes+=(-I"$piece"); done
 drapeaux=(-std=c++20 -g -O1 -fno-omit-frame-pointer -Wall -Wextra -Wpedantic -Wshadow -Werror
-          -fsanitize=address,undefined -fno-sanitize-recover=all -I"$racine/viewer" -I"$racine/platform/interface" -I"$racine/platform/pc/video")
+          -fsanitize=address,undefined -fno-sanitize-recover=all "${entetes[@]}")
 
 echo "fuzzing in $travail, $secondes s per target"
 # The decoders and what they share (the viewer's screen units are not
 # needed), and the card-file reader.
 objets=()
-for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} platform/pc/video/{fichier_carte,profil_carte}; do
+for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} fichier_carte profil_carte; do
+    [ -e "$racine/$unite.cpp" ] || unite=$(cd "$racine" && find platform -name "$unite.cpp" | sed 's/\.cpp$//')
     objet="$travail/objets/${unite//\//_}.o"
     "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
     objets+=("$objet")
@@ -35,7 +39,7 @@ unites_de() {
     cibles_objets=()
     for unite in $(sed -n 's|^// fuzz-units: ||p' "$cible"); do
         objet="$travail/objets/$nom-$(basename "$unite").o"
-        "$cxx" "${drapeaux[@]}" -I"$racine/frontend" -I"$racine/platform" -DVIZLOT_VERSION='"fuzz"' \
+        "$cxx" "${drapeaux[@]}" -DVIZLOT_VERSION='"fuzz"' \
             -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
         cibles_objets+=("$objet")
     done
@@ -48,7 +52,7 @@ for cible in "$ici"/fuzz_*.cpp; do
     format=${nom#fuzz_}
     unites_de "$cible" "$nom"
     if [ ${#cibles_objets[@]} -gt 0 ]; then
-        "$cxx" "${drapeaux[@]}" -I"$racine/frontend" -I"$racine/platform/interface" -I"$racine/platform/pc/coeur" -I"$racine/platform/pc/dos" -I"$racine/platform/pc/video" -I"$racine/platform/pc/clavier" -fsanitize=fuzzer "$cible" \
+        "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" \
             "${cibles_objets[@]}" -o "$travail/$nom"
     else
         "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer "$cible" "${objets[@]}" -lpng -o "$travail/$nom"
