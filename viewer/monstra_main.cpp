@@ -1,42 +1,40 @@
 // Monstra.exe: the viewer. Started by the browser on its virtual PC, it
-// joins that machine; run from the host shell with a file name, it boots a
-// virtual PC of its own (a window, or --headless with snapshots).
-#include <cstdio>
+// joins that machine. Run from the host shell, it hands over to the viewer
+// on its own, Monstra-seul: so the program that the browser starts links
+// no window library, whose loading took most of its start.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "MonstraProgramme.h"
 #include "enfant.h"
-#include "lancement.h"
 #include "machine.h"
+#include "messages.h"
 
 namespace {
 
-int Seul(int argc, char** argv) {
-    frontal::Options options;
-    std::string erreur;
-    if (!frontal::AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() != 1) {
-        std::fprintf(stderr, "Monstra.exe: %s\nusage: Monstra.exe [OPTIONS] FILE\n",
-                     erreur.empty() ? "one FILE is needed" : erreur.c_str());
-        return 2;
-    }
-    const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
-    options.arguments = {fichier.parent_path().string()};
-    return frontal::Lance(options, [&](pc::Machine& machine) {
-        std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
-        // A file that is not there keeps its host name, so that DOS says so.
-        if (nom.empty()) nom = fichier.filename().string();
-        std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
-        machine.LeDos().EcritQueue(queue);
-    }, visionneuse::ProgrammeMonstra);
+// The viewer on its own beside the folder of this program, else where it
+// was built.
+std::string VisionneuseSeule() {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    const fs::path programme = fs::read_symlink("/proc/self/exe", e);
+    const fs::path voisine = programme.parent_path().parent_path() / fs::path(VIZLOT_MONSTRA_SEUL).filename();
+    return !e && fs::is_regular_file(voisine, e) ? voisine.string() : VIZLOT_MONSTRA_SEUL;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     if (const char* descripteur = std::getenv(pc::VariableEtatPartage)) {
         return frontal::Rejoint(std::atoi(descripteur), visionneuse::ProgrammeMonstra);
     }
-    return Seul(argc, argv);
+    const std::string seule = VisionneuseSeule();
+    execv(seule.c_str(), argv);
+    frontal::Signale("cannot run %s: %s", seule.c_str(), std::strerror(errno));
+    return 2;
 }

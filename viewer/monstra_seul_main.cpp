@@ -1,0 +1,35 @@
+// The viewer on its own, which Monstra.exe hands over to when it is run
+// from the host shell with a file name: it boots a virtual PC of its own
+// (a window, or --headless with snapshots).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "MonstraProgramme.h"
+#include "lancement.h"
+#include "machine.h"
+
+namespace {
+
+int Seul(int argc, char** argv) {
+    frontal::Options options;
+    std::string erreur;
+    if (!frontal::AnalyseOptions(argc, argv, options, erreur) || options.arguments.size() != 1) {
+        std::fprintf(stderr, "Monstra.exe: %s\nusage: Monstra.exe [OPTIONS] FILE\n",
+                     erreur.empty() ? "one FILE is needed" : erreur.c_str());
+        return 2;
+    }
+    const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
+    options.arguments = {fichier.parent_path().string()};
+    return frontal::Lance(options, [&](pc::Machine& machine) {
+        std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
+        // A file that is not there keeps its host name, so that DOS says so.
+        if (nom.empty()) nom = fichier.filename().string();
+        std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
+        machine.LeDos().EcritQueue(queue);
+    }, visionneuse::ProgrammeMonstra);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Seul(argc, argv); }
