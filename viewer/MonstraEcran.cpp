@@ -109,10 +109,15 @@ void Convertit(const Rangee& r, uint8_t* destination) {
     }
 }
 
-// Opaque palettised pictures in 8 bits keep their indexes.
+// Opaque palettised pictures in 8 bits keep their indexes; a row shown
+// one pixel for one is a copy.
 void CopieIndex(const Rangee& r, uint8_t* destination) {
     const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
     const std::size_t n = r.colonnes.size();
+    if (n > 0 && r.colonnes.back() - r.colonnes.front() == n - 1) {
+        std::memcpy(destination, ligne + r.colonnes.front(), n);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) destination[i] = ligne[r.colonnes[i]];
 }
 
