@@ -198,11 +198,13 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
     auto prepare = [&](uint32_t y) {
         if (y == faite) return;
         const bool dansImage = y >= c.y && y - c.y < c.hauteur;
-        const uint32_t i = y - c.y;
         if (!dansImage && faiteImage) std::memset(debutImage, fond_, octetsImage);
-        const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] &&
-                                   (c.origineY + i) % CoteCase != 0;
-        if (dansImage && !commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
+        if (dansImage) {
+            const uint32_t i = y - c.y;
+            const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] &&
+                                       (c.origineY + i) % CoteCase != 0;
+            if (!commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
+        }
         faite = y;
         faiteImage = dansImage;
     };
