@@ -10,7 +10,8 @@
 // the run ends at the same key read without the viewer. The difference of
 // the two runs is the time from Enter to the image fully on screen (plus
 // the viewer's start and end as a process, which a user waits for too).
-// Each figure is the median of several runs.
+// Each figure is the median of several runs, the runs of the four
+// commands taking turns.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Repetitions = 7;
+constexpr int Repetitions = 11;
 
 // Runs a program found on PATH (no shell), standard input from `entree`,
 // standard output to `sortie`, standard error thrown away.
@@ -53,16 +54,25 @@ bool Execute(const std::vector<std::string>& commande, const std::string& entree
     return lance && WIFEXITED(statut);
 }
 
-// Median wall time of a run, in milliseconds.
-double Mediane(const std::vector<std::string>& commande) {
-    std::vector<double> temps;
+double Duree(const std::vector<std::string>& commande) {
+    const auto debut = std::chrono::steady_clock::now();
+    Execute(commande);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+}
+
+// Median wall time of each run, in milliseconds; the runs take turns, so
+// that a change in the machine's load weighs on all of them alike.
+std::vector<double> Medianes(const std::vector<std::vector<std::string>>& commandes) {
+    std::vector<std::vector<double>> temps(commandes.size());
     for (int i = 0; i < Repetitions; ++i) {
-        const auto debut = std::chrono::steady_clock::now();
-        Execute(commande);
-        temps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+        for (std::size_t c = 0; c < commandes.size(); ++c) temps[c].push_back(Duree(commandes[c]));
     }
-    std::sort(temps.begin(), temps.end());
-    return temps[temps.size() / 2];
+    std::vector<double> medianes;
+    for (std::vector<double>& t : temps) {
+        std::sort(t.begin(), t.end());
+        medianes.push_back(t[t.size() / 2]);
+    }
+    return medianes;
 }
 
 enum class Motif { Lisse, Palette, Alpha };
@@ -116,13 +126,12 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
         c.insert(c.end(), {touches, dossier.string()});
         return c;
     };
-    const double sansVisionneuse = Mediane(avec("Down"));
-    const double avecVisionneuse = Mediane(avec("Down,Enter"));
-    const double visionneuse = avecVisionneuse - sansVisionneuse;
     std::vector<std::string> lecteur = f.lecteur;
     lecteur.push_back(image.string());
-    const double netpbm = Mediane(lecteur);
-    const double magick = Mediane({"/usr/bin/convert", image.string(), "ppm:-"});
+    const std::vector<double> m =
+        Medianes({avec("Down"), avec("Down,Enter"), lecteur, {"/usr/bin/convert", image.string(), "ppm:-"}});
+    const double sansVisionneuse = m[0], avecVisionneuse = m[1], netpbm = m[2], magick = m[3];
+    const double visionneuse = avecVisionneuse - sansVisionneuse;
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(fs::file_size(image)));
     std::printf("  browser run without Enter   %8.1f ms\n", sansVisionneuse);
     std::printf("  browser run with Enter      %8.1f ms\n", avecVisionneuse);
@@ -138,7 +147,7 @@ int main() {
     std::string modele = (fs::temp_directory_path() / "vizlot-bench-XXXXXX").string();
     if (mkdtemp(modele.data()) == nullptr) return 1;
     const fs::path travail = modele;
-    std::printf("median of %d runs each\n", Repetitions);
+    std::printf("median of %d runs each, the four kinds of run taking turns\n", Repetitions);
     const Fichier fichiers[] = {
         {"grande.bmp", 1600, 1200, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
         {"moyenne.pcx", 800, 600, Motif::Palette, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},

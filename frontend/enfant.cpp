@@ -59,6 +59,17 @@ private:
 
 }  // namespace
 
+// Here rather than with the launch, so that a child links no window.
+int Execute(Systeme systeme) {
+    try {
+        pc::Possession possession(pc::MachineInstallee());
+        systeme();
+    } catch (const pc::FinProcessus& fin) {
+        return fin.code;
+    }
+    return 0;
+}
+
 int Rejoint(int descripteurEtat, Systeme systeme) {
     try {
         pc::Machine machine(descripteurEtat);

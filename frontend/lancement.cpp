@@ -108,16 +108,6 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
     return true;
 }
 
-int Execute(Systeme systeme) {
-    try {
-        pc::Possession possession(pc::MachineInstallee());
-        systeme();
-    } catch (const pc::FinProcessus& fin) {
-        return fin.code;
-    }
-    return 0;
-}
-
 namespace {
 
 // SIGTERM and Ctrl+C stop the run at its next key read, and end a child

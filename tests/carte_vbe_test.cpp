@@ -2,8 +2,10 @@
 // A000h, the built-in profiles and card files, and whole runs on odd cards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/carte_coherente.h"
 #include "machine.h"
@@ -180,12 +182,15 @@ TEST_F(Carte, ListWithoutItsEndRunsIntoZerosToTheEndOfItsSegment) {
     EXPECT_EQ(plateforme::LitMot({pc::SegmentListeModes, 0xFFFE}), 0);
 }
 
-TEST_F(Carte, SetModeClearsMemoryLoadsThePaletteAndBecomesCurrent) {
-    Video()[0] = Video()[8 * 1024 * 1024 - 1] = 0x55;
+TEST_F(Carte, SetModeClearsItsFrameLoadsThePaletteAndBecomesCurrent) {
+    constexpr std::size_t Trame = 640 * 480;
+    Video()[0] = Video()[Trame - 1] = Video()[Trame] = Video()[8 * 1024 * 1024 - 1] = 0x55;
     M().Etat().dac.couleurs[1][2] = 0;
     EXPECT_EQ(Vbe(0x02, 0x101).ax(), 0x004F);
     EXPECT_EQ(Video()[0], 0);
-    EXPECT_EQ(Video()[8 * 1024 * 1024 - 1], 0);
+    EXPECT_EQ(Video()[Trame - 1], 0);
+    EXPECT_EQ(Video()[Trame], 0x55);  // past the frame: kept
+    EXPECT_EQ(Video()[8 * 1024 * 1024 - 1], 0x55);
     EXPECT_EQ(M().Etat().dac.couleurs[1][2], 0x2A);
     EXPECT_EQ(M().Mem().OctetBda(pc::bda::ModeVideo), 0x69);
     EXPECT_EQ(Vbe(0x03).bx(), 0x0101);
@@ -279,6 +284,109 @@ TEST_F(Carte, BytesBeyondTheMemoryReadFFhAndIgnoreWrites) {
     plateforme::EcritOctet({0xA000, 0xFFFF}, 0x33);
     EXPECT_EQ(plateforme::LitOctet({0xA000, 0xFFFF}), 0x33);
 }
+
+// Block copies through far memory against the same bytes one at a time:
+// the same memory afterwards, the same bytes read, the same notice.
+struct CasBloc {
+    const char* nom;
+    const char* profil;
+    uint32_t memoireKo;     // 0: the profile's
+    uint8_t fenetreA;       // attributes of window A; 0: the profile's
+    uint16_t mode;          // 0: text mode
+    uint16_t position;      // of window A (and B)
+    Lointain debut;
+    std::size_t taille;
+};
+
+void PrintTo(const CasBloc& c, std::ostream* os) { *os << c.nom; }
+
+class Blocs : public Carte, public ::testing::WithParamInterface<CasBloc> {
+protected:
+    void SetUp() override {
+        Carte::SetUp();
+        const CasBloc& c = GetParam();
+        pc::CarteVbe carte;
+        ASSERT_TRUE(pc::CarteIntegree(c.profil, carte));
+        if (c.memoireKo != 0) carte.memoireKo = c.memoireKo;
+        for (int i = 0; c.fenetreA != 0 && i < carte.nbModes; ++i) {
+            carte.modes[i].attributsFenetreA = c.fenetreA;
+            carte.modes[i].attributsFenetreB = 0;
+        }
+        Avec(carte);
+        if (c.mode == 0) return;
+        ASSERT_EQ(Vbe(0x02, c.mode).ax(), 0x004F);
+        Fenetre(0, c.position);
+        if (std::string_view(c.profil) == "split") Fenetre(1, c.position);
+    }
+    // Memory and video memory filled with a pattern that no block writes.
+    void Remplit() {
+        for (uint32_t i = 0; i < pc::TailleMemoire; ++i) M().Etat().memoire[i] = static_cast<uint8_t>(i * 7 + 1);
+        for (uint32_t i = 0; i < pc::TailleVideoMax; ++i) Video()[i] = static_cast<uint8_t>(i * 13 + 5);
+    }
+    std::vector<uint8_t> Motif() const {
+        std::vector<uint8_t> m(GetParam().taille);
+        for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(0x80 | (i % 0x7F));
+        return m;
+    }
+    std::vector<uint8_t> Etat() {
+        std::vector<uint8_t> e(M().Etat().memoire, M().Etat().memoire + pc::TailleMemoire);
+        e.insert(e.end(), Video(), Video() + pc::TailleVideoMax);
+        return e;
+    }
+    uint64_t Generation() { return M().Etat().generation.load(); }
+};
+
+TEST_P(Blocs, CopiesActAsTheirBytesOneByOne) {
+    const CasBloc& c = GetParam();
+    const std::vector<uint8_t> motif = Motif();
+    Remplit();
+    std::vector<uint8_t> luUnParUn(c.taille);
+    for (std::size_t i = 0; i < c.taille; ++i) {
+        luUnParUn[i] = plateforme::LitOctet({c.debut.segment, static_cast<uint16_t>(c.debut.offset + i)});
+    }
+    std::vector<uint8_t> luEnBloc(c.taille);
+    plateforme::CopieDepuisLointain(c.debut, luEnBloc.data(), c.taille);
+    EXPECT_EQ(luEnBloc, luUnParUn);
+
+    uint64_t avant = Generation();
+    bool avisUnParUn = false;
+    for (std::size_t i = 0; i < c.taille; ++i) {
+        plateforme::EcritOctet({c.debut.segment, static_cast<uint16_t>(c.debut.offset + i)}, motif[i]);
+    }
+    avisUnParUn = Generation() != avant;
+    const std::vector<uint8_t> attendu = Etat();
+
+    Remplit();
+    avant = Generation();
+    plateforme::CopieVersLointain(c.debut, motif.data(), motif.size());
+    EXPECT_LE(Generation() - avant, 1u);
+    EXPECT_EQ(Generation() != avant, avisUnParUn);
+    const std::vector<uint8_t> obtenu = Etat();
+    ASSERT_EQ(obtenu.size(), attendu.size());
+    const auto difference = std::mismatch(obtenu.begin(), obtenu.end(), attendu.begin());
+    EXPECT_TRUE(difference.first == obtenu.end()) << "first difference at state byte " << (difference.first - obtenu.begin());
+}
+
+constexpr uint8_t LectureSeule = pc::attribut_fenetre::Existe | pc::attribut_fenetre::Lisible;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Blocs,
+    ::testing::Values(
+        CasBloc{"InsideTheWindow", "default", 0, 0, 0x101, 2, {0xA000, 0x1234}, 0x3000},
+        CasBloc{"WrappingInTheWindowSegment", "default", 0, 0, 0x101, 1, {0xA000, 0xFFF0}, 0x40},
+        CasBloc{"MoreThanASegment", "default", 0, 0, 0x101, 0, {0xA000, 0x8000}, 0x18000},
+        CasBloc{"ConventionalMemoryIntoTheWindow", "default", 0, 0, 0x101, 3, {0x9F00, 0x0FF0}, 0x40},
+        CasBloc{"WindowIntoTheMemoryBelowText", "default", 0, 0, 0x101, 0, {0xAFF0, 0x00F0}, 0x40},
+        CasBloc{"IntoTheTextFrame", "default", 0, 0, 0x101, 0, {0xB7F0, 0x00F0}, 0x40},
+        CasBloc{"PastTheFirstMegabyte", "default", 0, 0, 0x101, 0, {0xFFFF, 0x0000}, 0x40},
+        CasBloc{"PartlyBeyondTheCardsMemory", "gran4k", 512, 0, 0x101, 0x7F, {0xA000, 0x0F00}, 0x400},
+        CasBloc{"WhollyBeyondTheCardsMemory", "default", 512, 0, 0x101, 8, {0xA000, 0x0100}, 0x100},
+        CasBloc{"SplitWindows", "split", 0, 0, 0x101, 1, {0xA000, 0xFF00}, 0x200},
+        CasBloc{"ReadOnlyWindow", "default", 0, LectureSeule, 0x101, 1, {0xA000, 0x0000}, 0x100},
+        CasBloc{"TextModeAtA000h", "default", 0, 0, 0, 0, {0xA000, 0x0010}, 0x100},
+        CasBloc{"TextFrameInTextMode", "default", 0, 0, 0, 0, {0xB800, 0x0F00}, 0x200},
+        CasBloc{"ConventionalMemoryOnly", "default", 0, 0, 0x101, 0, {0x1000, 0x0000}, 0x800}),
+    [](const ::testing::TestParamInfo<CasBloc>& cas) { return std::string(cas.param.nom); });
 
 TEST_F(Carte, TextModeShowsNothingAtA000h) {
     plateforme::EcritOctet({0xA000, 0x0000}, 0x33);

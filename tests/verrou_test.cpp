@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds IntervalleRendu{10};  // the window's pace
+// Between two reads: a tenth of the window's 10 ms, as a child viewer
+// runs for a few milliseconds only.
+constexpr std::chrono::milliseconds IntervalleRendu{1};
 
 // Reads the screen under the lock, as the window's thread does, until
 // told to stop; counts the reads made while `pendant` held.

@@ -55,7 +55,8 @@ Animation::Animation(Decodage decodage) {
         delais_.push_back(Delai(t.delaiMs));
     }
     if (images_.size() > 1) return;
-    images_.assign(1, std::move(*decodage.image));
+    images_.clear();
+    images_.push_back(std::move(*decodage.image));
     delais_.assign(1, 0);
     PrepareImage(images_[0]);
 }

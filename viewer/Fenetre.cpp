@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace visionneuse {
 
@@ -45,6 +46,15 @@ void Fenetre::Parcourt(uint32_t offset, uint32_t taille, Copie copie) {
 void Fenetre::Ecrit(uint32_t offset, const uint8_t* octets, uint32_t taille) {
     Parcourt(offset, taille, [&](plateforme::Lointain a, uint32_t depuis, uint32_t n, bool atteint) {
         if (atteint) plateforme::CopieVersLointain(a, octets + depuis, n);
+    });
+}
+
+void Fenetre::Remplit(uint32_t offset, uint32_t taille, const Remplissage& remplit) {
+    std::vector<uint8_t> morceau(taille_);
+    Parcourt(offset, taille, [&](plateforme::Lointain a, uint32_t depuis, uint32_t n, bool atteint) {
+        if (!atteint) return;
+        remplit(depuis, morceau.data(), n);
+        plateforme::CopieVersLointain(a, morceau.data(), n);
     });
 }
 

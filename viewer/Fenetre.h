@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "InfoVbe.h"
 
@@ -19,6 +20,10 @@ public:
     // window's size) are skipped; reading gives 0 for them.
     void Ecrit(uint32_t offset, const uint8_t* octets, uint32_t taille);
     void Lit(uint32_t offset, uint8_t* octets, uint32_t taille);
+    // Writes as Ecrit does the bytes that remplit(from, bytes, n) gives,
+    // one window's worth at a time.
+    using Remplissage = std::function<void(uint32_t depuis, uint8_t* octets, uint32_t n)>;
+    void Remplit(uint32_t offset, uint32_t taille, const Remplissage& remplit);
 
 private:
     template <typename Copie>

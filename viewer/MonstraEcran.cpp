@@ -109,10 +109,15 @@ void Convertit(const Rangee& r, uint8_t* destination) {
     }
 }
 
-// Opaque palettised pictures in 8 bits keep their indexes.
+// Opaque palettised pictures in 8 bits keep their indexes; a row shown
+// one pixel for one is a copy.
 void CopieIndex(const Rangee& r, uint8_t* destination) {
     const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
     const std::size_t n = r.colonnes.size();
+    if (n > 0 && r.colonnes.back() - r.colonnes.front() == n - 1) {
+        std::memcpy(destination, ligne + r.colonnes.front(), n);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) destination[i] = ligne[r.colonnes[i]];
 }
 
@@ -177,23 +182,41 @@ bool Ecran::Demarre(const ModeChoisi& mode, const Image& image, std::string& err
     return true;
 }
 
+// The frame row by row into a window's worth of bytes at a time; a row
+// enlarged from the one above, on the same squares, is the row as it was.
 void Ecran::Dessine(const Image& image, const Cadre& c) {
     const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
-    trame_.assign(OctetsFrame(bloc_), fond_);
     const std::array<Couleur, 256> table = Table(image);
     const std::vector<uint32_t> colonnes = Echantillons(c.largeur, c.origineX, c.etendueX);
     const std::vector<uint32_t> rangs = Echantillons(c.hauteur, c.origineY, c.etendueY);
     const Conversion conversion = ConversionPour(bloc_.bits, image);
-    for (uint32_t y = 0; y < c.hauteur; ++y) {
-        uint8_t* destination = trame_.data() + std::size_t{c.y + y} * ligne + std::size_t{c.x} * octets;
-        // A row enlarged from the one above, on the same squares, is a copy.
-        if (y > 0 && rangs[y] == rangs[y - 1] && (c.origineY + y) % CoteCase != 0) {
-            std::memcpy(destination, destination - ligne, std::size_t{c.largeur} * octets);
-            continue;
+    rangee_.assign(ligne, fond_);
+    uint8_t* const debutImage = rangee_.data() + std::size_t{c.x} * octets;
+    const std::size_t octetsImage = std::size_t{c.largeur} * octets;
+    int64_t faite = -1;  // the frame row that rangee_ holds
+    bool faiteImage = false;
+    auto prepare = [&](uint32_t y) {
+        if (y == faite) return;
+        const bool dansImage = y >= c.y && y - c.y < c.hauteur;
+        if (!dansImage && faiteImage) std::memset(debutImage, fond_, octetsImage);
+        if (dansImage) {
+            const uint32_t i = y - c.y;
+            const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] &&
+                                       (c.origineY + i) % CoteCase != 0;
+            if (!commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
         }
-        conversion({image, table, colonnes, rangs[y], c.origineX, c.origineY + y}, destination);
-    }
-    Fenetre(bloc_, Fenetre::Acces::Ecriture).Ecrit(0, trame_.data(), OctetsFrame(bloc_));
+        faite = y;
+        faiteImage = dansImage;
+    };
+    Fenetre(bloc_, Fenetre::Acces::Ecriture).Remplit(0, OctetsFrame(bloc_), [&](uint32_t depuis, uint8_t* morceau, uint32_t n) {
+        for (uint32_t fait = 0; fait < n;) {
+            const uint32_t y = (depuis + fait) / ligne, dans = (depuis + fait) % ligne;
+            const uint32_t k = std::min(n - fait, ligne - dans);
+            prepare(y);
+            std::memcpy(morceau + fait, rangee_.data() + dans, k);
+            fait += k;
+        }
+    });
 }
 
 }  // namespace visionneuse

@@ -2,7 +2,8 @@
 // 8-bit mode with the image's palette for opaque palettised images, the
 // deepest direct-colour mode otherwise, never below 640x480), black around
 // the picture, transparent pixels over a checkerboard. Each picture is
-// built in a frame of the host and moved into video memory bank by bank.
+// built a bank at a time, row by row, and moved into video memory bank by
+// bank.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
 private:
     BlocMode bloc_{};
     uint8_t fond_ = 0;
-    std::vector<uint8_t> trame_;
+    std::vector<uint8_t> rangee_;  // one row of the frame
 };
 
 }  // namespace visionneuse

@@ -1,48 +1,38 @@
 // Monstra.exe: the viewer. Started by the browser on its virtual PC, it
-// joins that machine; run from the host shell with a file name, it boots a
-// virtual PC of its own (a window, or --headless with snapshots).
-#include <cstdio>
+// joins that machine. Run from the host shell, it hands over to the viewer
+// on its own, Monstra-seul: so the program that the browser starts links
+// no window library, whose loading took most of its start.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "MonstraProgramme.h"
 #include "enfant.h"
-#include "lancement.h"
 #include "machine.h"
+#include "messages.h"
 
 namespace {
 
-int Seul(int argc, char** argv) {
-    frontal::Options options;
-    std::string erreur;
-    const bool analysees = frontal::AnalyseOptions(argc, argv, options, erreur);
-    if (analysees && (options.aide || options.version)) {
-        std::fputs((options.aide ? frontal::TexteAide("Monstra.exe", "FILE") : frontal::TexteVersion("Monstra.exe")).c_str(),
-                   stdout);
-        return 0;
-    }
-    if (!analysees || options.arguments.size() != 1) {
-        std::fprintf(stderr, "Monstra.exe: %s\nTry 'Monstra.exe --help' for the options.\n",
-                     erreur.empty() ? "one FILE is needed" : erreur.c_str());
-        return 2;
-    }
-    const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
-    options.arguments = {fichier.parent_path().string()};
-    return frontal::Lance(options, [&](pc::Machine& machine) {
-        std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
-        // A file that is not there keeps its host name, so that DOS says so.
-        if (nom.empty()) nom = fichier.filename().string();
-        std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
-        machine.LeDos().EcritQueue(queue);
-    }, visionneuse::ProgrammeMonstra);
+// The viewer on its own, beside this program.
+std::string VisionneuseSeule() {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    const fs::path programme = fs::read_symlink("/proc/self/exe", e);
+    return (programme.parent_path() / "Monstra-seul").string();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     if (const char* descripteur = std::getenv(pc::VariableEtatPartage)) {
         return frontal::Rejoint(std::atoi(descripteur), visionneuse::ProgrammeMonstra);
     }
-    return Seul(argc, argv);
+    const std::string seule = VisionneuseSeule();
+    execv(seule.c_str(), argv);
+    frontal::Signale("cannot run %s: %s", seule.c_str(), std::strerror(errno));
+    return 2;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -53,6 +54,28 @@ void Tient(pthread_mutex_t& verrou, int resultat) {
 
 bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
 bool DansTexte(uint32_t lineaire) { return lineaire >= 0xB8000 && lineaire < 0xC0000; }
+
+// Bytes from a far address to the end of its segment, of the first
+// megabyte, or of the region (window, text frame, other) it lies in.
+uint32_t Morceau(uint16_t offset, uint32_t lineaire) {
+    static constexpr uint32_t Limites[] = {0xA0000, 0xB0000, 0xB8000, 0xC0000, TailleMemoire};
+    const uint32_t limite = *std::upper_bound(std::begin(Limites), std::end(Limites), lineaire);
+    return std::min<uint32_t>(0x10000u - offset, limite - lineaire);
+}
+
+// A block of far memory in such pieces: action(linear address, bytes
+// before the piece, bytes in it). The offset wraps in its segment.
+template <typename Action>
+void ParMorceaux(plateforme::Lointain a, std::size_t n, Action action) {
+    std::size_t fait = 0;
+    for (uint16_t offset = a.offset; fait < n;) {
+        const uint32_t lineaire = Lineaire(a.segment, offset);
+        const std::size_t morceau = std::min<std::size_t>(n - fait, Morceau(offset, lineaire));
+        action(lineaire, fait, morceau);
+        fait += morceau;
+        offset = static_cast<uint16_t>(offset + morceau);
+    }
+}
 
 [[noreturn]] void EchecEtat() { throw std::runtime_error(std::string("machine state: ") + std::strerror(errno)); }
 
@@ -325,27 +348,36 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
     if (EcritSansAvis(a, v)) EcranModifie();
 }
 
+// Writes a block piece by piece.
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
-    if (CopieDansFenetre(a, octets, n)) return EcranModifie();
     bool ecran = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        ecran = EcritSansAvis({a.segment, static_cast<uint16_t>(a.offset + i)}, octets[i]) || ecran;
-    }
+    ParMorceaux(a, n, [&](uint32_t lineaire, std::size_t fait, std::size_t morceau) {
+        if (DansFenetre(lineaire)) {
+            const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+            const uint32_t debut = lineaire - 0xA0000;
+            if (debut < vue.taille) std::memcpy(vue.octets + debut, octets + fait, std::min<std::size_t>(morceau, vue.taille - debut));
+            ecran = true;
+        } else {
+            std::memcpy(memoire_.Donnees() + lineaire, octets + fait, morceau);
+            ecran = ecran || DansTexte(lineaire);
+        }
+    });
     if (ecran) EcranModifie();
 }
 
-// A block that lies whole in the window's memory, its offset not wrapping,
-// in one copy; false when it does not.
-bool Machine::CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
-    const uint32_t lineaire = Lineaire(a.segment, a.offset);
-    if (n == 0 || a.offset + n > 0x10000 || !DansFenetre(lineaire) || !DansFenetre(static_cast<uint32_t>(lineaire + n - 1))) {
-        return false;
-    }
-    const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
-    const uint32_t offset = lineaire - 0xA0000;
-    if (offset + n > vue.taille) return false;
-    std::memcpy(vue.octets + offset, octets, n);
-    return true;
+// Window bytes that show no memory read FFh.
+void Machine::LitOctets(plateforme::Lointain a, uint8_t* octets, std::size_t n) const {
+    ParMorceaux(a, n, [&](uint32_t lineaire, std::size_t fait, std::size_t morceau) {
+        if (DansFenetre(lineaire)) {
+            const VueFenetre& vue = Vue(lecture_, attribut_fenetre::Lisible);
+            const uint32_t debut = lineaire - 0xA0000;
+            const std::size_t montres = debut < vue.taille ? std::min<std::size_t>(morceau, vue.taille - debut) : 0;
+            if (montres > 0) std::memcpy(octets + fait, vue.octets + debut, montres);
+            std::memset(octets + fait + montres, 0xFF, morceau - montres);
+        } else {
+            std::memcpy(octets + fait, memoire_.Donnees() + lineaire, morceau);
+        }
+    });
 }
 
 // True when the byte is on the screen (the VBE windows or the text frame).
@@ -463,8 +495,7 @@ void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
 
 void CopieDepuisLointain(Lointain a, void* destination, std::size_t taille) {
     SurLaMachine([&](pc::Machine& m) {
-        auto* octets = static_cast<uint8_t*>(destination);
-        for (std::size_t i = 0; i < taille; ++i) octets[i] = m.LitOctet(Suivant(a, i));
+        m.LitOctets(a, static_cast<uint8_t*>(destination), taille);
     });
 }
 

@@ -113,6 +113,7 @@ public:
     // A block, the offset wrapping in its segment; one word to the
     // front-end for the whole block.
     void EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
+    void LitOctets(plateforme::Lointain a, uint8_t* octets, std::size_t n) const;
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
@@ -147,7 +148,6 @@ private:
     void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
-    bool CopieDansFenetre(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
     void Libere();
     void Int15(plateforme::Registres& r);
     void Int2F(plateforme::Registres& r);

@@ -256,7 +256,7 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     const ModeVbe* m = ChercheMode(numero);
     if (m == nullptr || (m->attributs & attribut_mode::Supporte) == 0) return statut_vbe::Echec;
     EtatMachine& etat = machine_.Etat();
-    if (efface) std::memset(etat.video, 0, OctetsMemoire(etat.carte));
+    if (efface) EffaceTrame(*m);
     if (m->bits == 4) machine_.LeDac().ChargePaletteTexte();
     else machine_.LeDac().ChargePaletteVga();
     etat.vbe.indexMode = static_cast<int16_t>(m - etat.carte.modes);
@@ -268,6 +268,13 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
                                     efface);
     machine_.EcranModifie();
     return statut_vbe::Reussi;
+}
+
+// The bytes the mode shows, as far as the memory holds them; the rest of
+// video memory keeps what it had.
+void CarteVideo::EffaceTrame(const ModeVbe& m) {
+    EtatMachine& etat = machine_.Etat();
+    std::memset(etat.video, 0, std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat.carte)));
 }
 
 uint16_t CarteVideo::Vbe4F03(uint16_t& mode) const {
