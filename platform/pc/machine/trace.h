@@ -30,7 +30,7 @@ private:
     std::FILE* fichier_ = nullptr;
 };
 
-// The name of an I/O port in the machine's port table, or "".
+// The name of an I/O port in its device's port table, or "".
 const char* NomPort(uint16_t port);
 
 }  // namespace pc
