@@ -8,11 +8,12 @@
 
 namespace pc {
 
+// The DAC's registers, one port each.
 enum class RegistreDac : uint8_t { Masque, IndexLecture, IndexEcriture, Donnees };
 
 inline constexpr Port<RegistreDac> PortsDac[] = {
     {0x3C6, RegistreDac::Masque, "DAC pixel mask"},          // read/write
-    {0x3C7, RegistreDac::IndexLecture, "DAC read index"},    // read: DAC state, 00h write mode, 03h read mode
+    {0x3C7, RegistreDac::IndexLecture, "DAC read index"},    // read: the DAC state, 00h write mode, 03h read mode
     {0x3C8, RegistreDac::IndexEcriture, "DAC write index"},  // read/write
     {0x3C9, RegistreDac::Donnees, "DAC data"},               // red, green, blue in turn
 };

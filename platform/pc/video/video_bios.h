@@ -15,11 +15,12 @@ namespace pc {
 class Coeur;
 class Dac;
 
+// The CRT controller's two ports: an index, and the register it chooses.
 enum class RegistreCrtc : uint8_t { Index, Donnees };
 
 inline constexpr Port<RegistreCrtc> PortsCrtc[] = {
     {0x3D4, RegistreCrtc::Index, "CRTC index"},
-    {0x3D5, RegistreCrtc::Donnees, "CRTC data"},  // the register the index chooses
+    {0x3D5, RegistreCrtc::Donnees, "CRTC data"},
 };
 
 // The CRTC registers behind the data port that the BIOS sets: the cursor
