@@ -74,7 +74,7 @@ uint16_t Clavier::Int16_00() {
             touche = Retire();
         } else {
             const std::optional<uint16_t> attendue = coeur_.AttendTouche();
-            if (!attendue) throw FinProcessus{124};
+            if (!attendue) throw FinProcessus{124};  // no front-end: no key will come
             touche = *attendue;
         }
         if (Traduit(touche, touche)) return touche;
