@@ -2,6 +2,7 @@
 // the DAC and CRTC ports, the start mode and the screen description.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "machine.h"
@@ -114,6 +115,40 @@ TEST_F(Video, DacPortsAutoIncrementTheirIndexes) {
     EXPECT_EQ(plateforme::LitPort(0x3C6), 0x0F);
     Int10(0x0013);
     EXPECT_EQ(plateforme::LitPort(0x3C6), 0xFF);
+}
+
+// Each port's line names its register; a port no device answers reads FFh
+// and has no name. A mode set tells programs where the CRTC is.
+TEST_F(Video, PortAccessesAreTracedWithTheirRegisterNames) {
+    pc::Configuration configuration;
+    configuration.fichierTrace = (dossier_.Chemin() / "trace.txt").string();
+    Demarre(configuration);
+    EXPECT_EQ(M().Mem().MotBda(pc::bda::PortCrtc), 0x3D4);
+    const struct {
+        uint16_t port;
+        int ecrit;  // -1: a read
+        const char* ligne;
+    } acces[] = {
+        {0x3C6, 0x0F, "OUT 03C6 0F DAC pixel mask"},  {0x3C6, -1, "IN 03C6 0F DAC pixel mask"},
+        {0x3C7, 0x10, "OUT 03C7 10 DAC read index"},  {0x3C7, -1, "IN 03C7 03 DAC read index"},
+        {0x3C8, 0x20, "OUT 03C8 20 DAC write index"}, {0x3C8, -1, "IN 03C8 20 DAC write index"},
+        {0x3C9, 0x2A, "OUT 03C9 2A DAC data"},        {0x3D4, 0x0F, "OUT 03D4 0F CRTC index"},
+        {0x3D5, 0x21, "OUT 03D5 21 CRTC data"},       {0x3D5, -1, "IN 03D5 21 CRTC data"},
+        {0x3D4, -1, "IN 03D4 0F CRTC index"},         {0x3DA, -1, "IN 03DA FF "},
+        {0x0060, 0x12, "OUT 0060 12 "},
+    };
+    for (const auto& a : acces) {
+        if (a.ecrit < 0) plateforme::LitPort(a.port);
+        else plateforme::EcritPort(a.port, static_cast<uint8_t>(a.ecrit));
+    }
+    pc::Installe(nullptr);
+    machine_.reset();
+    std::ifstream trace(configuration.fichierTrace);
+    for (const auto& a : acces) {
+        std::string ligne;
+        ASSERT_TRUE(std::getline(trace, ligne)) << a.ligne;
+        EXPECT_EQ(ligne, a.ligne);
+    }
 }
 
 TEST_F(Video, TeletypeWritesMovesWrapsAndKeepsTheCellAttribute) {

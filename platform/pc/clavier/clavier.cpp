@@ -1,11 +1,11 @@
 #include "clavier.h"
 
-#include "machine.h"
+#include "coeur.h"
 
 namespace pc {
 
 void Clavier::InitialiseTampon() {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     m.MotBda(bda::DebutTamponClavier, bda::DebutClavier);
     m.MotBda(bda::FinTamponClavier, bda::FinClavier);
     m.MotBda(bda::TeteClavier, bda::DebutClavier);
@@ -18,7 +18,7 @@ void Clavier::Int16(plateforme::Registres& r) {
 }
 
 bool Clavier::Vide() const {
-    const Memoire& m = machine_.Mem();
+    const Memoire& m = memoire_;
     return m.MotBda(bda::TeteClavier) == m.MotBda(bda::QueueClavier);
 }
 
@@ -30,7 +30,7 @@ uint16_t Avance(uint16_t position) {
 }  // namespace
 
 uint16_t Clavier::Retire() {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     const uint16_t tete = m.MotBda(bda::TeteClavier);
     const uint16_t touche = m.MotBda(tete);
     m.MotBda(bda::TeteClavier, Avance(tete));
@@ -38,7 +38,7 @@ uint16_t Clavier::Retire() {
 }
 
 bool Clavier::AjouteTouche(uint16_t touche) {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     const uint16_t queue = m.MotBda(bda::QueueClavier);
     const uint16_t suivante = Avance(queue);
     if (suivante == m.MotBda(bda::TeteClavier)) return false;
@@ -67,16 +67,15 @@ bool Traduit(uint16_t touche, uint16_t& traduite) {
 
 // AH=00h: the standard read; keys it cannot report are passed over.
 uint16_t Clavier::Int16_00() {
-    if (Frontal* f = machine_.LeFrontal()) f->AvantLectureTouche(machine_);
+    coeur_.AvantLectureTouche();
     for (;;) {
         uint16_t touche;
         if (!Vide()) {
             touche = Retire();
         } else {
-            Frontal* f = machine_.LeFrontal();
-            if (f == nullptr) throw FinProcessus{124};
-            SansVerrou attente(machine_);
-            touche = f->AttendTouche(machine_);
+            const std::optional<uint16_t> attendue = coeur_.AttendTouche();
+            if (!attendue) throw FinProcessus{124};  // no front-end: no key will come
+            touche = *attendue;
         }
         if (Traduit(touche, touche)) return touche;
     }
@@ -85,10 +84,8 @@ uint16_t Clavier::Int16_00() {
 // AH=01h: with the ring empty the front-end may add its next key first.
 // Keys that AH=00h would pass over are dropped from the ring.
 void Clavier::Int16_01(plateforme::Registres& r) {
-    if (Vide()) {
-        if (Frontal* f = machine_.LeFrontal()) f->AvantTestTouche(machine_);
-    }
-    Memoire& m = machine_.Mem();
+    if (Vide()) coeur_.AvantTestTouche();
+    Memoire& m = memoire_;
     for (uint16_t touche = 0; !Vide(); Retire()) {
         if (Traduit(m.MotBda(m.MotBda(bda::TeteClavier)), touche)) {
             r.ax(touche);

@@ -4,15 +4,16 @@
 
 #include <cstdint>
 
+#include "memoire.h"
 #include "plateforme.h"
 
 namespace pc {
 
-class Machine;
+class Coeur;
 
 class Clavier {
 public:
-    explicit Clavier(Machine& machine) : machine_(machine) {}
+    Clavier(Memoire& memoire, Coeur& coeur) : memoire_(memoire), coeur_(coeur) {}
 
     void Int16(plateforme::Registres& r);
     // Waits for a key (AH scan code, AL character), standard translation.
@@ -27,7 +28,8 @@ public:
     uint16_t Retire();
 
 private:
-    Machine& machine_;
+    Memoire& memoire_;
+    Coeur& coeur_;
 };
 
 }  // namespace pc

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "machine.h"
 #include "noms_dos.h"
 
 namespace pc {
@@ -79,12 +78,9 @@ std::string CheminDos::Texte() const {
     return texte;
 }
 
-EtatDisques& Disques::Etat() { return machine_.Etat().disques; }
-const EtatDisques& Disques::Etat() const { return machine_.Etat().disques; }
-
 void Disques::Monte(const std::vector<std::pair<std::string, std::string>>& montages,
                     const std::string& repertoire) {
-    EtatDisques& d = Etat();
+    EtatDisques& d = etat_;
     d.nbMontages = 0;
     for (auto& r : d.repertoires) r[0] = 0;
     for (const auto& [dos, hote] : montages) AjouteMontage(dos, hote);
@@ -94,7 +90,7 @@ void Disques::Monte(const std::vector<std::pair<std::string, std::string>>& mont
 // The DOS side is a drive and directory names, which take the DOS form of
 // their characters; the host side is made absolute.
 void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
-    EtatDisques& d = Etat();
+    EtatDisques& d = etat_;
     const uint8_t lettre = dos.size() >= 2 ? Plie(static_cast<uint8_t>(dos[0])) : 0;
     if (d.nbMontages == MaxMontages || lettre < 'A' || lettre > 'Z' || dos[1] != ':' || hote.empty()) {
         throw std::invalid_argument("cannot mount " + dos + "=" + hote);
@@ -121,7 +117,7 @@ void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
 // when no mount holds it or a name cannot be found. A DOS path that DOS
 // could not hold is refused.
 void Disques::PlaceDepart(const std::string& repertoire) {
-    EtatDisques& d = Etat();
+    EtatDisques& d = etat_;
     d.lecteurCourant = 2;
     std::error_code e;
     fs::path depart = repertoire.empty() ? fs::current_path(e) : fs::absolute(repertoire, e);
@@ -159,16 +155,16 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     d.lecteurCourant = chemin.lecteur;
 }
 
-uint8_t Disques::LecteurCourant() const { return Etat().lecteurCourant; }
+uint8_t Disques::LecteurCourant() const { return etat_.lecteurCourant; }
 
 bool Disques::LecteurExiste(uint8_t lecteur) const {
-    const EtatDisques& d = Etat();
+    const EtatDisques& d = etat_;
     return std::any_of(d.montages, d.montages + d.nbMontages, [&](const Montage& m) { return m.lecteur == lecteur; });
 }
 
 // As DOS: at least 5, or the last drive in use.
 uint8_t Disques::NombreDeLecteurs() const {
-    const EtatDisques& d = Etat();
+    const EtatDisques& d = etat_;
     uint8_t nombre = 5;
     for (int i = 0; i < d.nbMontages; ++i) nombre = std::max<uint8_t>(nombre, static_cast<uint8_t>(d.montages[i].lecteur + 1));
     return nombre;
@@ -176,14 +172,14 @@ uint8_t Disques::NombreDeLecteurs() const {
 
 uint16_t Disques::ChoisitLecteur(uint8_t lecteur) {
     if (!LecteurExiste(lecteur)) return 0x0F;
-    Etat().lecteurCourant = lecteur;
+    etat_.lecteurCourant = lecteur;
     return 0;
 }
 
 uint16_t Disques::RepertoireCourant(uint8_t lecteur, std::string& chemin) const {
-    const uint8_t l = lecteur == 0 ? Etat().lecteurCourant : static_cast<uint8_t>(lecteur - 1);
+    const uint8_t l = lecteur == 0 ? etat_.lecteurCourant : static_cast<uint8_t>(lecteur - 1);
     if (!LecteurExiste(l)) return 0x0F;
-    chemin = Etat().repertoires[l];
+    chemin = etat_.repertoires[l];
     return TientDansDos(chemin) ? 0 : 0x03;
 }
 
@@ -199,7 +195,7 @@ uint16_t Disques::ChangeRepertoire(std::string_view texte) {
         return 0x03;
     }
     if (access(destination.hote.c_str(), R_OK | X_OK) != 0) return 0x05;
-    Copie(Etat().repertoires[chemin.lecteur], destination.dos.Texte());
+    Copie(etat_.repertoires[chemin.lecteur], destination.dos.Texte());
     return 0;
 }
 
@@ -220,7 +216,7 @@ uint16_t Disques::CheminCourt(std::string_view texte, std::string& court) {
 
 std::string Disques::RepertoireHoteCourant() {
     Destination destination;
-    return Atteint(Courant(Etat().lecteurCourant), destination) == 0 ? destination.hote : "";
+    return Atteint(Courant(etat_.lecteurCourant), destination) == 0 ? destination.hote : "";
 }
 
 std::string Disques::NomDosCourant(const std::string& nomHote) {
@@ -236,7 +232,7 @@ uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque,
     if (coupure == std::string_view::npos) coupure = motifComplet.size() >= 2 && motifComplet[1] == ':' ? 1 : std::string_view::npos;
     const std::string_view repertoire = coupure == std::string_view::npos ? "" : motifComplet.substr(0, coupure + 1);
     const std::string_view motif = motifComplet.substr(repertoire.size());
-    CheminDos chemin = Courant(Etat().lecteurCourant);
+    CheminDos chemin = Courant(etat_.lecteurCourant);
     uint16_t erreur = repertoire.empty() ? 0 : Analyse(repertoire, chemin);
     Destination destination;
     if (erreur == 0) erreur = Atteint(chemin, destination);
@@ -247,12 +243,12 @@ uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque,
 }
 
 CheminDos Disques::Courant(uint8_t lecteur) const {
-    return {lecteur, lecteur < NombreLecteurs ? Decoupe(Etat().repertoires[lecteur]) : std::vector<std::string>{}};
+    return {lecteur, lecteur < NombreLecteurs ? Decoupe(etat_.repertoires[lecteur]) : std::vector<std::string>{}};
 }
 
 // Makes a DOS path absolute: drive, current directory, "." and "..".
 uint16_t Disques::Analyse(std::string_view texte, CheminDos& chemin) const {
-    uint8_t lecteur = Etat().lecteurCourant;
+    uint8_t lecteur = etat_.lecteurCourant;
     if (texte.size() >= 2 && texte[1] == ':') {
         lecteur = static_cast<uint8_t>(Plie(static_cast<uint8_t>(texte[0])) - 'A');
         texte.remove_prefix(2);
@@ -275,7 +271,7 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
     std::size_t profondeur = 0;
     const int m = MontageDe(chemin, profondeur);
     if (m < 0) return 0x03;
-    const Montage& montage = Etat().montages[m];
+    const Montage& montage = etat_.montages[m];
     destination.hote = montage.hote;
     destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
     destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
@@ -298,7 +294,7 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
 // The mount with the longest DOS path that begins chemin; the later one on
 // a tie.
 int Disques::MontageDe(const CheminDos& chemin, std::size_t& profondeur) const {
-    const EtatDisques& d = Etat();
+    const EtatDisques& d = etat_;
     int choisi = -1;
     profondeur = 0;
     for (int i = 0; i < d.nbMontages; ++i) {

@@ -15,8 +15,6 @@
 
 namespace pc {
 
-class Machine;
-
 inline constexpr int MaxMontages = 32;
 inline constexpr int NombreLecteurs = 26;
 inline constexpr int LongueurCheminHote = 4096;  // zero included
@@ -58,7 +56,7 @@ struct Destination {
 
 class Disques {
 public:
-    explicit Disques(Machine& machine) : machine_(machine) {}
+    explicit Disques(EtatDisques& etat) : etat_(etat) {}
 
     // Sets up the mounts (DOS side, host directory; later mounts win) and
     // makes the host directory current ("" = the host's current directory).
@@ -93,8 +91,6 @@ public:
     uint16_t FermeRecherche(uint16_t poignee) { return recherches_.Ferme(poignee); }
 
 private:
-    EtatDisques& Etat();
-    const EtatDisques& Etat() const;
     void AjouteMontage(const std::string& dos, const std::string& hote);
     void PlaceDepart(const std::string& repertoire);
     CheminDos Courant(uint8_t lecteur) const;
@@ -102,7 +98,7 @@ private:
     uint16_t Atteint(const CheminDos& chemin, Destination& destination);
     int MontageDe(const CheminDos& chemin, std::size_t& profondeur) const;
 
-    Machine& machine_;
+    EtatDisques& etat_;
     CacheListes listes_;
     Recherches recherches_;
 };

@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <string>
 
+#include "coeur.h"
 #include "cp437.h"
+#include "disques.h"
 #include "execution.h"
-#include "machine.h"
-#include "retour_enfant.h"
+#include "video_bios.h"
 
 namespace pc {
 
@@ -58,7 +59,7 @@ void Dos::Int21(Registres& r) {
 
 // Long-file-name functions; without them DOS answers AX=7100h.
 void Dos::Dos71(Registres& r) {
-    if (machine_.Etat().dos.sansNomsLongs) {
+    if (etat_.sansNomsLongs) {
         r.ax(PasDeNomsLongs);
         r.retenue(true);
         return;
@@ -80,19 +81,19 @@ void Dos::Dos71(Registres& r) {
 // Select drive: AL = number of drive letters; carry for a drive that is
 // not there.
 void Dos::Dos0E(Registres& r) {
-    const uint16_t erreur = machine_.LesDisques().ChoisitLecteur(r.dl());
+    const uint16_t erreur = disques_.ChoisitLecteur(r.dl());
     Conclut(r, erreur);
-    if (erreur == 0) r.al(machine_.LesDisques().NombreDeLecteurs());
+    if (erreur == 0) r.al(disques_.NombreDeLecteurs());
 }
 
-void Dos::Dos19(Registres& r) { r.al(machine_.LesDisques().LecteurCourant()); }
+void Dos::Dos19(Registres& r) { r.al(disques_.LecteurCourant()); }
 
 // Open: AL bits 2-0 the access; sharing and inheritance bits are ignored.
 void Dos::Dos3D(Registres& r) {
     std::string chemin;
     if (!LitChemin(r.ds(), r.dx(), chemin)) return Conclut(r, 0x03);
     Destination destination;
-    uint16_t erreur = machine_.LesDisques().Resout(chemin, destination);
+    uint16_t erreur = disques_.Resout(chemin, destination);
     uint16_t poignee = 0;
     if (erreur == 0) erreur = fichiers_.Ouvre(destination.hote, r.al() & 0x07, poignee);
     Conclut(r, erreur);
@@ -141,7 +142,7 @@ void Dos::Dos4B00(Registres& r) {
     const std::string queue = LitQueue(LitMot(r.es(), static_cast<uint16_t>(r.bx() + 4)),
                                        LitMot(r.es(), static_cast<uint16_t>(r.bx() + 2)));
     Destination destination;
-    uint16_t erreur = machine_.LesDisques().Resout(chemin, destination);
+    uint16_t erreur = disques_.Resout(chemin, destination);
     struct stat st;
     if (erreur == 0 && (stat(destination.hote.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
                         access(destination.hote.c_str(), X_OK) != 0)) {
@@ -156,35 +157,27 @@ void Dos::Dos4B00(Registres& r) {
 // state and its command tail in its PSP, and joins this machine while it
 // runs.
 uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
-    const std::string repertoire = machine_.LesDisques().RepertoireHoteCourant();
+    const std::string repertoire = disques_.RepertoireHoteCourant();
     if (!EstRepertoire(repertoire)) return 0x03;
     std::vector<std::string> arguments{programme};
     for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
     EcritQueue(SegmentPspEnfant, queue);
-    const RepereEtat repere(machine_.Etat());
-    pid_t pid = 0;
-    const int echec = LanceProgramme(programme, arguments, repertoire, machine_.DescripteurEtat(), pid);
-    if (echec != 0) return EstRepertoire(repertoire) ? ErreurLancement(echec) : 0x03;
-    EtatDos& dos = machine_.Etat().dos;
-    const uint16_t pspParent = dos.psp;
-    dos.psp = SegmentPspEnfant;
+    const uint16_t pspParent = etat_.psp;
+    etat_.psp = SegmentPspEnfant;
     uint16_t code = 0;
-    {
-        SansVerrou attente(machine_);
-        code = AttendProgramme(pid);
-    }
-    VerifieRetourEnfant(repere, machine_.Etat());
-    dos.psp = pspParent;
-    dos.codeRetourEnfant = code;
+    const int echec = coeur_.ExecuteEnfant(programme, arguments, repertoire, code);
+    etat_.psp = pspParent;
+    if (echec != 0) return EstRepertoire(repertoire) ? ErreurLancement(echec) : 0x03;
+    etat_.codeRetourEnfant = code;
     return 0;
 }
 
-void Dos::EcritQueue(const std::string& queue) { EcritQueue(machine_.Etat().dos.psp, queue); }
+void Dos::EcritQueue(const std::string& queue) { EcritQueue(etat_.psp, queue); }
 
 // A command tail at PSP:80h: its length, the characters, 0Dh.
 void Dos::EcritQueue(uint16_t psp, const std::string& queue) {
     const auto longueur = static_cast<uint8_t>(queue.size() < 126 ? queue.size() : 126);
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     m.Octet(Lineaire(psp, 0x80), longueur);
     for (uint8_t i = 0; i < longueur; ++i) {
         m.Octet(Lineaire(psp, static_cast<uint16_t>(0x81 + i)), static_cast<uint8_t>(queue[i]));
@@ -193,26 +186,26 @@ void Dos::EcritQueue(uint16_t psp, const std::string& queue) {
 }
 
 // Get PSP: BX = the running program's.
-void Dos::Dos62(Registres& r) { r.bx(machine_.Etat().dos.psp); }
+void Dos::Dos62(Registres& r) { r.bx(etat_.psp); }
 
 // Exit code of the child, given once.
 void Dos::Dos4D(Registres& r) {
-    r.ax(machine_.Etat().dos.codeRetourEnfant);
-    machine_.Etat().dos.codeRetourEnfant = 0;
+    r.ax(etat_.codeRetourEnfant);
+    etat_.codeRetourEnfant = 0;
     r.retenue(false);
 }
 
 // Get current directory into DS:SI, at most 260 bytes with the zero.
 void Dos::Dos7147(Registres& r) {
     std::string chemin;
-    const uint16_t erreur = machine_.LesDisques().RepertoireCourant(r.dl(), chemin);
+    const uint16_t erreur = disques_.RepertoireCourant(r.dl(), chemin);
     if (erreur == 0) EcritOctets(r.ds(), r.si(), reinterpret_cast<const uint8_t*>(chemin.c_str()), chemin.size() + 1);
     Conclut(r, erreur);
 }
 
 void Dos::Dos713B(Registres& r) {
     std::string chemin;
-    Conclut(r, LitChemin(r.ds(), r.dx(), chemin) ? machine_.LesDisques().ChangeRepertoire(chemin) : 0x03);
+    Conclut(r, LitChemin(r.ds(), r.dx(), chemin) ? disques_.ChangeRepertoire(chemin) : 0x03);
 }
 
 // Find first: DS:DX the pattern, CX the attribute mask, ES:DI the record.
@@ -221,7 +214,7 @@ void Dos::Dos714E(Registres& r) {
     if (!LitChemin(r.ds(), r.dx(), motifComplet)) return Conclut(r, 0x03);
     FicheTrouvee f{};
     uint16_t poignee = 0;
-    const uint16_t erreur = machine_.LesDisques().CherchePremier(motifComplet, r.cx(), f, poignee);
+    const uint16_t erreur = disques_.CherchePremier(motifComplet, r.cx(), f, poignee);
     Conclut(r, erreur);
     if (erreur != 0) return;
     EcritOctets(r.es(), r.di(), f.data(), f.size());
@@ -231,7 +224,7 @@ void Dos::Dos714E(Registres& r) {
 
 void Dos::Dos714F(Registres& r) {
     FicheTrouvee f{};
-    const uint16_t erreur = machine_.LesDisques().ChercheSuivant(r.bx(), f);
+    const uint16_t erreur = disques_.ChercheSuivant(r.bx(), f);
     Conclut(r, erreur);
     if (erreur != 0) return;
     EcritOctets(r.es(), r.di(), f.data(), f.size());
@@ -245,13 +238,13 @@ void Dos::Dos7160(Registres& r) {
     if (r.cl() != 0x01) return Conclut(r, 0x01);
     std::string chemin, court;
     if (!LitChemin(r.ds(), r.si(), chemin)) return Conclut(r, 0x03);
-    uint16_t erreur = machine_.LesDisques().CheminCourt(chemin, court);
+    uint16_t erreur = disques_.CheminCourt(chemin, court);
     if (erreur == 0 && court.size() >= TailleCheminCourt) erreur = 0x03;
     if (erreur == 0) EcritOctets(r.es(), r.di(), reinterpret_cast<const uint8_t*>(court.c_str()), court.size() + 1);
     Conclut(r, erreur);
 }
 
-void Dos::Dos71A1(Registres& r) { Conclut(r, machine_.LesDisques().FermeRecherche(r.bx())); }
+void Dos::Dos71A1(Registres& r) { Conclut(r, disques_.FermeRecherche(r.bx())); }
 
 uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecrits) {
     Echo(octets, nombre);
@@ -278,13 +271,13 @@ uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecri
 void Dos::Echo(const uint8_t* octets, uint16_t nombre) {
     for (uint16_t i = 0; i < nombre; ++i) {
         if (octets[i] != '\t') {
-            machine_.Video().Int10_0E(octets[i]);
+            video_.Int10_0E(octets[i]);
             continue;
         }
-        const Memoire& m = machine_.Mem();
+        const Memoire& m = memoire_;
         const auto page = static_cast<uint16_t>(m.OctetBda(bda::PageActive) & 7);
         const uint8_t colonne = m.OctetBda(static_cast<uint16_t>(bda::CurseurColonne + 2 * page));
-        for (int espaces = 8 - colonne % 8; espaces > 0; --espaces) machine_.Video().Int10_0E(' ');
+        for (int espaces = 8 - colonne % 8; espaces > 0; --espaces) video_.Int10_0E(' ');
     }
 }
 
@@ -303,7 +296,7 @@ std::string Dos::LitQueue(uint16_t segment, uint16_t offset) const {
 bool Dos::LitChemin(uint16_t segment, uint16_t offset, std::string& chemin) const {
     chemin.clear();
     for (uint16_t i = 0; i < LongueurCheminDos; ++i) {
-        const uint8_t c = machine_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
+        const uint8_t c = coeur_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
         if (c == 0) return true;
         chemin += static_cast<char>(c);
     }
@@ -323,19 +316,19 @@ bool BlocOrdinaire(uint16_t segment, uint16_t offset, std::size_t nombre) {
 std::vector<uint8_t> Dos::LitOctets(uint16_t segment, uint16_t offset, uint16_t nombre) const {
     std::vector<uint8_t> octets(nombre);
     if (BlocOrdinaire(segment, offset, nombre)) {
-        std::copy_n(machine_.Mem().Donnees() + Lineaire(segment, offset), nombre, octets.begin());
+        std::copy_n(memoire_.Donnees() + Lineaire(segment, offset), nombre, octets.begin());
         return octets;
     }
-    for (uint16_t i = 0; i < nombre; ++i) octets[i] = machine_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
+    for (uint16_t i = 0; i < nombre; ++i) octets[i] = coeur_.LitOctet({segment, static_cast<uint16_t>(offset + i)});
     return octets;
 }
 
 void Dos::EcritOctets(uint16_t segment, uint16_t offset, const uint8_t* octets, std::size_t nombre) {
     if (BlocOrdinaire(segment, offset, nombre)) {
-        std::copy_n(octets, nombre, machine_.Mem().Donnees() + Lineaire(segment, offset));
+        std::copy_n(octets, nombre, memoire_.Donnees() + Lineaire(segment, offset));
         return;
     }
-    for (std::size_t i = 0; i < nombre; ++i) machine_.EcritOctet({segment, static_cast<uint16_t>(offset + i)}, octets[i]);
+    for (std::size_t i = 0; i < nombre; ++i) coeur_.EcritOctet({segment, static_cast<uint16_t>(offset + i)}, octets[i]);
 }
 
 }  // namespace pc

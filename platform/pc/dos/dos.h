@@ -14,7 +14,9 @@
 
 namespace pc {
 
-class Machine;
+class Coeur;
+class Disques;
+class VideoBios;
 
 struct EtatDos {
     bool sansNomsLongs = false;     // 71xxh answers AX=7100h
@@ -24,7 +26,8 @@ struct EtatDos {
 
 class Dos {
 public:
-    explicit Dos(Machine& machine) : machine_(machine) {}
+    Dos(EtatDos& etat, Memoire& memoire, Disques& disques, VideoBios& video, Coeur& coeur)
+        : etat_(etat), memoire_(memoire), disques_(disques), video_(video), coeur_(coeur) {}
 
     void Int21(plateforme::Registres& r);
     // The running program's command tail (PSP:80h), as a shell gives it.
@@ -64,7 +67,11 @@ private:
     std::vector<uint8_t> LitOctets(uint16_t segment, uint16_t offset, uint16_t nombre) const;
     void EcritOctets(uint16_t segment, uint16_t offset, const uint8_t* octets, std::size_t nombre);
 
-    Machine& machine_;
+    EtatDos& etat_;
+    Memoire& memoire_;
+    Disques& disques_;
+    VideoBios& video_;
+    Coeur& coeur_;
     Fichiers fichiers_;
 };
 

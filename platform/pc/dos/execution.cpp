@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "coeur.h"
 #include "cp437.h"
-#include "machine.h"
 
 extern char** environ;
 

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "machine.h"
+#include "coeur.h"
+#include "dac.h"
+#include "video_bios.h"
 
 namespace pc {
 
@@ -120,8 +122,8 @@ uint8_t HauteurCaractere(uint16_t hauteur) { return hauteur < 400 ? 8 : 16; }
 }  // namespace
 
 void CarteVideo::InstalleRom() {
-    const CarteVbe& carte = machine_.Etat().carte;
-    Memoire& m = machine_.Mem();
+    const CarteVbe& carte = etat_.carte;
+    Memoire& m = memoire_;
     uint16_t offset = AdresseListeModes.offset;
     auto ecritMot = [&](uint16_t mot) {
         m.Mot(Lineaire(AdresseListeModes.segment, offset), mot);
@@ -136,7 +138,7 @@ void CarteVideo::InstalleRom() {
 }
 
 void CarteVideo::Int10_4F(plateforme::Registres& r) {
-    if (r.al() == 0x05) ++machine_.Etat().vbe.appels4F05;
+    if (r.al() == 0x05) ++etat_.vbe.appels4F05;
     uint16_t statut = 0;
     if (StatutForce(r.al(), ModeConcerne(r), statut)) {
         r.ax(statut);
@@ -164,7 +166,7 @@ void CarteVideo::Int10_4F(plateforme::Registres& r) {
 
 // A status for this mode wins over a status for every mode.
 bool CarteVideo::StatutForce(uint8_t fonction, uint16_t mode, uint16_t& statut) const {
-    const CarteVbe& carte = machine_.Etat().carte;
+    const CarteVbe& carte = etat_.carte;
     bool trouve = false;
     for (int i = 0; i < Borne(carte.nbStatuts, MaxStatutsImposes); ++i) {
         const StatutImpose& s = carte.statuts[i];
@@ -186,13 +188,13 @@ uint16_t CarteVideo::ModeConcerne(const plateforme::Registres& r) const {
     switch (r.al()) {
         case 0x01: return r.cx() & MasqueNumero;
         case 0x02: return r.bx() & MasqueNumero;
-        default: return machine_.Etat().vbe.modeActuel & MasqueNumero;
+        default: return etat_.vbe.modeActuel & MasqueNumero;
     }
 }
 
 // 4F00h: the controller information, 512 bytes (256 for a VBE 1.x card).
 uint16_t CarteVideo::Vbe4F00(plateforme::Lointain bloc) {
-    const CarteVbe& carte = machine_.Etat().carte;
+    const CarteVbe& carte = etat_.carte;
     const bool vbe2 = carte.version >= 0x0200;
     VbeInfoBlock info{};
     std::memcpy(info.signature, "VESA", 4);
@@ -206,7 +208,7 @@ uint16_t CarteVideo::Vbe4F00(plateforme::Lointain bloc) {
         info.produit = TexteOem(2);
         info.revisionProduit = TexteOem(3);
     }
-    EcritBloc(machine_.Mem(), bloc, &info, vbe2 ? sizeof info : 256);
+    EcritBloc(memoire_, bloc, &info, vbe2 ? sizeof info : 256);
     return statut_vbe::Reussi;
 }
 
@@ -235,10 +237,10 @@ uint16_t CarteVideo::Vbe4F01(uint16_t mode, plateforme::Lointain bloc) {
     info.bits = m->bits;
     info.banques = 1;
     info.modeleMemoire = ModeleMemoire(m->bits);
-    info.pagesImage = PagesImage(*m, OctetsMemoire(machine_.Etat().carte));
+    info.pagesImage = PagesImage(*m, OctetsMemoire(etat_.carte));
     info.reserve1 = 1;
     Masques(m->bits, info.masques);
-    EcritBloc(machine_.Mem(), bloc, &info, sizeof info);
+    EcritBloc(memoire_, bloc, &info, sizeof info);
     return statut_vbe::Reussi;
 }
 
@@ -250,35 +252,33 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     if (mode & BitLineaire) return statut_vbe::Echec;
     if (numero < 0x100) {
         if (numero != 0x03 && numero != 0x13) return statut_vbe::Echec;
-        machine_.Video().Int10_00(static_cast<uint8_t>(numero | (efface ? 0 : 0x80)));
+        video_.Int10_00(static_cast<uint8_t>(numero | (efface ? 0 : 0x80)));
         return statut_vbe::Reussi;
     }
     const ModeVbe* m = ChercheMode(numero);
     if (m == nullptr || (m->attributs & attribut_mode::Supporte) == 0) return statut_vbe::Echec;
-    EtatMachine& etat = machine_.Etat();
     if (efface) EffaceTrame(*m);
-    if (m->bits == 4) machine_.LeDac().ChargePaletteTexte();
-    else machine_.LeDac().ChargePaletteVga();
-    etat.vbe.indexMode = static_cast<int16_t>(m - etat.carte.modes);
-    etat.vbe.modeActuel = mode & 0x7FFF;
-    etat.vbe.position[0] = etat.vbe.position[1] = 0;
+    if (m->bits == 4) dac_.ChargePaletteTexte();
+    else dac_.ChargePaletteVga();
+    etat_.vbe.indexMode = static_cast<int16_t>(m - etat_.carte.modes);
+    etat_.vbe.modeActuel = mode & 0x7FFF;
+    etat_.vbe.position[0] = etat_.vbe.position[1] = 0;
     const uint8_t hauteurCaractere = HauteurCaractere(m->hauteur);
-    machine_.Video().InscritModeBda(static_cast<uint8_t>(numero - 0x98), m->largeur / 8,
+    video_.InscritModeBda(static_cast<uint8_t>(numero - 0x98), m->largeur / 8,
                                     static_cast<uint8_t>(m->hauteur / hauteurCaractere - 1), hauteurCaractere, 0,
                                     efface);
-    machine_.EcranModifie();
+    coeur_.EcranModifie();
     return statut_vbe::Reussi;
 }
 
 // The bytes the mode shows, as far as the memory holds them; the rest of
 // video memory keeps what it had.
 void CarteVideo::EffaceTrame(const ModeVbe& m) {
-    EtatMachine& etat = machine_.Etat();
-    std::memset(etat.video, 0, std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat.carte)));
+    std::memset(etat_.video, 0, std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat_.carte)));
 }
 
 uint16_t CarteVideo::Vbe4F03(uint16_t& mode) const {
-    mode = machine_.Etat().vbe.modeActuel;
+    mode = etat_.vbe.modeActuel;
     return statut_vbe::Reussi;
 }
 
@@ -291,7 +291,7 @@ uint16_t CarteVideo::Vbe4F05(uint8_t operation, uint8_t fenetre, uint16_t& posit
         const uint8_t attributs = fenetre == 0 ? m->attributsFenetreA : m->attributsFenetreB;
         if ((attributs & attribut_fenetre::Existe) == 0) return statut_vbe::Echec;
     }
-    uint16_t& actuelle = machine_.Etat().vbe.position[fenetre];
+    uint16_t& actuelle = etat_.vbe.position[fenetre];
     if (operation == 0) actuelle = position;
     else position = actuelle;
     return statut_vbe::Reussi;
@@ -299,7 +299,7 @@ uint16_t CarteVideo::Vbe4F05(uint8_t operation, uint8_t fenetre, uint16_t& posit
 
 // The far call: no AH/AL needed; AX returns the status, DX the position.
 void CarteVideo::FonctionFenetre(plateforme::Registres& r) {
-    ++machine_.Etat().vbe.appelsFenetre;
+    ++etat_.vbe.appelsFenetre;
     uint16_t position = r.dx();
     r.ax(Vbe4F05(r.bh(), r.bl(), position));
     r.dx(position);
@@ -309,37 +309,35 @@ void CarteVideo::FonctionFenetre(plateforme::Registres& r) {
 // written through the writable one; a window shows memory from position x
 // granularity. Mode 13h shows memory from 0; text mode shows nothing.
 int64_t CarteVideo::Adresse(uint8_t droit, uint16_t offset) const {
-    const EtatMachine& etat = machine_.Etat();
     const ModeVbe* m = ModeCourant();
     uint64_t adresse = offset;
     if (m != nullptr) {
         const int fenetre = (m->attributsFenetreA & droit) ? 0 : (m->attributsFenetreB & droit) ? 1 : -1;
         if (fenetre < 0) return -1;
-        adresse += static_cast<uint64_t>(etat.vbe.position[fenetre]) * m->granulariteKo * 1024;
-    } else if (etat.vbe.modeActuel != 0x13) {
+        adresse += static_cast<uint64_t>(etat_.vbe.position[fenetre]) * m->granulariteKo * 1024;
+    } else if (etat_.vbe.modeActuel != 0x13) {
         return -1;
     }
-    return adresse < OctetsMemoire(etat.carte) ? static_cast<int64_t>(adresse) : -1;
+    return adresse < OctetsMemoire(etat_.carte) ? static_cast<int64_t>(adresse) : -1;
 }
 
 uint8_t CarteVideo::LitFenetre(uint16_t offset) const {
     const int64_t a = Adresse(attribut_fenetre::Lisible, offset);
-    return a < 0 ? 0xFF : machine_.Etat().video[a];
+    return a < 0 ? 0xFF : etat_.video[a];
 }
 
 void CarteVideo::EcritFenetre(uint16_t offset, uint8_t valeur) {
     const int64_t a = Adresse(attribut_fenetre::Ecrivable, offset);
-    if (a >= 0) machine_.Etat().video[a] = valeur;
+    if (a >= 0) etat_.video[a] = valeur;
 }
 
 const ModeVbe* CarteVideo::ModeCourant() const {
-    const EtatMachine& etat = machine_.Etat();
-    const int i = etat.vbe.indexMode;
-    return i >= 0 && i < Borne(etat.carte.nbModes, MaxModesCarte) ? &etat.carte.modes[i] : nullptr;
+    const int i = etat_.vbe.indexMode;
+    return i >= 0 && i < Borne(etat_.carte.nbModes, MaxModesCarte) ? &etat_.carte.modes[i] : nullptr;
 }
 
 const ModeVbe* CarteVideo::ChercheMode(uint16_t numero) const {
-    const CarteVbe& carte = machine_.Etat().carte;
+    const CarteVbe& carte = etat_.carte;
     for (int i = 0; i < Borne(carte.nbModes, MaxModesCarte); ++i) {
         if (carte.modes[i].numero == numero) return &carte.modes[i];
     }
@@ -347,7 +345,7 @@ const ModeVbe* CarteVideo::ChercheMode(uint16_t numero) const {
 }
 
 const ModeVbe* CarteVideo::ChercheMode(uint16_t largeur, uint16_t hauteur, uint16_t bits) const {
-    const CarteVbe& carte = machine_.Etat().carte;
+    const CarteVbe& carte = etat_.carte;
     for (int i = 0; i < Borne(carte.nbModes, MaxModesCarte); ++i) {
         const ModeVbe& m = carte.modes[i];
         if (m.largeur == largeur && m.hauteur == hauteur && m.bits == bits && (m.attributs & attribut_mode::Supporte)) {
@@ -358,7 +356,7 @@ const ModeVbe* CarteVideo::ChercheMode(uint16_t largeur, uint16_t hauteur, uint1
 }
 
 void CarteVideo::PasseEnModeBios(uint8_t mode) {
-    EtatCarte& vbe = machine_.Etat().vbe;
+    EtatCarte& vbe = etat_.vbe;
     vbe.indexMode = -1;
     vbe.modeActuel = mode;
     vbe.position[0] = vbe.position[1] = 0;

@@ -6,12 +6,15 @@
 #include <cstdint>
 
 #include "fichier_carte.h"
+#include "memoire.h"
 #include "plateforme.h"
 #include "profil_carte.h"
 
 namespace pc {
 
-class Machine;
+class Coeur;
+class Dac;
+class VideoBios;
 
 // VBE status words (AX on return).
 namespace statut_vbe {
@@ -29,13 +32,22 @@ struct EtatCarte {
     uint64_t appels4F05 = 0;        // INT 10h 4F05h calls since start
 };
 
+// The card's pieces of the machine's state: the profile it was booted
+// with, its live state and its memory.
+struct PiecesCarte {
+    const CarteVbe& carte;
+    EtatCarte& vbe;
+    uint8_t* video;
+};
+
 // Where the card's tables stand in the virtual ROM.
 inline constexpr plateforme::Lointain AdresseListeModes{0xE000, 0x0000};  // alone in its segment
 inline constexpr plateforme::Lointain AdresseTextesOem{0xC000, 0x0800};
 
 class CarteVideo {
 public:
-    explicit CarteVideo(Machine& machine) : machine_(machine) {}
+    CarteVideo(PiecesCarte etat, Memoire& memoire, VideoBios& video, Dac& dac, Coeur& coeur)
+        : etat_(etat), memoire_(memoire), video_(video), dac_(dac), coeur_(coeur) {}
 
     // Writes the mode list and the OEM strings into the virtual ROM.
     void InstalleRom();
@@ -72,7 +84,11 @@ private:
     bool StatutForce(uint8_t fonction, uint16_t mode, uint16_t& statut) const;
     uint16_t ModeConcerne(const plateforme::Registres& r) const;
 
-    Machine& machine_;
+    PiecesCarte etat_;
+    Memoire& memoire_;
+    VideoBios& video_;
+    Dac& dac_;
+    Coeur& coeur_;
 };
 
 }  // namespace pc

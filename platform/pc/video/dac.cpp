@@ -2,49 +2,46 @@
 
 namespace pc {
 
-// Reads of 3C9h take the read index, writes the write index; each index
-// moves on after its third component.
-uint8_t Dac::Lit(uint16_t port) {
-    switch (port) {
-        case 0x3C6: return etat_.masque;
-        case 0x3C7: return etat_.enLecture ? 0x03 : 0x00;
-        case 0x3C8: return etat_.indexEcriture;
-        case 0x3C9: {
-            const uint8_t v = etat_.couleurs[etat_.indexLecture][etat_.composante];
-            if (++etat_.composante == 3) {
-                etat_.composante = 0;
-                ++etat_.indexLecture;
-            }
-            return v;
-        }
-        default: return 0xFF;
+// Reads of the data take the read index, writes the write index; each
+// index moves on after its third component.
+uint8_t Dac::Lit(RegistreDac registre) {
+    switch (registre) {
+        case RegistreDac::Masque: return etat_.masque;
+        case RegistreDac::IndexLecture: return etat_.enLecture ? 0x03 : 0x00;
+        case RegistreDac::IndexEcriture: return etat_.indexEcriture;
+        case RegistreDac::Donnees: break;
     }
+    const uint8_t v = etat_.couleurs[etat_.indexLecture][etat_.composante];
+    if (++etat_.composante == 3) {
+        etat_.composante = 0;
+        ++etat_.indexLecture;
+    }
+    return v;
 }
 
 // Setting one index also sets the other next to it, as the hardware does.
-void Dac::Ecrit(uint16_t port, uint8_t valeur) {
-    switch (port) {
-        case 0x3C6: etat_.masque = valeur; break;
-        case 0x3C7:
+void Dac::Ecrit(RegistreDac registre, uint8_t valeur) {
+    switch (registre) {
+        case RegistreDac::Masque: etat_.masque = valeur; break;
+        case RegistreDac::IndexLecture:
             etat_.indexLecture = valeur;
             etat_.indexEcriture = static_cast<uint8_t>(valeur + 1);
             etat_.composante = 0;
             etat_.enLecture = true;
             break;
-        case 0x3C8:
+        case RegistreDac::IndexEcriture:
             etat_.indexEcriture = valeur;
             etat_.indexLecture = static_cast<uint8_t>(valeur - 1);
             etat_.composante = 0;
             etat_.enLecture = false;
             break;
-        case 0x3C9:
+        case RegistreDac::Donnees:
             etat_.couleurs[etat_.indexEcriture][etat_.composante] = valeur & 0x3F;
             if (++etat_.composante == 3) {
                 etat_.composante = 0;
                 ++etat_.indexEcriture;
             }
             break;
-        default: break;
     }
 }
 

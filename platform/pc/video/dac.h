@@ -1,14 +1,22 @@
 // The VGA DAC: 256 entries of three 6-bit components, pixel mask, read and
 // write index with auto-increment.
-//   3C6h  pixel mask (read/write)
-//   3C7h  write: read index; read: DAC state (00h write mode, 03h read mode)
-//   3C8h  write: write index; read: write index
-//   3C9h  data: red, green, blue in turn
 #pragma once
 
 #include <cstdint>
 
+#include "ports.h"
+
 namespace pc {
+
+// The DAC's registers, one port each.
+enum class RegistreDac : uint8_t { Masque, IndexLecture, IndexEcriture, Donnees };
+
+inline constexpr Port<RegistreDac> PortsDac[] = {
+    {0x3C6, RegistreDac::Masque, "DAC pixel mask"},          // read/write
+    {0x3C7, RegistreDac::IndexLecture, "DAC read index"},    // read: the DAC state, 00h write mode, 03h read mode
+    {0x3C8, RegistreDac::IndexEcriture, "DAC write index"},  // read/write
+    {0x3C9, RegistreDac::Donnees, "DAC data"},               // red, green, blue in turn
+};
 
 struct EtatDac {
     uint8_t couleurs[256][3] = {};
@@ -25,8 +33,8 @@ extern const uint8_t PaletteVga[256][3];
 class Dac {
 public:
     explicit Dac(EtatDac& etat) : etat_(etat) {}
-    uint8_t Lit(uint16_t port);
-    void Ecrit(uint16_t port, uint8_t valeur);
+    uint8_t Lit(RegistreDac registre);
+    void Ecrit(RegistreDac registre, uint8_t valeur);
     void ChargePaletteVga();
     // The EGA palette in entries 0 to 63, as mode 3 loads; the others stay.
     void ChargePaletteTexte();

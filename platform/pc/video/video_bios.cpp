@@ -3,7 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "machine.h"
+#include "carte_vbe.h"
+#include "coeur.h"
+#include "dac.h"
 
 namespace pc {
 
@@ -20,9 +22,6 @@ constexpr uint16_t CelluleVide = 0x0720;           // space, attribute 07h
 constexpr uint16_t BdaControleVideo = 0x87;  // bit 7: memory kept at the last mode set
 constexpr uint8_t MemoireConservee = 0x80;
 
-constexpr uint8_t CrtcCurseurHaut = 0x0E;
-constexpr uint8_t CrtcCurseurBas = 0x0F;
-
 uint32_t Cellule(uint8_t colonne, uint8_t ligne) {
     return Lineaire(SegmentTexte, static_cast<uint16_t>(ligne * OctetsLigneTexte + colonne * 2));
 }
@@ -36,7 +35,7 @@ void VideoBios::Int10(plateforme::Registres& r) {
         case 0x11:
             if (r.al() == 0x30) Int10_1130(r);
             break;
-        case 0x4F: machine_.Carte().Int10_4F(r); break;
+        case 0x4F: carte_.Int10_4F(r); break;
         default: break;
     }
 }
@@ -52,38 +51,37 @@ void VideoBios::Int10_00(uint8_t mode) {
 
 // Mode 3: 80x25 text, 8 pages cleared to spaces in attribute 07h.
 void VideoBios::ModeTexte(bool efface) {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     if (efface) {
         for (uint32_t i = 0; i < OctetsPagesTexte; i += 2) m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), CelluleVide);
     }
-    machine_.Carte().PasseEnModeBios(0x03);
+    carte_.PasseEnModeBios(0x03);
     InscritModeBda(0x03, ColonnesTexte, LignesTexte - 1, 16, 0x1000, efface);
     m.MotBda(bda::FormeCurseur, 0x0607);
     PlaceCurseur(0, 0);
-    machine_.LeDac().ChargePaletteTexte();
-    machine_.EcranModifie();
+    dac_.ChargePaletteTexte();
+    coeur_.EcranModifie();
 }
 
 // Mode 13h: 320x200x8, video memory from 0 at A000h.
 void VideoBios::Mode13(bool efface) {
-    EtatMachine& etat = machine_.Etat();
-    if (efface) std::memset(etat.video, 0, OctetsMemoire(etat.carte));
-    machine_.Carte().PasseEnModeBios(0x13);
+    if (efface) std::memset(etat_.video, 0, OctetsMemoire(etat_.carte));
+    carte_.PasseEnModeBios(0x13);
     InscritModeBda(0x13, 40, 24, 8, 0x2000, efface);
-    machine_.LeDac().ChargePaletteVga();
-    machine_.EcranModifie();
+    dac_.ChargePaletteVga();
+    coeur_.EcranModifie();
 }
 
 void VideoBios::InscritModeBda(uint8_t mode, uint16_t colonnes, uint8_t derniereLigne, uint8_t hauteurCaractere,
                                uint16_t taillePage, bool efface) {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     m.OctetBda(bda::ModeVideo, mode);
     m.MotBda(bda::Colonnes, colonnes);
     m.MotBda(bda::TaillePage, taillePage);
     m.MotBda(bda::DebutPage, 0);
     for (uint16_t page = 0; page < 8; ++page) m.MotBda(static_cast<uint16_t>(bda::CurseurColonne + 2 * page), 0);
     m.OctetBda(bda::PageActive, 0);
-    m.MotBda(bda::PortCrtc, 0x3D4);
+    m.MotBda(bda::PortCrtc, NumeroPort(PortsCrtc, RegistreCrtc::Index));
     m.OctetBda(bda::Lignes, derniereLigne);
     m.MotBda(bda::HauteurCaractere, hauteurCaractere);
     const uint8_t controle = m.OctetBda(BdaControleVideo);
@@ -92,17 +90,17 @@ void VideoBios::InscritModeBda(uint8_t mode, uint16_t colonnes, uint8_t derniere
 
 // The cursor goes into the BIOS data area, then into CRTC 0Eh/0Fh.
 void VideoBios::PlaceCurseur(uint8_t colonne, uint8_t ligne) {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     m.OctetBda(bda::CurseurColonne, colonne);
     m.OctetBda(bda::CurseurLigne, ligne);
     const uint16_t emplacement = static_cast<uint16_t>(ligne * ColonnesTexte + colonne);
-    machine_.Etat().crtc.registres[CrtcCurseurHaut] = static_cast<uint8_t>(emplacement >> 8);
-    machine_.Etat().crtc.registres[CrtcCurseurBas] = static_cast<uint8_t>(emplacement);
+    crtc_.registres[crtc::CurseurHaut] = static_cast<uint8_t>(emplacement >> 8);
+    crtc_.registres[crtc::CurseurBas] = static_cast<uint8_t>(emplacement);
 }
 
 // Rows 1-24 move up one row; the last row becomes spaces in attribut.
 void VideoBios::DefileTexte(uint8_t attribut) {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     for (uint16_t i = 0; i < (LignesTexte - 1) * OctetsLigneTexte; ++i) {
         m.Octet(Lineaire(SegmentTexte, i), m.Octet(Lineaire(SegmentTexte, static_cast<uint16_t>(i + OctetsLigneTexte))));
     }
@@ -114,8 +112,8 @@ void VideoBios::DefileTexte(uint8_t attribut) {
 // Teletype: BEL, BS, LF and CR move the cursor; any other code is written
 // into the cell, which keeps its attribute. Graphics modes: nothing.
 void VideoBios::Int10_0E(uint8_t caractere) {
-    if (machine_.Etat().vbe.modeActuel != 0x03) return;
-    Memoire& m = machine_.Mem();
+    if (etat_.vbe.modeActuel != 0x03) return;
+    Memoire& m = memoire_;
     const uint8_t colonneAvant = m.OctetBda(bda::CurseurColonne);
     const uint8_t ligneAvant = m.OctetBda(bda::CurseurLigne);
     unsigned colonne = colonneAvant, ligne = ligneAvant;
@@ -138,7 +136,7 @@ void VideoBios::Int10_0E(uint8_t caractere) {
         ligne = LignesTexte - 1;
     }
     PlaceCurseur(static_cast<uint8_t>(colonne), static_cast<uint8_t>(ligne));
-    machine_.EcranModifie();
+    coeur_.EcranModifie();
 }
 
 // BH = 03h: ES:BP = the 8x8 font. CX = character height and DL = last
@@ -148,28 +146,26 @@ void VideoBios::Int10_1130(plateforme::Registres& r) {
         r.es(AdressePolice8x8.segment);
         r.bp(AdressePolice8x8.offset);
     }
-    r.cx(machine_.Mem().MotBda(bda::HauteurCaractere));
-    r.dl(machine_.Mem().OctetBda(bda::Lignes));
+    r.cx(memoire_.MotBda(bda::HauteurCaractere));
+    r.dl(memoire_.OctetBda(bda::Lignes));
 }
 
-uint8_t VideoBios::LitCrtc(uint16_t port) const {
-    const EtatCrtc& c = machine_.Etat().crtc;
-    if (port == 0x3D4) return c.index;
-    return c.index < sizeof c.registres ? c.registres[c.index] : 0xFF;
+uint8_t VideoBios::LitCrtc(RegistreCrtc registre) const {
+    if (registre == RegistreCrtc::Index) return crtc_.index;
+    return crtc_.index < sizeof crtc_.registres ? crtc_.registres[crtc_.index] : 0xFF;
 }
 
-void VideoBios::EcritCrtc(uint16_t port, uint8_t valeur) {
-    EtatCrtc& c = machine_.Etat().crtc;
-    if (port == 0x3D4) c.index = valeur;
-    else if (c.index < sizeof c.registres) c.registres[c.index] = valeur;
+void VideoBios::EcritCrtc(RegistreCrtc registre, uint8_t valeur) {
+    if (registre == RegistreCrtc::Index) crtc_.index = valeur;
+    else if (crtc_.index < sizeof crtc_.registres) crtc_.registres[crtc_.index] = valeur;
 }
 
 void VideoBios::InstalleRom() {
-    Memoire& m = machine_.Mem();
+    Memoire& m = memoire_;
     for (uint16_t i = 0; i < sizeof Police8x8; ++i) {
         m.Octet(Lineaire(AdressePolice8x8.segment, static_cast<uint16_t>(AdressePolice8x8.offset + i)), Police8x8[i]);
     }
-    machine_.Carte().InstalleRom();
+    carte_.InstalleRom();
 }
 
 // A mode number (3, 0x13, a VBE number) or the first supported mode of
@@ -177,22 +173,21 @@ void VideoBios::InstalleRom() {
 void VideoBios::DemarreEn(const std::string& texte) {
     uint16_t numero = 0, largeur = 0, hauteur = 0, bits = 0;
     if (LitDimensions(texte, largeur, hauteur, bits)) {
-        const ModeVbe* m = machine_.Carte().ChercheMode(largeur, hauteur, bits);
+        const ModeVbe* m = carte_.ChercheMode(largeur, hauteur, bits);
         if (m == nullptr) throw std::invalid_argument("the card has no mode " + texte);
         numero = m->numero;
     } else if (!LitNombre(texte, numero)) {
         throw std::invalid_argument("bad start mode " + texte);
     }
     if (numero == 0x03 || numero == 0x13) Int10_00(static_cast<uint8_t>(numero));
-    else if (numero < 0x100 || machine_.Carte().Vbe4F02(numero) != statut_vbe::Reussi) {
+    else if (numero < 0x100 || carte_.Vbe4F02(numero) != statut_vbe::Reussi) {
         throw std::invalid_argument("the card cannot start mode " + texte);
     }
 }
 
 DescriptionEcran VideoBios::Ecran() const {
-    const CarteVideo& carte = machine_.Carte();
-    const uint16_t mode = machine_.Etat().vbe.modeActuel;
-    if (const ModeVbe* m = carte.ModeCourant()) {
+    const uint16_t mode = etat_.vbe.modeActuel;
+    if (const ModeVbe* m = carte_.ModeCourant()) {
         return {false, mode, m->largeur, m->hauteur, m->bits, m->octetsParLigne};
     }
     if (mode == 0x13) return {false, mode, 320, 200, 8, 320};

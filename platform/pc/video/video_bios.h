@@ -1,17 +1,34 @@
 // The video BIOS: INT 10h (00h set mode, 0Eh teletype, 1130h font
 // pointer, 4Fxxh to the VBE card), text mode 3 and the CRT controller.
-//   3D4h  CRTC index
-//   3D5h  CRTC data; 0Eh/0Fh cursor location high/low (cells)
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "carte_vbe.h"
+#include "memoire.h"
 #include "plateforme.h"
+#include "ports.h"
 
 namespace pc {
 
-class Machine;
+class Coeur;
+class Dac;
+
+// The CRT controller's two ports: an index, and the register it chooses.
+enum class RegistreCrtc : uint8_t { Index, Donnees };
+
+inline constexpr Port<RegistreCrtc> PortsCrtc[] = {
+    {0x3D4, RegistreCrtc::Index, "CRTC index"},
+    {0x3D5, RegistreCrtc::Donnees, "CRTC data"},
+};
+
+// The CRTC registers behind the data port that the BIOS sets: the cursor
+// location in cells, high and low byte.
+namespace crtc {
+inline constexpr uint8_t CurseurHaut = 0x0E;
+inline constexpr uint8_t CurseurBas = 0x0F;
+}  // namespace crtc
 
 struct EtatCrtc {
     uint8_t index = 0;
@@ -33,15 +50,16 @@ inline constexpr plateforme::Lointain AdressePolice8x8{0xC000, 0x1000};
 
 class VideoBios {
 public:
-    explicit VideoBios(Machine& machine) : machine_(machine) {}
+    VideoBios(Memoire& memoire, EtatCrtc& crtc, PiecesCarte etat, CarteVideo& carte, Dac& dac, Coeur& coeur)
+        : memoire_(memoire), crtc_(crtc), etat_(etat), carte_(carte), dac_(dac), coeur_(coeur) {}
 
     void Int10(plateforme::Registres& r);
     void Int10_00(uint8_t mode);       // AL: 03h or 13h, bit 7 keeps memory
     void Int10_0E(uint8_t caractere);  // teletype, text mode only
     void Int10_1130(plateforme::Registres& r);
 
-    uint8_t LitCrtc(uint16_t port) const;
-    void EcritCrtc(uint16_t port, uint8_t valeur);
+    uint8_t LitCrtc(RegistreCrtc registre) const;
+    void EcritCrtc(RegistreCrtc registre, uint8_t valeur);
 
     // Copies the 8x8 font and the card's tables into the virtual ROM;
     // called once at boot.
@@ -61,7 +79,12 @@ private:
     void PlaceCurseur(uint8_t colonne, uint8_t ligne);
     void DefileTexte(uint8_t attribut);
 
-    Machine& machine_;
+    Memoire& memoire_;
+    EtatCrtc& crtc_;
+    PiecesCarte etat_;
+    CarteVideo& carte_;
+    Dac& dac_;
+    Coeur& coeur_;
 };
 
 }  // namespace pc

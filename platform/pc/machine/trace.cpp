@@ -4,24 +4,12 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "dac.h"
+#include "video_bios.h"
+
 namespace pc {
 
 namespace {
-
-struct PortNomme {
-    uint16_t port;
-    const char* nom;
-};
-
-// Every port the machine answers.
-constexpr PortNomme TablePorts[] = {
-    {0x3C6, "DAC pixel mask"},
-    {0x3C7, "DAC read index"},
-    {0x3C8, "DAC write index"},
-    {0x3C9, "DAC data"},
-    {0x3D4, "CRTC index"},
-    {0x3D5, "CRTC data"},
-};
 
 void EcritRegistres(std::FILE* f, const plateforme::Registres& r) {
     std::fprintf(f, "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%04X ES=%04X CF=%d",
@@ -32,9 +20,8 @@ void EcritRegistres(std::FILE* f, const plateforme::Registres& r) {
 }  // namespace
 
 const char* NomPort(uint16_t port) {
-    for (const PortNomme& p : TablePorts) {
-        if (p.port == port) return p.nom;
-    }
+    if (const auto* dac = CherchePort(PortsDac, port)) return dac->nom;
+    if (const auto* crtc = CherchePort(PortsCrtc, port)) return crtc->nom;
     return "";
 }
 

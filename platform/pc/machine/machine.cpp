@@ -16,6 +16,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "execution.h"
+#include "retour_enfant.h"
+
 namespace pc {
 
 namespace {
@@ -85,16 +88,20 @@ void* Projette(int descripteur) {
     return zone;
 }
 
-// The state lives in a memory file, so that a child program can map it;
-// its lock and signal work across processes, and a child that dies while
-// holding the lock does not leave it held.
-EtatMachine* CreeEtat(int& descripteur) {
-    // Kept above the descriptor a child receives it as, so that the copy
-    // made for the child is a real one.
+// The state lives in a memory file, so that a child program can map it.
+// Its descriptor is kept above the one a child receives it as, so that the
+// copy made for the child is a real one.
+int CreeFichierEtat() {
     const int cree = memfd_create("vizlot-pc", MFD_CLOEXEC);
-    descripteur = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
+    const int descripteur = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
     if (cree >= 0) close(cree);
     if (descripteur < 0 || ftruncate(descripteur, sizeof(EtatMachine)) != 0) EchecEtat();
+    return descripteur;
+}
+
+// The lock and signal of the state work across processes, and a child
+// that dies while holding the lock does not leave it held.
+EtatMachine* CreeEtat(int descripteur) {
     // Default-initialised: the memory arrays keep the zeros of the fresh
     // memory file, untouched until used.
     auto* etat = new (Projette(descripteur)) EtatMachine;
@@ -120,38 +127,26 @@ EtatMachine* RejointEtat(int descripteur) {
 
 Configuration::Configuration() : montages{{"C:", "/"}} { CarteIntegree("default", carte); }
 
-Machine::Machine(const Configuration& configuration)
-    : descripteur_(-1),
-      etat_(CreeEtat(descripteur_)),
+// Each device works on its parts of the state, its siblings and the
+// machine as its core. A constructor that throws after this one has run
+// leaves the state to the destructor.
+Machine::Machine(int descripteur, bool rejointe)
+    : descripteur_(descripteur),
+      etat_(rejointe ? RejointEtat(descripteur) : CreeEtat(descripteur)),
+      rejointe_(rejointe),
       memoire_(etat_->memoire),
-      video_(*this),
-      carte_(*this),
+      video_(memoire_, etat_->crtc, {etat_->carte, etat_->vbe, etat_->video}, carte_, dac_, *this),
+      carte_({etat_->carte, etat_->vbe, etat_->video}, memoire_, video_, dac_, *this),
       dac_(etat_->dac),
-      clavier_(*this),
-      dos_(*this),
-      disques_(*this) {
-    try {
-        Amorce(configuration);
-    } catch (...) {
-        Libere();
-        throw;
-    }
-}
+      clavier_(memoire_, *this),
+      dos_(etat_->dos, memoire_, disques_, video_, *this),
+      disques_(etat_->disques) {}
 
-Machine::Machine(int descripteurEtat)
-    : descripteur_(descripteurEtat),
-      etat_(RejointEtat(descripteurEtat)),
-      rejointe_(true),
-      memoire_(etat_->memoire),
-      video_(*this),
-      carte_(*this),
-      dac_(etat_->dac),
-      clavier_(*this),
-      dos_(*this),
-      disques_(*this) {
+Machine::Machine(const Configuration& configuration) : Machine(CreeFichierEtat(), false) { Amorce(configuration); }
+
+Machine::Machine(int descripteurEtat) : Machine(descripteurEtat, true) {
     const std::string fichierTrace(etat_->fichierTrace, strnlen(etat_->fichierTrace, sizeof etat_->fichierTrace));
     if (!fichierTrace.empty() && !trace_.Ouvre(fichierTrace)) {
-        Libere();
         throw std::runtime_error("cannot open the trace file " + fichierTrace);
     }
 }
@@ -249,6 +244,36 @@ void Machine::DonneSignal() {
     ReveilleMot(etat_->sonnette);
 }
 
+void Machine::AvantLectureTouche() {
+    if (frontal_ != nullptr) frontal_->AvantLectureTouche(*this);
+}
+
+void Machine::AvantTestTouche() {
+    if (frontal_ != nullptr) frontal_->AvantTestTouche(*this);
+}
+
+std::optional<uint16_t> Machine::AttendTouche() {
+    Frontal* frontal = frontal_;
+    if (frontal == nullptr) return std::nullopt;
+    SansVerrou attente(*this);
+    return frontal->AttendTouche(*this);
+}
+
+// What the parent depends on is kept before the child may touch the state.
+int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::string>& arguments,
+                           const std::string& repertoire, uint16_t& code) {
+    const RepereEtat repere(*etat_);
+    pid_t pid = 0;
+    const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, pid);
+    if (echec != 0) return echec;
+    {
+        SansVerrou attente(*this);
+        code = AttendProgramme(pid);
+    }
+    VerifieRetourEnfant(repere, *etat_);
+    return 0;
+}
+
 void Machine::Interruption(uint8_t n, plateforme::Registres& r) {
     const plateforme::Registres avant = r;
     try {
@@ -299,21 +324,22 @@ void Machine::Int2F(plateforme::Registres& r) {
 // Interrupts the machine does not offer: nothing happens, carry set.
 void Machine::InterruptionNonGeree(uint8_t, plateforme::Registres& r) { r.retenue(true); }
 
+// Ports no device answers read FFh and take writes without effect.
 uint8_t Machine::LitPort(uint16_t port) {
     uint8_t valeur = 0xFF;
-    if (port >= 0x3C6 && port <= 0x3C9) valeur = dac_.Lit(port);
-    else if (port == 0x3D4 || port == 0x3D5) valeur = video_.LitCrtc(port);
+    if (const auto* dac = CherchePort(PortsDac, port)) valeur = dac_.Lit(dac->registre);
+    else if (const auto* crtc = CherchePort(PortsCrtc, port)) valeur = video_.LitCrtc(crtc->registre);
     if (trace_.Active()) trace_.Port(false, port, valeur);
     return valeur;
 }
 
 void Machine::EcritPort(uint16_t port, uint8_t valeur) {
     if (trace_.Active()) trace_.Port(true, port, valeur);
-    if (port >= 0x3C6 && port <= 0x3C9) {
-        dac_.Ecrit(port, valeur);
+    if (const auto* dac = CherchePort(PortsDac, port)) {
+        dac_.Ecrit(dac->registre, valeur);
         EcranModifie();
-    } else if (port == 0x3D4 || port == 0x3D5) {
-        video_.EcritCrtc(port, valeur);
+    } else if (const auto* crtc = CherchePort(PortsCrtc, port)) {
+        video_.EcritCrtc(crtc->registre, valeur);
         EcranModifie();
     }
 }

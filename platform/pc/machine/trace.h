@@ -37,7 +37,7 @@ private:
     bool echouee_ = false;
 };
 
-// The name of an I/O port in the machine's port table, or "".
+// The name of an I/O port in its device's port table, or "".
 const char* NomPort(uint16_t port);
 
 }  // namespace pc

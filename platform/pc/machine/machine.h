@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "carte_vbe.h"
 #include "clavier.h"
+#include "coeur.h"
 #include "dac.h"
 #include "disques.h"
 #include "dos.h"
@@ -72,21 +74,13 @@ struct Configuration {
     Configuration();
 };
 
-// Thrown by the end of process; the front-end turns it into the exit status.
-struct FinProcessus {
-    int code;
-};
-
-// The variable through which a child learns the descriptor of the state.
-inline constexpr const char* VariableEtatPartage = "VIZLOT_PC";
-
-class Machine {
+class Machine final : public Coeur {
 public:
     explicit Machine(const Configuration& configuration);
     // Joins the machine of the parent program whose state is behind the
     // descriptor.
     explicit Machine(int descripteurEtat);
-    ~Machine();
+    ~Machine();  // not virtual: a machine is never deleted through its core
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -108,8 +102,8 @@ public:
     void AppelLointain(plateforme::Lointain a, plateforme::Registres& r);
     uint8_t LitPort(uint16_t port);
     void EcritPort(uint16_t port, uint8_t valeur);
-    uint8_t LitOctet(plateforme::Lointain a) const;
-    void EcritOctet(plateforme::Lointain a, uint8_t v);
+    uint8_t LitOctet(plateforme::Lointain a) const override;
+    void EcritOctet(plateforme::Lointain a, uint8_t v) override;
     // A block, the offset wrapping in its segment; one word to the
     // front-end for the whole block.
     void EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
@@ -117,7 +111,7 @@ public:
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
     Frontal* LeFrontal() const { return frontal_; }
-    void EcranModifie() {
+    void EcranModifie() override {
         etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (frontal_ != nullptr) frontal_->EcranModifie();
     }
@@ -145,6 +139,15 @@ public:
     bool Possedee() const;
 
 private:
+    // Maps the state behind the descriptor: a fresh one, or the parent's.
+    Machine(int descripteur, bool rejointe);
+
+    void AvantLectureTouche() override;
+    void AvantTestTouche() override;
+    std::optional<uint16_t> AttendTouche() override;
+    int ExecuteEnfant(const std::string& programme, const std::vector<std::string>& arguments,
+                      const std::string& repertoire, uint16_t& code) override;
+
     void Remet();
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
@@ -163,9 +166,9 @@ private:
     VueFenetre& Vue(VueFenetre& vue, uint8_t droit) const;
     void Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const;
 
-    int descripteur_ = -1;  // before etat_, which CreeEtat fills it with
+    int descripteur_;
     EtatMachine* etat_;
-    bool rejointe_ = false;
+    bool rejointe_;
     Memoire memoire_;
     VideoBios video_;
     CarteVideo carte_;
