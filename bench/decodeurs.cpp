@@ -65,8 +65,8 @@ double Mediane(const std::function<void()>& action) {
 // for the palettised formats.
 void EcritPam(const fs::path& chemin, int largeur, int hauteur, bool palettisee, bool alpha) {
     std::ofstream f(chemin, std::ios::binary);
-    f << "P7\nWIDTH " << largeur << "\nHEIGHT " << hauteur << "\nDEPTH " << (alpha ? 4 : 3)
-      << "\nMAXVAL 255\nTUPLTYPE " << (alpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
+    f << "P7\nWIDTH " << largeur << "\nHEIGHT " << hauteur << "\nDEPTH " << (alpha ? 4 : 3) << "\nMAXVAL 255\nTUPLTYPE "
+      << (alpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
     std::string ligne;
     for (int y = 0; y < hauteur; ++y) {
         ligne.clear();

@@ -76,7 +76,8 @@ double MesureMemset(std::size_t octets) {
 struct Demarre {
     pc::Machine machine;
     pc::Possession possession;
-    Demarre(const pc::Configuration& configuration) : machine(configuration), possession((pc::Installe(&machine), machine)) {
+    Demarre(const pc::Configuration& configuration)
+        : machine(configuration), possession((pc::Installe(&machine), machine)) {
         DemarreUnites();
         DemarreGraphique();
     }
@@ -90,8 +91,8 @@ std::string Banc(const char* modeDepart) {
     RemplitCatalogue();
     const uint64_t appels = Appels(d.machine, DessineNoms);
     const double dessin = Mesure(DessineNoms);
-    const double memset =
-        MesureMemset(static_cast<std::size_t>(InfoMode.XResolution) * InfoMode.YResolution * (InfoMode.BitsPerPixel / 8));
+    const double memset = MesureMemset(static_cast<std::size_t>(InfoMode.XResolution) * InfoMode.YResolution *
+                                       (InfoMode.BitsPerPixel / 8));
     PlaceCase(Choix, true);
     // Down then Up, so that every move is a real one.
     bool descend = true;

@@ -2,8 +2,8 @@
 // own (Xvfb), a key sent through XTest, and the time until the window's
 // picture on the server changes, polled with XShmGetImage. Against one 60 Hz
 // frame, an X round trip and the poll itself, measured in the same run.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
@@ -75,7 +75,8 @@ void Arrete(pid_t pid) {
 std::string DemarreXvfb(pid_t& pid) {
     int tube[2];
     if (pipe(tube) != 0) return "";
-    pid = Lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, -1);
+    pid =
+        Lance({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, -1);
     close(tube[1]);
     std::string numero;
     char c;
@@ -149,9 +150,9 @@ private:
 };
 
 struct Mesures {
-    std::vector<double> touche;  // key sent to picture changed
-    std::vector<double> lecture; // one read of the window's picture
-    int perdues = 0;             // keys after which nothing changed within a second
+    std::vector<double> touche;   // key sent to picture changed
+    std::vector<double> lecture;  // one read of the window's picture
+    int perdues = 0;              // keys after which nothing changed within a second
 };
 
 // Down and Up in turn, so that each key moves the highlight.

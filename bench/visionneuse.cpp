@@ -81,9 +81,11 @@ enum class Motif { Lisse, Palette, Alpha };
 // colours with an opaque alpha channel.
 std::string Pixel(Motif motif, int x, int y, int largeur, int hauteur) {
     if (motif == Motif::Palette) {
-        return {static_cast<char>(x / 40 % 6 * 51), static_cast<char>(y / 40 % 6 * 51), static_cast<char>((x + y) / 60 % 6 * 51)};
+        return {static_cast<char>(x / 40 % 6 * 51), static_cast<char>(y / 40 % 6 * 51),
+                static_cast<char>((x + y) / 60 % 6 * 51)};
     }
-    std::string p{static_cast<char>(x * 255 / largeur), static_cast<char>(y * 255 / hauteur), static_cast<char>((x ^ y) & 0xFF)};
+    std::string p{static_cast<char>(x * 255 / largeur), static_cast<char>(y * 255 / hauteur),
+                  static_cast<char>((x ^ y) & 0xFF)};
     if (motif == Motif::Alpha) p += '\xFF';
     return p;
 }

@@ -32,7 +32,8 @@ void ArretCapacite() {
     ChercheF(Recherche);
     ModeTexte();
     EcritSortieLn(Chaine("Nombre d'images maximum d\x82pass\x82 ! (=") + EnDecimal(MaxNoms) + ")");
-    EcritSortieLn(Chaine("Uniquement les ") + EnDecimal(MaxNoms) + " premi\x8Ares images trouv\x82" "es seront affich\x82" "es.");
+    EcritSortieLn(Chaine("Uniquement les ") + EnDecimal(MaxNoms) +
+                  " premi\x8Ares images trouv\202es seront affich\202es.");
     LitTouche();
     DemarreGraphique();
 }

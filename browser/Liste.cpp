@@ -85,7 +85,8 @@ void DessineNoms() {
     for (uint16_t i = 0; i < NbNoms; ++i) {
         const Case c = CaseDe(i);
         const uint16_t visibles = CaracteresVisibles(c.x);
-        if (visibles > 0) DessineTexte(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), TexteCase(Noms[i]).Debut(visibles));
+        if (visibles > 0)
+            DessineTexte(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), TexteCase(Noms[i]).Debut(visibles));
     }
 }
 

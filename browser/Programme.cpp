@@ -6,8 +6,8 @@
 #include "Liste.h"
 #include "NomsLongs.h"
 #include "Police.h"
-#include "Visionneuse.h"
 #include "Vesa2.h"
+#include "Visionneuse.h"
 #include "Xms.h"
 #include "plateforme.h"
 
@@ -93,7 +93,7 @@ void MontreAuteur() {
     EcritC("Vizlot", 0x1F);
     EcritC(" v", 0x17);
     EcritLnC("0.1.0", 0x1E);
-    Ecrit("Cr\x82" "ateur: ");
+    Ecrit("Cr\202ateur: ");
     EcritLnC("L'\x82quipe Vizlot", 0x0A);
     Ecrit("Email   : ");
     EcritLnC("contact@vizlot.example", 0x0A);

@@ -157,7 +157,7 @@ void LanceVisionneuse(Chaine nom) {
     CodeSortie = ErreurExec == 0 ? CodeEnfant() : 0;
     plateforme::EchangeVecteurs();
     if (ErreurExec != 0) {
-        ErreurFatale2("ex\x82" "cution du programme d'affichage", TexteErreurDos(static_cast<uint8_t>(ErreurExec)),
+        ErreurFatale2("ex\202cution du programme d'affichage", TexteErreurDos(static_cast<uint8_t>(ErreurExec)),
                       Chaine("programme: ") + CheminVisionneuse);
     }
     if (CodeSortie != 0) LitTouche();

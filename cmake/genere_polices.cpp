@@ -62,8 +62,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "genere_polices: no 8x8 CP437 font in %s\n", argv[2]);
             return 1;
         }
-        return Ecrit(argv[3], "namespace pc { extern const uint8_t Police8x8[2048]; }\nconst uint8_t pc::Police8x8[2048]",
-                     rom.data() + debut, 2048) ? 0 : 1;
+        return Ecrit(argv[3],
+                     "namespace pc { extern const uint8_t Police8x8[2048]; }\nconst uint8_t pc::Police8x8[2048]",
+                     rom.data() + debut, 2048)
+                   ? 0
+                   : 1;
     }
     const std::vector<unsigned char> psf = LitGzip(argv[2]);
     // PSF1: 36h 04h, mode (bit 0: 512 glyphs), height; 256 glyphs of 16 rows.
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "genere_polices: %s is not an 8x16 PSF1 font\n", argv[2]);
         return 1;
     }
-    return Ecrit(argv[3], "namespace frontal { extern const uint8_t Police8x16[4096]; }\nconst uint8_t frontal::Police8x16[4096]",
-                 psf.data() + 4, 4096) ? 0 : 1;
+    return Ecrit(
+               argv[3],
+               "namespace frontal { extern const uint8_t Police8x16[4096]; }\nconst uint8_t frontal::Police8x16[4096]",
+               psf.data() + 4, 4096)
+               ? 0
+               : 1;
 }

@@ -41,15 +41,15 @@ Chaine TexteErreurDos(uint8_t Code) {
     switch (Code) {
         case 2: return "Fichier introuvable";
         case 3: return "Chemin ou partie du chemin introuvable";
-        case 5: return "Acc\x8As refus\x82 (protection contre \x82" "criture, par exemple)";
+        case 5: return "Acc\x8As refus\x82 (protection contre \202criture, par exemple)";
         case 8: return "M\x82moire insuffisante (pour charger le fichier en m\x82moire)";
-        case 15: return "Sp\x82" "cification d'unit\x82 incorrecte";
+        case 15: return "Sp\202cification d'unit\x82 incorrecte";
         case 16: return "Suppression du r\x82pertoire courant interdite";
-        case 18: return "Recherche termin\x82" "e";
+        case 18: return "Recherche termin\202e";
         case 100: return "Lecture dans un fichier hors de ses limites";
         case 150: return "Fichier d\x82j\x85 ouvert (par un application Windows,par exemple)";
-        case 152: return "Unit\x82 non pr\x88te ou occup\x82" "e";
-        case 160: return "Erreur d'\x82" "criture (support physique endomag\x82)";
+        case 152: return "Unit\x82 non pr\x88te ou occup\202e";
+        case 160: return "Erreur d'\202criture (support physique endomag\x82)";
         case 161: return "Erreur de lecture (support physique endomag\x82)";
         case 162: return "Lecteur (de disquette) occup\x82 ou inaccessible";
         default: return Chaine("Erreur inconnue, n\xF8") + EnDecimal(Code);

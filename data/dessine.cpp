@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
         EcritPpm(Dessine(argv[2], std::atoi(argv[3]), largeur, hauteur));
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (commande == "raw" && argc == 5) return EcritRaw(Dessine(argv[2], std::atoi(argv[3]), 320, 200), argv[4]) ? 0 : 1;
+    if (commande == "raw" && argc == 5)
+        return EcritRaw(Dessine(argv[2], std::atoi(argv[3]), 320, 200), argv[4]) ? 0 : 1;
     std::fputs("usage: dessine icone OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw\n", stderr);
     return 2;
 }

@@ -8,8 +8,7 @@ namespace frontal {
 namespace {
 
 Rectangle Centre(Taille image, Taille sortie) {
-    return {(sortie.largeur - image.largeur) / 2, (sortie.hauteur - image.hauteur) / 2, image.largeur,
-            image.hauteur};
+    return {(sortie.largeur - image.largeur) / 2, (sortie.hauteur - image.hauteur) / 2, image.largeur, image.hauteur};
 }
 
 // The largest picture of the view's shape that the window holds.

@@ -39,8 +39,8 @@ std::string Sgr(uint8_t attribut) {
     if (attribut == AttributDefaut) return "\x1b[0m";
     const int avant = attribut & 0x0F;
     const int fond = (attribut >> 4) & 0x07;
-    return "\x1b[0;" + std::to_string((avant < 8 ? 30 : 90) + Ansi[avant & 7]) + ";" +
-           std::to_string(40 + Ansi[fond]) + "m";
+    return "\x1b[0;" + std::to_string((avant < 8 ? 30 : 90) + Ansi[avant & 7]) + ";" + std::to_string(40 + Ansi[fond]) +
+           "m";
 }
 
 std::string Ligne(const pc::Memoire& m, int ligne) {

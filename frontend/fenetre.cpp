@@ -28,10 +28,10 @@ namespace frontal {
 
 namespace {
 
-constexpr Uint64 PhaseCurseurMs = 114;     // 8 frames at 70 Hz, as a VGA card blinks its cursor
-constexpr Uint64 IntervalleRenduMs = 10;   // at most one picture per 10 ms while the system draws
-constexpr int AttenteSignalMs = 1000;      // the longest wait on the shared signal
-constexpr Taille VueDepart{640, 480};      // the text screen at 4:3
+constexpr Uint64 PhaseCurseurMs = 114;    // 8 frames at 70 Hz, as a VGA card blinks its cursor
+constexpr Uint64 IntervalleRenduMs = 10;  // at most one picture per 10 ms while the system draws
+constexpr int AttenteSignalMs = 1000;     // the longest wait on the shared signal
+constexpr Taille VueDepart{640, 480};     // the text screen at 4:3
 
 // What the system's thread (and the virtual PC) ask of the window.
 class Fenetre final : public pc::Frontal {
@@ -289,7 +289,8 @@ public:
         for (;;) {
             SDL_Event e;
             const Sint64 delai = Delai(SDL_GetTicks64());
-            const bool recu = delai < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, static_cast<int>(delai)) != 0;
+            const bool recu =
+                delai < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, static_cast<int>(delai)) != 0;
             if (recu && e.type == evenementFin_) return;
             if (recu) Traite(e);
             Echeances(SDL_GetTicks64());
@@ -329,7 +330,8 @@ private:
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Ferme();
         } else if (e.type == SDL_WINDOWEVENT) {
-            const bool redessine = e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED;
+            const bool redessine =
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED;
             if (redessine && !fermee_) affichage_.Presente();
         } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             affichage_.Oublie();
@@ -415,10 +417,12 @@ void VerifieClavierConsole() {
     if (pilote == nullptr || SDL_strcasecmp(pilote, "KMSDRM") != 0) return;
     std::error_code e;
     for (const auto& entree : std::filesystem::directory_iterator("/dev/input", e)) {
-        if (entree.path().filename().string().rfind("event", 0) == 0 && access(entree.path().c_str(), R_OK) == 0) return;
+        if (entree.path().filename().string().rfind("event", 0) == 0 && access(entree.path().c_str(), R_OK) == 0)
+            return;
     }
-    Signale("cannot read /dev/input/event*, so no key will reach the screen; "
-            "join the 'input' group or run with --headless");
+    Signale(
+        "cannot read /dev/input/event*, so no key will reach the screen; "
+        "join the 'input' group or run with --headless");
 }
 
 // The last text screen, for the person at the terminal.

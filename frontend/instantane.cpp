@@ -70,8 +70,8 @@ bool EcritInstantane(const pc::Machine& machine, const std::string& dossier, int
     const std::string base = dossier + "/" + nom;
     const pc::DescriptionEcran e = machine.Video().Ecran();
     std::string json = "{\n  \"seq\": " + std::to_string(numero) + ",\n  \"mode\": " + std::to_string(e.mode) +
-                       ",\n  \"text\": " + (e.texte ? "true" : "false") + ",\n  \"window_calls\": " +
-                       std::to_string(machine.Etat().vbe.appelsFenetre);
+                       ",\n  \"text\": " + (e.texte ? "true" : "false") +
+                       ",\n  \"window_calls\": " + std::to_string(machine.Etat().vbe.appelsFenetre);
     json += e.texte ? JsonTexte(machine) : JsonGraphique(machine, e);
     json += "\n}\n";
     std::ofstream f(base + ".json", std::ios::binary);

@@ -172,8 +172,8 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         pc::Machine machine(configuration);
         pc::Installe(&machine);
         if (prepare) prepare(machine);
-        const int code = options.sansEcran ? LanceSansEcran(machine, options, systeme)
-                                           : LanceFenetre(machine, options, systeme);
+        const int code =
+            options.sansEcran ? LanceSansEcran(machine, options, systeme) : LanceFenetre(machine, options, systeme);
         return machine.LaTrace().Vide() ? code : 2;
     } catch (const std::exception& e) {
         Signale("%s", e.what());

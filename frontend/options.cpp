@@ -112,18 +112,28 @@ bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur
 std::string TexteAide(const std::string& programme, const std::string& argument) {
     const std::string touches = std::to_string(MaxTouches), montages = std::to_string(MaxMontagesDonnes),
                       chemin = std::to_string(pc::LongueurCheminHote - 1);
-    return "usage: " + programme + " [OPTIONS] " + argument + "\n"
+    return "usage: " + programme + " [OPTIONS] " + argument +
+           "\n"
            "  -h, --help             print this help and exit\n"
            "  --version              print the version and exit\n"
            "  --headless             no window; the screen lives in memory only\n"
-           "  --keys LIST            comma-separated keys fed to the keyboard, at most " + touches + "\n"
-           "  --snapshots DIR        the screen in DIR before each key read and at the end (path up to " + chemin + " bytes)\n"
-           "  --trace FILE           append one line per interrupt, far call and port access (path up to " + chemin + " bytes)\n"
-           "  --card NAME|FILE       the video card: default, gran4k, split, vbe12, no320, badlist, nogran, or a card file\n"
+           "  --keys LIST            comma-separated keys fed to the keyboard, at most " +
+           touches +
+           "\n"
+           "  --snapshots DIR        the screen in DIR before each key read and at the end (path up to " +
+           chemin +
+           " bytes)\n"
+           "  --trace FILE           append one line per interrupt, far call and port access (path up to " +
+           chemin +
+           " bytes)\n"
+           "  --card NAME|FILE       the video card: default, gran4k, split, vbe12, no320, badlist, nogran, or a card "
+           "file\n"
            "  --start-mode MODE      the starting screen mode: 3, 0x13, a VBE mode number or WIDTHxHEIGHTxBITS\n"
            "  --no-lfn               DOS without long-file-name functions\n"
            "  --no-xms               no XMS driver\n"
-           "  --mount DOS=HOST       show host directory HOST as DOS drive or directory DOS; repeatable, at most " + montages + "\n"
+           "  --mount DOS=HOST       show host directory HOST as DOS drive or directory DOS; repeatable, at most " +
+           montages +
+           "\n"
            "  --scale N              the window at N times the mode's size (1 to 16)\n"
            "  --fullscreen           the window covers the screen\n";
 }

@@ -9,21 +9,21 @@
 namespace frontal {
 
 struct Options {
-    bool aide = false;                      // --help, -h
-    bool version = false;                   // --version
-    bool sansEcran = false;                 // --headless
-    bool touchesDonnees = false;            // --keys given
-    std::vector<uint16_t> touches;          // --keys
-    std::string instantanes;                // --snapshots DIR
-    std::string trace;                      // --trace FILE
-    std::string carte = "default";          // --card NAME or FILE
-    std::string modeDepart = "3";           // --start-mode
-    bool sansNomsLongs = false;             // --no-lfn
-    bool sansXms = false;                   // --no-xms
+    bool aide = false;                                          // --help, -h
+    bool version = false;                                       // --version
+    bool sansEcran = false;                                     // --headless
+    bool touchesDonnees = false;                                // --keys given
+    std::vector<uint16_t> touches;                              // --keys
+    std::string instantanes;                                    // --snapshots DIR
+    std::string trace;                                          // --trace FILE
+    std::string carte = "default";                              // --card NAME or FILE
+    std::string modeDepart = "3";                               // --start-mode
+    bool sansNomsLongs = false;                                 // --no-lfn
+    bool sansXms = false;                                       // --no-xms
     std::vector<std::pair<std::string, std::string>> montages;  // --mount DOS=HOST
-    int echelle = 0;                        // --scale N (0: as large as fits)
-    bool pleinEcran = false;                // --fullscreen
-    std::vector<std::string> arguments;     // DIRECTORY (the viewer: FILE)
+    int echelle = 0;                                            // --scale N (0: as large as fits)
+    bool pleinEcran = false;                                    // --fullscreen
+    std::vector<std::string> arguments;                         // DIRECTORY (the viewer: FILE)
 };
 
 // Parses argv; on error returns false with a one-line message.

@@ -53,7 +53,8 @@ Image RenduTexte(const pc::Machine& machine, bool curseurVisible) {
                 const uint8_t rang = Police8x16[caractere * 16 + y];
                 for (int x = 0; x < 8; ++x) {
                     const bool allume = ((rang >> (7 - x)) & 1) != 0 || (ici && LigneCurseur(y));
-                    image.pixels[static_cast<std::size_t>((ligne * 16 + y) * 640 + colonne * 8 + x)] = allume ? avant : fond;
+                    image.pixels[static_cast<std::size_t>((ligne * 16 + y) * 640 + colonne * 8 + x)] =
+                        allume ? avant : fond;
                 }
             }
         }
@@ -92,7 +93,8 @@ Image RenduGraphique(const pc::Machine& machine, const pc::DescriptionEcran& ecr
         for (int x = 0; x < ecran.largeur; ++x) {
             const uint64_t adresse = static_cast<uint64_t>(y) * ecran.octetsParLigne + x * octetsPixel;
             if (octetsPixel == 0 || adresse + octetsPixel > limite) continue;
-            image.pixels[static_cast<std::size_t>(y) * ecran.largeur + x] = Pixel(etat.video + adresse, ecran.bits, etat.dac);
+            image.pixels[static_cast<std::size_t>(y) * ecran.largeur + x] =
+                Pixel(etat.video + adresse, ecran.bits, etat.dac);
         }
     }
     return image;

@@ -117,8 +117,8 @@ constexpr ToucheBios TouchesGrises[] = {
 };
 
 const ToucheBios* Cherche(TouchePc touche) {
-    const std::span<const ToucheBios> table = touche.grise ? std::span<const ToucheBios>(TouchesGrises)
-                                                           : std::span<const ToucheBios>(Touches);
+    const std::span<const ToucheBios> table =
+        touche.grise ? std::span<const ToucheBios>(TouchesGrises) : std::span<const ToucheBios>(Touches);
     for (const ToucheBios& t : table) {
         if (t.scan == touche.scan) return &t;
     }
@@ -150,8 +150,8 @@ int ChiffreHexa(char c) {
 std::optional<uint16_t> CodeBios(TouchePc touche, const Modificateurs& m) {
     const ToucheBios* t = Cherche(touche);
     if (t == nullptr) return std::nullopt;
-    const uint16_t code = m.alt ? t->alt
-                          : m.controle ? t->controle
+    const uint16_t code = m.alt                          ? t->alt
+                          : m.controle                   ? t->controle
                           : AvecMajuscule(*t, touche, m) ? t->majuscule
                                                          : t->normal;
     if (code == 0) return std::nullopt;

@@ -109,7 +109,8 @@ void RepActuel(uint8_t lecteur, Chaine& rep) {
     }
     uint8_t recu[TailleRep];
     plateforme::CopieDepuisTransfert(PlaceRep, recu, sizeof recu);
-    const uint8_t lettre = lecteur == 0 ? static_cast<uint8_t>('A' + LecteurCourant()) : static_cast<uint8_t>(lecteur + 64);
+    const uint8_t lettre =
+        lecteur == 0 ? static_cast<uint8_t>('A' + LecteurCourant()) : static_cast<uint8_t>(lecteur + 64);
     rep = Chaine{};
     rep += lettre;
     rep += Chaine(":\\") + EnChaine(recu, LimiteRep);

@@ -95,11 +95,11 @@ TEST_F(Carte, ModeBlockIs256BytesWithTheModeFields) {
     EXPECT_EQ(Octet(-1), Garde);
     EXPECT_EQ(Octet(255), 0x00);
     EXPECT_EQ(Octet(256), Garde);
-    EXPECT_EQ(Mot(0x00), 0x001B);                  // supported colour graphics, no linear frame buffer
-    EXPECT_EQ(Octet(0x02), 0x07);                  // window A readable and writable
-    EXPECT_EQ(Octet(0x03), 0x00);                  // no window B
-    EXPECT_EQ(Mot(0x04), 64);                      // granularity
-    EXPECT_EQ(Mot(0x06), 64);                      // size
+    EXPECT_EQ(Mot(0x00), 0x001B);  // supported colour graphics, no linear frame buffer
+    EXPECT_EQ(Octet(0x02), 0x07);  // window A readable and writable
+    EXPECT_EQ(Octet(0x03), 0x00);  // no window B
+    EXPECT_EQ(Mot(0x04), 64);      // granularity
+    EXPECT_EQ(Mot(0x06), 64);      // size
     EXPECT_EQ(Mot(0x08), 0xA000);
     EXPECT_EQ(Mot(0x0A), 0x0000);
     EXPECT_EQ(Mot(0x0C), pc::CarteVideo::AdresseFonctionFenetre.offset);
@@ -107,18 +107,18 @@ TEST_F(Carte, ModeBlockIs256BytesWithTheModeFields) {
     EXPECT_EQ(Mot(0x10), 640);
     EXPECT_EQ(Mot(0x12), 640);
     EXPECT_EQ(Mot(0x14), 480);
-    EXPECT_EQ(Octet(0x18), 1);                     // planes
+    EXPECT_EQ(Octet(0x18), 1);  // planes
     EXPECT_EQ(Octet(0x19), 8);
-    EXPECT_EQ(Octet(0x1A), 1);                     // banks
-    EXPECT_EQ(Octet(0x1B), 4);                     // packed pixel
+    EXPECT_EQ(Octet(0x1A), 1);  // banks
+    EXPECT_EQ(Octet(0x1B), 4);  // packed pixel
 
     Vbe(0x01, 0, 0x111);
     EXPECT_EQ(Octet(0x19), 16);
-    EXPECT_EQ(Octet(0x1B), 6);                     // direct colour
+    EXPECT_EQ(Octet(0x1B), 6);  // direct colour
     EXPECT_EQ(Mot(0x10), 1280);
-    EXPECT_EQ(Octet(0x1F), 5);                     // red 5 bits at 11
+    EXPECT_EQ(Octet(0x1F), 5);  // red 5 bits at 11
     EXPECT_EQ(Octet(0x20), 11);
-    EXPECT_EQ(Octet(0x21), 6);                     // green 6 bits at 5
+    EXPECT_EQ(Octet(0x21), 6);  // green 6 bits at 5
 }
 
 TEST_F(Carte, ModeBlockRefusesBiosAndUnlistedNumbersWithoutTouchingTheBuffer) {
@@ -290,10 +290,10 @@ TEST_F(Carte, BytesBeyondTheMemoryReadFFhAndIgnoreWrites) {
 struct CasBloc {
     const char* nom;
     const char* profil;
-    uint32_t memoireKo;     // 0: the profile's
-    uint8_t fenetreA;       // attributes of window A; 0: the profile's
-    uint16_t mode;          // 0: text mode
-    uint16_t position;      // of window A (and B)
+    uint32_t memoireKo;  // 0: the profile's
+    uint8_t fenetreA;    // attributes of window A; 0: the profile's
+    uint16_t mode;       // 0: text mode
+    uint16_t position;   // of window A (and B)
     Lointain debut;
     std::size_t taille;
 };
@@ -364,28 +364,28 @@ TEST_P(Blocs, CopiesActAsTheirBytesOneByOne) {
     const std::vector<uint8_t> obtenu = Etat();
     ASSERT_EQ(obtenu.size(), attendu.size());
     const auto difference = std::mismatch(obtenu.begin(), obtenu.end(), attendu.begin());
-    EXPECT_TRUE(difference.first == obtenu.end()) << "first difference at state byte " << (difference.first - obtenu.begin());
+    EXPECT_TRUE(difference.first == obtenu.end())
+        << "first difference at state byte " << (difference.first - obtenu.begin());
 }
 
 constexpr uint8_t LectureSeule = pc::attribut_fenetre::Existe | pc::attribut_fenetre::Lisible;
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Blocs,
-    ::testing::Values(
-        CasBloc{"InsideTheWindow", "default", 0, 0, 0x101, 2, {0xA000, 0x1234}, 0x3000},
-        CasBloc{"WrappingInTheWindowSegment", "default", 0, 0, 0x101, 1, {0xA000, 0xFFF0}, 0x40},
-        CasBloc{"MoreThanASegment", "default", 0, 0, 0x101, 0, {0xA000, 0x8000}, 0x18000},
-        CasBloc{"ConventionalMemoryIntoTheWindow", "default", 0, 0, 0x101, 3, {0x9F00, 0x0FF0}, 0x40},
-        CasBloc{"WindowIntoTheMemoryBelowText", "default", 0, 0, 0x101, 0, {0xAFF0, 0x00F0}, 0x40},
-        CasBloc{"IntoTheTextFrame", "default", 0, 0, 0x101, 0, {0xB7F0, 0x00F0}, 0x40},
-        CasBloc{"PastTheFirstMegabyte", "default", 0, 0, 0x101, 0, {0xFFFF, 0x0000}, 0x40},
-        CasBloc{"PartlyBeyondTheCardsMemory", "gran4k", 512, 0, 0x101, 0x7F, {0xA000, 0x0F00}, 0x400},
-        CasBloc{"WhollyBeyondTheCardsMemory", "default", 512, 0, 0x101, 8, {0xA000, 0x0100}, 0x100},
-        CasBloc{"SplitWindows", "split", 0, 0, 0x101, 1, {0xA000, 0xFF00}, 0x200},
-        CasBloc{"ReadOnlyWindow", "default", 0, LectureSeule, 0x101, 1, {0xA000, 0x0000}, 0x100},
-        CasBloc{"TextModeAtA000h", "default", 0, 0, 0, 0, {0xA000, 0x0010}, 0x100},
-        CasBloc{"TextFrameInTextMode", "default", 0, 0, 0, 0, {0xB800, 0x0F00}, 0x200},
-        CasBloc{"ConventionalMemoryOnly", "default", 0, 0, 0x101, 0, {0x1000, 0x0000}, 0x800}),
+    ::testing::Values(CasBloc{"InsideTheWindow", "default", 0, 0, 0x101, 2, {0xA000, 0x1234}, 0x3000},
+                      CasBloc{"WrappingInTheWindowSegment", "default", 0, 0, 0x101, 1, {0xA000, 0xFFF0}, 0x40},
+                      CasBloc{"MoreThanASegment", "default", 0, 0, 0x101, 0, {0xA000, 0x8000}, 0x18000},
+                      CasBloc{"ConventionalMemoryIntoTheWindow", "default", 0, 0, 0x101, 3, {0x9F00, 0x0FF0}, 0x40},
+                      CasBloc{"WindowIntoTheMemoryBelowText", "default", 0, 0, 0x101, 0, {0xAFF0, 0x00F0}, 0x40},
+                      CasBloc{"IntoTheTextFrame", "default", 0, 0, 0x101, 0, {0xB7F0, 0x00F0}, 0x40},
+                      CasBloc{"PastTheFirstMegabyte", "default", 0, 0, 0x101, 0, {0xFFFF, 0x0000}, 0x40},
+                      CasBloc{"PartlyBeyondTheCardsMemory", "gran4k", 512, 0, 0x101, 0x7F, {0xA000, 0x0F00}, 0x400},
+                      CasBloc{"WhollyBeyondTheCardsMemory", "default", 512, 0, 0x101, 8, {0xA000, 0x0100}, 0x100},
+                      CasBloc{"SplitWindows", "split", 0, 0, 0x101, 1, {0xA000, 0xFF00}, 0x200},
+                      CasBloc{"ReadOnlyWindow", "default", 0, LectureSeule, 0x101, 1, {0xA000, 0x0000}, 0x100},
+                      CasBloc{"TextModeAtA000h", "default", 0, 0, 0, 0, {0xA000, 0x0010}, 0x100},
+                      CasBloc{"TextFrameInTextMode", "default", 0, 0, 0, 0, {0xB800, 0x0F00}, 0x200},
+                      CasBloc{"ConventionalMemoryOnly", "default", 0, 0, 0x101, 0, {0x1000, 0x0000}, 0x800}),
     [](const ::testing::TestParamInfo<CasBloc>& cas) { return std::string(cas.param.nom); });
 
 TEST_F(Carte, TextModeShowsNothingAtA000h) {
@@ -427,11 +427,12 @@ TEST(FichierCarte, EveryProfileSurvivesTheRoundTrip) {
 TEST(FichierCarte, ShortFormsTakeTheDefaultRow) {
     pc::CarteVbe carte;
     std::string erreur;
-    ASSERT_TRUE(pc::LitTexteCarte("# a small card\r\nversion 1.2\nmemory_kb 1024\nlist_end no\n\n"
-                                  "mode 0x101 640x480x8   # the only mode\n"
-                                  "mode 300 320x200x15 window_b=0x03 granularity_kb=16\n"
-                                  "status 4F02 0x014F mode=0x12C\n",
-                                  carte, erreur))
+    ASSERT_TRUE(
+        pc::LitTexteCarte("# a small card\r\nversion 1.2\nmemory_kb 1024\nlist_end no\n\n"
+                          "mode 0x101 640x480x8   # the only mode\n"
+                          "mode 300 320x200x15 window_b=0x03 granularity_kb=16\n"
+                          "status 4F02 0x014F mode=0x12C\n",
+                          carte, erreur))
         << erreur;
     EXPECT_EQ(carte.version, 0x0102);
     EXPECT_EQ(carte.memoireKo, 1024u);
@@ -502,10 +503,11 @@ TEST(FichierCarte, BadFilesAreRejectedByLineAndLeaveTheCard) {
 TEST(FichierCarte, OddButPossibleRowsAreAccepted) {
     const std::pair<std::string, std::string> cas[] = {
         {"granularity 0 (none reported)", "mode 0x101 640x480x8 granularity_kb=0"},
-        {"every power of two up to 64 KB", "mode 0x101 8x8x8 granularity_kb=1\nmode 0x102 8x8x8 granularity_kb=2\n"
-                                           "mode 0x103 8x8x8 granularity_kb=4\nmode 0x104 8x8x8 granularity_kb=8\n"
-                                           "mode 0x105 8x8x8 granularity_kb=16\nmode 0x106 8x8x8 granularity_kb=32\n"
-                                           "mode 0x107 8x8x8 granularity_kb=64"},
+        {"every power of two up to 64 KB",
+         "mode 0x101 8x8x8 granularity_kb=1\nmode 0x102 8x8x8 granularity_kb=2\n"
+         "mode 0x103 8x8x8 granularity_kb=4\nmode 0x104 8x8x8 granularity_kb=8\n"
+         "mode 0x105 8x8x8 granularity_kb=16\nmode 0x106 8x8x8 granularity_kb=32\n"
+         "mode 0x107 8x8x8 granularity_kb=64"},
         {"a frame exactly the memory", "memory_kb 768\nmode 0x105 1024x768x8"},
         {"the largest frame", "memory_kb 16384\nmode 0x120 4096x4096x8"},
         {"a planar frame exactly the memory", "memory_kb 384\nmode 0x104 1024x768x4"},
@@ -609,10 +611,20 @@ TEST_P(CartesEtranges, BrowserAndViewerRunsEnd) {
         dossier.Fichier(std::string("images/") + image,
                         essai::LitFichier(std::string(VIZLOT_SOURCES "/tests/fuzz/corpus/bmp/") + image));
     }
-    const std::vector<std::string> arguments = {"-k", "5", "240", VIZLOT_BINAIRE, "--headless", "--card",
-                                          (dossier.Chemin() / "odd.card").string(), "--start-mode", cas.modeDepart,
-                                          "--keys", "Down,Enter,Esc,Down,Enter,Esc,Esc", "--snapshots",
-                                          (dossier.Chemin() / "snap").string(), (dossier.Chemin() / "images").string()};
+    const std::vector<std::string> arguments = {"-k",
+                                                "5",
+                                                "240",
+                                                VIZLOT_BINAIRE,
+                                                "--headless",
+                                                "--card",
+                                                (dossier.Chemin() / "odd.card").string(),
+                                                "--start-mode",
+                                                cas.modeDepart,
+                                                "--keys",
+                                                "Down,Enter,Esc,Down,Enter,Esc,Esc",
+                                                "--snapshots",
+                                                (dossier.Chemin() / "snap").string(),
+                                                (dossier.Chemin() / "images").string()};
     const essai::Resultat r = essai::Lance(arguments, dossier.Chemin().string(), "/usr/bin/timeout");
     ASSERT_EQ(r.statut, cas.statut) << r.erreurs;
     if (!cas.erreur.empty()) {
@@ -637,7 +649,8 @@ INSTANTIATE_TEST_SUITE_P(
         CarteEtrange{"Granularity16kIn15Bits", Modes("granularity_kb=16"), "640x480x15"},
         CarteEtrange{"Granularity32kIn16Bits", Modes("granularity_kb=32"), "640x480x16"},
         CarteEtrange{"SplitWindows8k", Modes("window_a=0x05 window_b=0x03 granularity_kb=8"), "3"},
-        CarteEtrange{"SplitWindowsSwappedIn24Bits", Modes("window_a=0x03 window_b=0x05 granularity_kb=2"), "640x480x24"},
+        CarteEtrange{"SplitWindowsSwappedIn24Bits", Modes("window_a=0x03 window_b=0x05 granularity_kb=2"),
+                     "640x480x24"},
         CarteEtrange{"WindowBOnly", Modes("window_a=0x00 window_b=0x07"), "3"},
         CarteEtrange{"MemoryExactlyOne8BitFrame",
                      "memory_kb 768\nmode 0x150 320x200x8\nmode 0x101 640x480x8\nmode 0x105 1024x768x8\n"

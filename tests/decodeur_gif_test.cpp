@@ -200,7 +200,8 @@ TEST(Gif, MatchesGiftopnmOnPamtogifFiles) {
         Rvb attendu = essai::DecodeNetpbm("giftopnm", dossier.Chemin() / "x.gif");
         if (c.options == transparent) {
             for (size_t i = 0; i < attendu.pixels.size(); i += 3) {
-                const bool cache = attendu.pixels[i] == t.r && attendu.pixels[i + 1] == t.g && attendu.pixels[i + 2] == t.b;
+                const bool cache =
+                    attendu.pixels[i] == t.r && attendu.pixels[i + 1] == t.g && attendu.pixels[i + 2] == t.b;
                 attendu.alpha.push_back(cache ? 0 : 255);
             }
         }
@@ -311,8 +312,8 @@ TEST(Gif, EveryLzwCodeSize) {
         const int couleurs = std::min(1 << taille, 256);
         std::vector<int> indices = IndicesMotif(37, 23, couleurs);
         if (taille >= 9) indices[5] = (1 << taille) - 1;
-        const Octets fichier = GifEcrit(37, 23, TableMotif(couleurs), {Trame{0, 0, 37, 23, indices, 0, 0, -1, false, {}}},
-                                        taille);
+        const Octets fichier =
+            GifEcrit(37, 23, TableMotif(couleurs), {Trame{0, 0, 37, 23, indices, 0, 0, -1, false, {}}}, taille);
         Rvb attendu = Attendu({0, 0, 37, 23}, couleurs);
         if (taille >= 9) attendu.alpha[5] = 0;
         const auto d = DecodeGif(fichier);

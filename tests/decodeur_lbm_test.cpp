@@ -49,8 +49,8 @@ Octets Tasse(const Octets& brut, size_t octetsLigne) {
                 continue;
             }
             size_t k = 0;
-            while (i + k < fin && k < 128 && !(i + k + 2 < fin && brut[i + k] == brut[i + k + 1] &&
-                                               brut[i + k] == brut[i + k + 2]))
+            while (i + k < fin && k < 128 &&
+                   !(i + k + 2 < fin && brut[i + k] == brut[i + k + 1] && brut[i + k] == brut[i + k + 2]))
                 ++k;
             k = std::max<size_t>(k, 1);
             sortie.push_back(static_cast<uint8_t>(k - 1));
@@ -255,9 +255,8 @@ TEST(Lbm, MatchesFreeImageAndIlbmtoppmOnHandMadeFiles) {
              l.plans = 24, l.couleurs = 1 << 24, l.couleursCmap = 0, l.compression = Compression::Tassee;
          }),
          FreeImage},
-        {"PBM, width 16", avec([](Lbm& l) {
-             l.chunky = true, l.plans = 8, l.couleurs = 256, l.largeur = 16, l.octetsLigneChunky = 16;
-         }),
+        {"PBM, width 16",
+         avec([](Lbm& l) { l.chunky = true, l.plans = 8, l.couleurs = 256, l.largeur = 16, l.octetsLigneChunky = 16; }),
          FreeImage | Ilbmtoppm},
         {"PBM, odd width padded, packed", avec([](Lbm& l) {
              l.chunky = true, l.plans = 8, l.couleurs = 256, l.octetsLigneChunky = 38,
@@ -347,8 +346,8 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     };
     EXPECT_EQ(DecodeLbm(avec(0, 'X')).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeLbm(avec(8, 'X')).erreur, visionneuse::FormatNonReconnu);
-    EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);        // no BMHD
-    EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::FichierEndommage);  // no planes
+    EXPECT_EQ(DecodeLbm(avec(12, 'X')).erreur, visionneuse::FichierEndommage);  // no BMHD
+    EXPECT_EQ(DecodeLbm(avec(28, 0)).erreur, visionneuse::FichierEndommage);    // no planes
     EXPECT_EQ(DecodeLbm(avec(28, 20)).erreur, visionneuse::VarianteIlbmProfondeur);
     EXPECT_EQ(DecodeLbm(avec(30, 2)).erreur, visionneuse::VarianteIffVerticale);
     EXPECT_EQ(DecodeLbm(avec(30, 7)).erreur, visionneuse::VarianteIffCompression);
@@ -357,7 +356,7 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     pbm.plans = 16;
     pbm.octetsLigneChunky = 38;
     EXPECT_EQ(DecodeLbm(Fabrique(pbm)).erreur, visionneuse::VariantePbmProfondeur);
-    EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);         // width 4133
+    EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);  // width 4133
     essai::EssaieTroncatures(bon, DecodeLbm);
     Lbm compresse;
     compresse.compresse = true;

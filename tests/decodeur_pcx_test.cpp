@@ -86,7 +86,7 @@ TEST_F(Pcx, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodePcx(avec(1, 1)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodePcx(avec(3, 3)).erreur, visionneuse::VariantePcxProfondeur);
     EXPECT_EQ(DecodePcx(avec(65, 5)).erreur, visionneuse::VariantePcxProfondeur);
-    EXPECT_EQ(DecodePcx(avec(65, 0)).erreur, visionneuse::FichierEndommage);  // no planes
+    EXPECT_EQ(DecodePcx(avec(65, 0)).erreur, visionneuse::FichierEndommage);   // no planes
     EXPECT_EQ(DecodePcx(avec(66, 2)).erreur, visionneuse::FichierEndommage);   // 2 bytes a line for 37 pixels
     EXPECT_EQ(DecodePcx(avec(4, 100)).erreur, visionneuse::FichierEndommage);  // xMax < xMin
     essai::EssaieTroncatures(bon, DecodePcx);

@@ -129,7 +129,8 @@ TEST(Tga, AlphaAgainstImageMagick) {
             grisAlpha.insert(grisAlpha.end(), {p[0], alphaMotif(x, y)});
             bgra.insert(bgra.end(), {p[2], p[1], p[0], alphaMotif(x, y)});
             bgraSansAlpha.insert(bgraSansAlpha.end(), {p[2], p[1], p[0], 0});
-            essai::Mot(cinqCinqCinq, static_cast<uint32_t>((x % 2) << 15 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3));
+            essai::Mot(cinqCinqCinq,
+                       static_cast<uint32_t>((x % 2) << 15 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3));
         }
     }
     for (int y = 0; y < 23; ++y) {
@@ -182,8 +183,7 @@ TEST(Tga, AlphaAgainstImageMagick) {
         {"colour map of 32-bit entries",
          Tga({.type = 1, .bits = 8, .descripteur = 8, .longueurCarte = 16, .bitsCarte = 32}, carte, indices), indexee,
          ImageMagick},
-        {"16 bits, 1 attribute bit", Tga({.bits = 16, .descripteur = 1}, {}, cinqCinqCinq), rvbCinq,
-         CouleursTgatoppm},
+        {"16 bits, 1 attribute bit", Tga({.bits = 16, .descripteur = 1}, {}, cinqCinqCinq), rvbCinq, CouleursTgatoppm},
     };
     essai::DossierTemporaire dossier;
     for (const auto& c : cas) {
@@ -217,7 +217,7 @@ TEST(Tga, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeTga(avec(2, 4)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(1, 2)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeTga(avec(16, 12)).erreur, visionneuse::FormatNonReconnu);
-    EXPECT_EQ(DecodeTga(avec(12, 0)).erreur, visionneuse::FichierEndommage);             // width 0
+    EXPECT_EQ(DecodeTga(avec(12, 0)).erreur, visionneuse::FichierEndommage);  // width 0
     EXPECT_EQ(DecodeTga(avec(17, 0x40)).erreur, visionneuse::VarianteTgaEntrelace);
     EXPECT_EQ(DecodeTga(Tga({.type = 1, .bits = 8, .largeur = 5, .hauteur = 3}, {}, Octets(15))).erreur,
               visionneuse::FormatNonReconnu);  // colour-mapped without a map

@@ -73,7 +73,7 @@ int CodeDeFin(const std::function<void()>& programme) {
 TEST_F(Diagnostics, FatalScreenFromGraphicsShowsThreeColouredRowsAndEndsWith1) {
     Mode(0x0013);
     const int code = CodeDeFin([] {
-        ErreurFatale2("ex\x82" "cution du programme d'affichage", "Fichier introuvable",
+        ErreurFatale2("ex\202cution du programme d'affichage", "Fichier introuvable",
                       "programme: C:\\Util\\Wk\\Exe_Wku\\Monstra.exe");
     });
     EXPECT_EQ(code, 1);
@@ -172,11 +172,21 @@ TEST(Hexa, ShortFormsStartWithADigit) {
         const char* octet;  // nullptr: not a byte
         const char* mot;
     } cas[] = {
-        {0, "0h", "0h"},         {5, "5h", "5h"},         {8, "8h", "8h"},
-        {0x0A, "0Ah", "0Ah"},    {0x0C, "0Ch", "0Ch"},    {0x13, "13h", "13h"},
-        {0x4F, "4Fh", "4Fh"},    {0xA0, "0A0h", "0A0h"},  {0xF0, "0F0h", "0F0h"},
-        {0xFF, "0FFh", "0FFh"},  {0x100, nullptr, "100h"}, {0x101, nullptr, "101h"},
-        {0xA00, nullptr, "0A00h"}, {0xF00, nullptr, "0F00h"}, {0x4001, nullptr, "4001h"},
+        {0, "0h", "0h"},
+        {5, "5h", "5h"},
+        {8, "8h", "8h"},
+        {0x0A, "0Ah", "0Ah"},
+        {0x0C, "0Ch", "0Ch"},
+        {0x13, "13h", "13h"},
+        {0x4F, "4Fh", "4Fh"},
+        {0xA0, "0A0h", "0A0h"},
+        {0xF0, "0F0h", "0F0h"},
+        {0xFF, "0FFh", "0FFh"},
+        {0x100, nullptr, "100h"},
+        {0x101, nullptr, "101h"},
+        {0xA00, nullptr, "0A00h"},
+        {0xF00, nullptr, "0F00h"},
+        {0x4001, nullptr, "4001h"},
         {0xFFFF, nullptr, "0FFFFh"},
     };
     for (const auto& c : cas) {
@@ -196,10 +206,9 @@ TEST_F(Touches, LitToucheTellsKeysWithoutACharacterByBit7) {
         uint16_t touche;  // AH scan code, AL character
         uint8_t code;
     } cas[] = {
-        {0x1C0D, 0x0D}, {0x011B, 0x1B}, {0x1E61, 'a'},  {0x0231, '1'},  {0x3920, ' '},
-        {0x4700, 0xC7}, {0x4800, 0xC8}, {0x4900, 0xC9}, {0x4B00, 0xCB}, {0x4D00, 0xCD},
-        {0x4F00, 0xCF}, {0x5000, 0xD0}, {0x5100, 0xD1}, {0x48E0, 0xC8}, {0x3B00, 0xBB},
-        {0x5300, 0xD3}, {0x1E00, 0x9E}, {0x00C8, 0xC8}, {0x0082, 0x82},
+        {0x1C0D, 0x0D}, {0x011B, 0x1B}, {0x1E61, 'a'},  {0x0231, '1'},  {0x3920, ' '},  {0x4700, 0xC7}, {0x4800, 0xC8},
+        {0x4900, 0xC9}, {0x4B00, 0xCB}, {0x4D00, 0xCD}, {0x4F00, 0xCF}, {0x5000, 0xD0}, {0x5100, 0xD1}, {0x48E0, 0xC8},
+        {0x3B00, 0xBB}, {0x5300, 0xD3}, {0x1E00, 0x9E}, {0x00C8, 0xC8}, {0x0082, 0x82},
     };
     for (const auto& c : cas) {
         ASSERT_TRUE(M().LeClavier().AjouteTouche(c.touche));
@@ -208,9 +217,7 @@ TEST_F(Touches, LitToucheTellsKeysWithoutACharacterByBit7) {
 }
 
 TEST_F(Diagnostics, ModeTexteFromGraphicsGivesAnEmptyScreenAndKeepsAttribut) {
-    const struct {
-        uint16_t ax, bx;
-    } modes[] = {{0x0013, 0}, {0x4F02, 0x0101}, {0x4F02, 0x0112}};
+    const struct { uint16_t ax, bx; } modes[] = {{0x0013, 0}, {0x4F02, 0x0101}, {0x4F02, 0x0112}};
     for (const auto& m : modes) {
         SCOPED_TRACE(testing::Message() << std::hex << m.ax << " " << m.bx);
         Ecrit("reste");

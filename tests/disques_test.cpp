@@ -31,14 +31,14 @@ TEST(NomsDos, EachHostNameTakesAValidDosForm) {
     const std::vector<Cas> cas = {
         {"photo.bmp", "photo.bmp", true},
         {"with space & 'quotes'.bmp", "with space & 'quotes'.bmp", true},
-        {"caf\xC3\xA9.bmp", "caf\x82.bmp", true},              // CP437 holds it
-        {"snow\xE2\x98\x83.bmp", "snow_.bmp", false},          // CP437 lacks it
-        {"bad\xFF\xFE.bmp", "bad__.bmp", false},               // not UTF-8
-        {"cut\xC3", "cut_", false},                            // sequence cut short
-        {"\xC0\xAF\xED\xA0\x80", "_____", false},              // overlong form, surrogate
-        {"ctl\x01\x18\x7F", "ctl___", false},                  // control characters, DEL
-        {"up\xE2\x86\x91", "up_", false},                      // 18h's graphic form is still 18h
-        {"a<b>c:d\"e\\f|g?h*i", "a_b_c_d_e_f_g_h_i", false},   // forbidden in DOS names
+        {"caf\xC3\xA9.bmp", "caf\x82.bmp", true},             // CP437 holds it
+        {"snow\xE2\x98\x83.bmp", "snow_.bmp", false},         // CP437 lacks it
+        {"bad\xFF\xFE.bmp", "bad__.bmp", false},              // not UTF-8
+        {"cut\xC3", "cut_", false},                           // sequence cut short
+        {"\xC0\xAF\xED\xA0\x80", "_____", false},             // overlong form, surrogate
+        {"ctl\x01\x18\x7F", "ctl___", false},                 // control characters, DEL
+        {"up\xE2\x86\x91", "up_", false},                     // 18h's graphic form is still 18h
+        {"a<b>c:d\"e\\f|g?h*i", "a_b_c_d_e_f_g_h_i", false},  // forbidden in DOS names
         {"dots. .", "dots___", false},
         {std::string(300, 'x'), std::string(255, 'x'), false},
         {std::string(254, 'x') + "\xC3\xA9", std::string(254, 'x') + "\x82", true},
@@ -76,11 +76,10 @@ TEST(NomsDos, ClashesGetANumberBeforeTheExtensionWhateverTheListingOrder) {
 
 TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
     const std::vector<std::pair<std::string, std::string>> avant = {
-        {"img2", "img10"}, {"img2", "img02"},   {"img02", "img10"}, {"x9y", "x10a"},
-        {"A", "b"},        {"a", "B"},          {"B", "b"},         {"abc", "abcd"},
-        {"img", "img1"},   {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
-        {"x 1", "x1"},     {"x10", "x_"},       {"x-", "x00"},  // digits against other characters
-        {"0", "000"},      {"a0b", "a00b1"},    {"9", "0010"},  // zeros alone and leading
+        {"img2", "img10"}, {"img2", "img02"}, {"img02", "img10"}, {"x9y", "x10a"},      {"A", "b"},        {"a", "B"},
+        {"B", "b"},        {"abc", "abcd"},   {"img", "img1"},    {".hidden", "A.txt"}, {"v1.2", "v1.10"}, {"007", "8"},
+        {"x 1", "x1"},     {"x10", "x_"},     {"x-", "x00"},  // digits against other characters
+        {"0", "000"},      {"a0b", "a00b1"},  {"9", "0010"},  // zeros alone and leading
     };
     std::vector<std::string> noms;
     for (const auto& [a, b] : avant) {
@@ -132,7 +131,8 @@ TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
     }
     const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
     std::vector<std::string> attendu = noms;
-    std::sort(attendu.begin(), attendu.end(), [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    std::sort(attendu.begin(), attendu.end(),
+              [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
     ASSERT_EQ(ordre.size(), noms.size());
     for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
 }
@@ -144,10 +144,10 @@ TEST(Recherche, WildcardsFollowLongFileNameRules) {
         bool correspond;
     };
     const Cas cas[] = {
-        {"*.*", "name", true},          {"*.*", "a.b.c", true},        {"*", "x.bmp", true},
-        {"*.bmp", "x.BMP", true},       {"*.bmp", "x.bmpx", false},    {"*.bmp", "bmp", false},
+        {"*.*", "name", true},          {"*.*", "a.b.c", true},           {"*", "x.bmp", true},
+        {"*.bmp", "x.BMP", true},       {"*.bmp", "x.bmpx", false},       {"*.bmp", "bmp", false},
         {"img?.bmp", "img1.bmp", true}, {"img?.bmp", "img10.bmp", false}, {"IMG*", "img_1", true},
-        {"a*b*c", "aXXbYYc", true},     {"a*b*c", "aXXbYY", false},    {"abc.*", "abc", true},
+        {"a*b*c", "aXXbYYc", true},     {"a*b*c", "aXXbYY", false},       {"abc.*", "abc", true},
         {"*.", "abc", false},
     };
     for (const Cas& c : cas) EXPECT_EQ(pc::CorrespondMotif(c.motif, c.nom), c.correspond) << c.motif << " " << c.nom;
@@ -164,8 +164,9 @@ TEST(Recherche, AttributeMaskAllowsAndRequires) {
 }
 
 TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
-    const std::vector<std::string> noms = {"long file name.jpeg", "long file name 2.jpeg", "SHORT.TXT", "short2.txt",
-                                           ".profile", "a+b.c", "SHORTN~1.TXT", "shortname.txt"};
+    const std::vector<std::string> noms = {
+        "long file name.jpeg", "long file name 2.jpeg", "SHORT.TXT", "short2.txt", ".profile", "a+b.c",
+        "SHORTN~1.TXT",        "shortname.txt"};
     const std::vector<std::string> attendus = {"LONGFI~1.JPE", "LONGFI~2.JPE", "SHORT.TXT",    "SHORT2.TXT",
                                                "PROFIL~1",     "A_B~1.C",      "SHORTN~1.TXT", "SHORTN~2.TXT"};
     std::vector<std::string> alias;
@@ -178,7 +179,8 @@ protected:
     // The DOS form of a plain host directory below C: on the host's root.
     static std::string SousC(const fs::path& hote) {
         std::string dos;
-        for (const fs::path& p : fs::weakly_canonical(hote).relative_path()) dos += (dos.empty() ? "" : "\\") + p.string();
+        for (const fs::path& p : fs::weakly_canonical(hote).relative_path())
+            dos += (dos.empty() ? "" : "\\") + p.string();
         return dos;
     }
     std::string Courant() {
@@ -253,10 +255,12 @@ protected:
 TEST_F(Droits, ReadOnlyIsWhetherTheUserMayWrite) {
     const fs::path d = dossier_.Chemin();
     const std::vector<std::pair<std::string, fs::perms>> cas = {
-        {"rw", fs::perms::owner_read | fs::perms::owner_write}, {"ro", fs::perms::owner_read},
+        {"rw", fs::perms::owner_read | fs::perms::owner_write},
+        {"ro", fs::perms::owner_read},
         {"rien", fs::perms::none},
         {"pour_tous", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write},
-        {"nobody_rw", fs::perms::owner_read | fs::perms::owner_write}, {"nobody_ro", fs::perms::owner_read},
+        {"nobody_rw", fs::perms::owner_read | fs::perms::owner_write},
+        {"nobody_ro", fs::perms::owner_read},
         {"rep_ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec},
     };
     for (const auto& [nom, droits] : cas) {

@@ -154,7 +154,8 @@ TEST_F(Dos, OpenRefusesWhatIsNotAnExistingRegularFile) {
         EXPECT_EQ(r.ax(), c.erreur) << c.chemin;
     }
     std::vector<uint16_t> poignees;
-    for (Registres r = Appel(0x3D00, "data.bin"); !r.retenue(); r = Appel(0x3D00, "data.bin")) poignees.push_back(r.ax());
+    for (Registres r = Appel(0x3D00, "data.bin"); !r.retenue(); r = Appel(0x3D00, "data.bin"))
+        poignees.push_back(r.ax());
     EXPECT_EQ(poignees.size(), 32u);
     EXPECT_EQ(Appel(0x3D00, "data.bin").ax(), 0x04);
     for (uint16_t p : poignees) Appel(0x3E00, "", p);

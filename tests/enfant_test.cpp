@@ -32,10 +32,8 @@ constexpr const char* Dort = "exec sleep 1000\n";
 constexpr const char* IgnoreTerm = "trap '' TERM\nwhile :; do :; done\n";
 
 const Cas Cases[] = {
-    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort},
-    {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort},
-    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm},
-    {"WindowSigtermSleepingChild", true, SIGTERM, Dort},
+    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort},         {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort},
+    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm}, {"WindowSigtermSleepingChild", true, SIGTERM, Dort},
     {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm},
 };
 
@@ -74,7 +72,8 @@ pid_t PidEcrit(const fs::path& fichier) {
 int StatutDans10s(pid_t pid) {
     for (int i = 0; i < 1000; ++i) {
         int statut = 0;
-        if (waitpid(pid, &statut, WNOHANG) == pid) return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+        if (waitpid(pid, &statut, WNOHANG) == pid)
+            return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
@@ -93,7 +92,8 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
                                                << c.enfant;
     fs::permissions(visionneuse / "Monstra.exe", fs::perms::owner_all);
     travail.Fichier("images/a.bmp", "BM");
-    std::vector<std::string> arguments{"--keys", "Down,Enter", "--mount", "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.string(),
+    std::vector<std::string> arguments{"--keys", "Down,Enter", "--mount",
+                                       "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.string(),
                                        (travail.Chemin() / "images").string()};
     if (!c.fenetre) arguments.insert(arguments.begin(), "--headless");
     const pid_t vizlot = Lance(arguments, c.fenetre);

@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -96,11 +96,11 @@ TEST_F(Clavier, TheSystemReadsItsKeyTableFromBothCursorBlocks) {
         uint8_t code;
     };
     const Cas cas[] = {
-        {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, 0xC7},     {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, 0xC8},
-        {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, 0xC9},   {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, 0xCB},
-        {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, 0xCD},    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, 0xCF},
-        {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, 0xD0},     {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, 0xD1},
-        {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, 0x0D}, {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, 0xD2},
+        {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, 0xC7},        {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, 0xC8},
+        {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, 0xC9},      {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, 0xCB},
+        {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, 0xCD},       {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, 0xCF},
+        {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, 0xD0},        {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, 0xD1},
+        {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, 0x0D},  {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, 0xD2},
         {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, 0xD3},
     };
     ClavierSdl clavier;
@@ -123,7 +123,8 @@ TEST_F(Clavier, AltAndKeypadDigitsTypeTheCharacterWhenTheLastAltIsReleased) {
     ASSERT_EQ(mot, 0x00C8);
     EXPECT_EQ(Lu(*mot), 0xC8);  // the code of Up, as a character
 
-    for (SDL_Scancode chiffre : {SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_7}) clavier.Appui(chiffre, KMOD_LALT);
+    for (SDL_Scancode chiffre : {SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_7})
+        clavier.Appui(chiffre, KMOD_LALT);
     EXPECT_EQ(clavier.Relache(SDL_SCANCODE_LALT, KMOD_NONE), 0x0001);  // 257 wraps in a byte
     clavier.Appui(SDL_SCANCODE_KP_0, KMOD_LALT);
     EXPECT_EQ(clavier.Relache(SDL_SCANCODE_LALT, KMOD_NONE), std::nullopt);  // 0 types nothing
@@ -142,9 +143,9 @@ TEST(Disposition, EveryModeFillsTheWindowAtItsShapeAndScaleFixesAWholeFactor) {
     const Cas cas[] = {
         {{640, 480}, {1280, 1024}, 0, {0, 32, 1280, 960}, {0, 0}, false},
         {{1024, 768}, {2048, 1536}, 0, {0, 0, 2048, 1536}, {0, 0}, false},
-        {{800, 600}, {1280, 960}, 0, {0, 0, 1280, 960}, {1600, 1200}, true},  // 1.6: blocks of 2, then linear
+        {{800, 600}, {1280, 960}, 0, {0, 0, 1280, 960}, {1600, 1200}, true},        // 1.6: blocks of 2, then linear
         {{1280, 1024}, {1920, 1080}, 0, {285, 0, 1350, 1080}, {2560, 2048}, true},  // square pixels kept
-        {{320, 200}, {1600, 1200}, 0, {0, 0, 1600, 1200}, {0, 0}, false},  // blocks of 5 by 6
+        {{320, 200}, {1600, 1200}, 0, {0, 0, 1600, 1200}, {0, 0}, false},           // blocks of 5 by 6
         {{320, 200}, {1024, 768}, 0, {0, 0, 1024, 768}, {1280, 800}, true},
         {{640, 400}, {640, 480}, 0, {0, 0, 640, 480}, {640, 800}, true},
         {{1280, 1024}, {640, 480}, 0, {20, 0, 600, 480}, {0, 0}, true},  // shrunk to fit
@@ -186,7 +187,7 @@ TEST_F(EcranFinal, ColoursAsAnsiAndBlankEndsLeftOut) {
     Ecrit(0, 0, "Vizlot", 0x1F);
     Ecrit(0, 6, " v", 0x17);
     Ecrit(0, 8, "0.1.0", 0x1E);
-    Ecrit(1, 0, "Cr\x82" "ateur: ", 0x07);
+    Ecrit(1, 0, "Cr\202ateur: ", 0x07);
     Ecrit(1, 10, "Moi", 0x0A);
     Ecrit(3, 0, "\xC0> ", 0x0F);
     Ecrit(3, 78, " ", 0x10);  // a blue space shows
@@ -194,7 +195,8 @@ TEST_F(EcranFinal, ColoursAsAnsiAndBlankEndsLeftOut) {
               "\x1b[0;97;44mVizlot\x1b[0;37;44m v\x1b[0;93;44m0.1.0\x1b[0m\n"
               "Créateur: \x1b[0;92;40mMoi\x1b[0m\n"
               "\n"
-              "\x1b[0;97;40m└> \x1b[0m" + std::string(75, ' ') + "\x1b[0;30;44m \x1b[0m\n");
+              "\x1b[0;97;40m└> \x1b[0m" +
+                  std::string(75, ' ') + "\x1b[0;30;44m \x1b[0m\n");
 }
 
 // ---------------------------------------------------------------- the title
@@ -243,7 +245,7 @@ void SystemeEssai() {
     Ecrit(0, 0, "Vizlot", 0x1F);
     Ecrit(0, 6, " v", 0x17);
     Ecrit(0, 8, "0.1.0", 0x1E);
-    Ecrit(1, 0, "\xC0> \xDB\xB1 Cr\x82" "ateur", 0x4E);
+    Ecrit(1, 0, "\xC0> \xDB\xB1 Cr\202ateur", 0x4E);
     PlaceCurseur(2, 0);
     for (int n = 0;; n = (n + 1) % (16 * 22)) {
         plateforme::Registres r;
@@ -430,7 +432,8 @@ Image LitPpm(const fs::path& chemin) {
     image = {largeur, hauteur, {}};
     for (std::size_t i = 0; i < octets.size(); i += 3) {
         image.pixels.push_back((uint32_t{static_cast<uint8_t>(octets[i])} << 16) |
-                               (uint32_t{static_cast<uint8_t>(octets[i + 1])} << 8) | static_cast<uint8_t>(octets[i + 2]));
+                               (uint32_t{static_cast<uint8_t>(octets[i + 1])} << 8) |
+                               static_cast<uint8_t>(octets[i + 2]));
     }
     return image;
 }
@@ -481,7 +484,10 @@ std::string Bmp24(int largeur, int hauteur) {
     for (int y = hauteur - 1; y >= 0; --y) {
         for (int x = 0; x < largeur; ++x) {
             const int bloc = x / 7 + y / 5;
-            mot(o, (bloc % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^ static_cast<uint32_t>((x * 255 / largeur) << 16 | (y * 255 / hauteur)), 3);
+            mot(o,
+                (bloc % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^
+                    static_cast<uint32_t>((x * 255 / largeur) << 16 | (y * 255 / hauteur)),
+                3);
         }
         o.append(static_cast<std::size_t>(rang - largeur * 3), '\0');
     }
@@ -492,7 +498,8 @@ std::string Bmp24(int largeur, int hauteur) {
 // of times to just above the size, then a linear filter down to it.
 Image Agrandie(const Image& trame, int largeur, int hauteur) {
     const int fx = (largeur + trame.largeur - 1) / trame.largeur, fy = (hauteur + trame.hauteur - 1) / trame.hauteur;
-    const double ex = static_cast<double>(trame.largeur * fx) / largeur, ey = static_cast<double>(trame.hauteur * fy) / hauteur;
+    const double ex = static_cast<double>(trame.largeur * fx) / largeur,
+                 ey = static_cast<double>(trame.hauteur * fy) / hauteur;
     auto source = [&](int x, int y, int decalage) {
         x = std::clamp(x, 0, trame.largeur * fx - 1);
         y = std::clamp(y, 0, trame.hauteur * fy - 1);
@@ -562,9 +569,9 @@ protected:
         int tube[2];
         ASSERT_EQ(pipe2(tube, O_CLOEXEC), 0);
         fcntl(tube[1], F_SETFD, 0);  // Xvfb writes its display number there
-        xvfb_ = Demarre({outils_[0], "-displayfd", std::to_string(tube[1]), "-screen", "0", "3300x2500x24",
-                         "-nolisten", "tcp"},
-                        {-1, silence_});
+        xvfb_ = Demarre(
+            {outils_[0], "-displayfd", std::to_string(tube[1]), "-screen", "0", "3300x2500x24", "-nolisten", "tcp"},
+            {-1, silence_});
         close(tube[1]);
         std::string numero;
         char c;
@@ -600,17 +607,19 @@ protected:
             const std::size_t i = texte.find(nom);
             return i == std::string::npos ? -1 : std::atoi(texte.c_str() + i + nom.size());
         };
-        return {valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:")};
+        return {valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"),
+                valeur("Height:")};
     }
     // The window's geometry once it is `attendue`.
     ::testing::AssertionResult Occupe(const std::string& id, frontal::Rectangle attendue) {
         return Enfin([&] {
             const frontal::Rectangle g = Geometrie(id);
-            if (g.x == attendue.x && g.y == attendue.y && g.largeur == attendue.largeur && g.hauteur == attendue.hauteur) {
+            if (g.x == attendue.x && g.y == attendue.y && g.largeur == attendue.largeur &&
+                g.hauteur == attendue.hauteur) {
                 return ::testing::AssertionSuccess();
             }
-            return ::testing::AssertionFailure() << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x << "+"
-                                                 << g.y;
+            return ::testing::AssertionFailure()
+                   << "the window is " << g.largeur << "x" << g.hauteur << "+" << g.x << "+" << g.y;
         });
     }
     // The window's title once it is `attendu`.
@@ -659,14 +668,15 @@ TEST_F(SousXvfb, TextScreenAndKeysAsHeadlessThenTheLastScreenOnTheTerminal) {
     const std::string touches = "Home,Up,a,A,raw:2E03,F1,Tab,Backspace,Space,Del,Esc";
     {
         const int sortie = open((sorties.Chemin() / "sans").c_str(), O_WRONLY | O_CREAT, 0600);
-        Processus p = DemarreEssai({"--headless", "--keys", touches, "--snapshots", sansEcran.Chemin().string()},
-                                   {sortie, -1});
+        Processus p =
+            DemarreEssai({"--headless", "--keys", touches, "--snapshots", sansEcran.Chemin().string()}, {sortie, -1});
         close(sortie);
         ASSERT_EQ(p.Attend(20s), 3);
     }
     const int sortie = open((sorties.Chemin() / "fenetre").c_str(), O_WRONLY | O_CREAT, 0600);
     Terminal terminal;
-    Processus p = DemarreEssai({"--scale", "5", "--snapshots", fenetre.Chemin().string()}, {sortie, terminal.Esclave()});
+    Processus p =
+        DemarreEssai({"--scale", "5", "--snapshots", fenetre.Chemin().string()}, {sortie, terminal.Esclave()});
     close(sortie);
     const std::string id = Fenetre(p);
     Touches({"Home", "Up", "a", "shift+a", "ctrl+c", "F1", "Tab", "BackSpace", "space", "Delete"});
@@ -713,8 +723,8 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         return autres;
     };
     {
-        Processus p = Demarre(arguments({"--headless", "--keys", "Down,Down,Esc", "--snapshots", sansEcran.Chemin().string()}),
-                              {});
+        Processus p = Demarre(
+            arguments({"--headless", "--keys", "Down,Down,Esc", "--snapshots", sansEcran.Chemin().string()}), {});
         ASSERT_EQ(p.Attend(20s), 0);
     }
     const essai::Instantane liste = essai::LitInstantane(sansEcran.Chemin(), 3);
@@ -723,8 +733,9 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
     Terminal terminal;
     // Mesa and D-Bus, which SDL loads for a real display, leak at exit.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
-                          {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    Processus p =
+        Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
+                {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
     const std::string id = Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
@@ -742,7 +753,6 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
         EXPECT_NE(vu.find(texte + "\n"), std::string::npos) << texte << "\nin\n" << vu;
     }
 }
-
 
 // An 800x600 picture in a 1280x960 window fills it: blocks of 2, then a
 // linear filter down to 1.6. The title names the directory (in UTF-8),
@@ -805,7 +815,6 @@ TEST_F(SousXvfb, FullScreenCoversTheDisplayAndComesBackToTheWindow) {
         EXPECT_EQ(p.Attend(20s), 3);
     }
 }
-
 
 // Wayland: Weston's X11 back-end inside our X server (its headless
 // back-end has no seat, and SDL 2.26 crashes at start without one), the
@@ -887,9 +896,9 @@ TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
         // The viewer on its own says so with its own name.
         const int erreurs = open((sorties.Chemin() / "visionneuse").c_str(), O_WRONLY | O_CREAT, 0600);
         sorties.Fichier("a.bmp", Bmp24(8, 8));
-        Processus p = Demarre({std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe",
-                               (sorties.Chemin() / "a.bmp").string()},
-                              {-1, erreurs});
+        Processus p =
+            Demarre({std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe", (sorties.Chemin() / "a.bmp").string()},
+                    {-1, erreurs});
         close(erreurs);
         EXPECT_EQ(p.Attend(20s), 1);
         const std::string texte = Lit(sorties.Chemin() / "visionneuse");

@@ -24,8 +24,8 @@ bool OutilPresent(const std::string& outil) { return Shell("command -v " + outil
 TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
     DossierTemporaire racine;
     const Resultat installe = essai::Lance(
-        {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"}, ".",
-        "/usr/bin/env");
+        {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"},
+        ".", "/usr/bin/env");
     ASSERT_EQ(installe.statut, 0) << installe.erreurs;
     for (const char* fichier : {"bin/vizlot", "libexec/vizlot/Monstra.exe", "share/man/man1/vizlot.1.gz",
                                 "share/applications/vizlot.desktop", "share/icons/hicolor/48x48/apps/vizlot.png"}) {
@@ -34,9 +34,8 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
     fs::rename(racine.Chemin() / "usr", racine.Chemin() / "ailleurs");
 
     racine.Fichier("images/gris.raw", std::string(64000, '\x77'));
-    const Resultat r =
-        essai::Lance({"--headless", "--snapshots", "sn", "--keys", "End,Enter,Esc,Esc", "images"},
-                     racine.Chemin().string(), (racine.Chemin() / "ailleurs/bin/vizlot").string());
+    const Resultat r = essai::Lance({"--headless", "--snapshots", "sn", "--keys", "End,Enter,Esc,Esc", "images"},
+                                    racine.Chemin().string(), (racine.Chemin() / "ailleurs/bin/vizlot").string());
     EXPECT_EQ(r.statut, 0) << r.erreurs;
     const std::string trame = essai::LitInstantane(racine.Chemin() / "sn", 3).trame;
     EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 4 * 64000);  // enlarged twice
@@ -48,8 +47,8 @@ TEST(Installation, TheGalleryHoldsEveryTypeAndTheViewerShowsEachPicture) {
     if (!OutilPresent("ppmtobmp")) GTEST_SKIP() << "netpbm is missing";
     DossierTemporaire dossier;
     const fs::path galerie = dossier.Chemin() / "galerie";
-    const Resultat r = essai::Lance({VIZLOT_CONSTRUCTION "/dessine", galerie.string()}, ".",
-                                    VIZLOT_SOURCES "/scripts/galerie.sh");
+    const Resultat r =
+        essai::Lance({VIZLOT_CONSTRUCTION "/dessine", galerie.string()}, ".", VIZLOT_SOURCES "/scripts/galerie.sh");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     std::set<std::string> types;
     bool sousDossier = false, accent = false, longNom = false;
@@ -62,8 +61,9 @@ TEST(Installation, TheGalleryHoldsEveryTypeAndTheViewerShowsEachPicture) {
         longNom = longNom || nom.size() > 64;
         const fs::path instantanes = dossier.Chemin() / "sn";
         fs::remove_all(instantanes);
-        const Resultat vue = essai::Lance({"--headless", "--keys", "Esc", "--snapshots", instantanes.string(), e.path().string()},
-                                          ".", VIZLOT_DOSSIER_VISIONNEUSE "/Monstra.exe");
+        const Resultat vue =
+            essai::Lance({"--headless", "--keys", "Esc", "--snapshots", instantanes.string(), e.path().string()}, ".",
+                         VIZLOT_DOSSIER_VISIONNEUSE "/Monstra.exe");
         EXPECT_EQ(vue.statut, 0) << nom << ": " << vue.erreurs;
         EXPECT_FALSE(essai::LitInstantane(instantanes, 1).texte) << nom;
     }
@@ -86,7 +86,8 @@ TEST(Installation, TheManPageFormatsWithoutWarnings) {
 }
 
 TEST(Installation, TheDesktopEntryValidatesAndOpensAPath) {
-    if (!OutilPresent("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate is missing (Debian: desktop-file-utils)";
+    if (!OutilPresent("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is missing (Debian: desktop-file-utils)";
     const Resultat r = essai::Lance({VIZLOT_SOURCES "/data/vizlot.desktop"}, ".", "/usr/bin/desktop-file-validate");
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie + r.erreurs, "");

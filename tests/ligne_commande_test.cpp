@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,7 +77,8 @@ TEST_P(Refuse, WithItsOwnMessageAndStatus2) {
 
 std::vector<std::string> Montages(int n, const std::string& hote = "@") {
     std::vector<std::string> arguments;
-    for (int i = 0; i < n; ++i) arguments.insert(arguments.end(), {"--mount", "C:\\M" + std::to_string(i) + "=" + hote});
+    for (int i = 0; i < n; ++i)
+        arguments.insert(arguments.end(), {"--mount", "C:\\M" + std::to_string(i) + "=" + hote});
     return arguments;
 }
 
@@ -89,15 +90,22 @@ std::vector<Refus> Refus_() {
         {"MissingDirectory", {"/no/such/dir"}, "/no/such/dir: No such file or directory"},
         {"MissingRelativeDirectory", {"nothing/here"}, "nothing/here: No such file or directory"},
         {"FileInMissingDirectory", {"@/none/x.bmp"}, "@/none/x.bmp: No such file or directory"},
-        {"MountOfMissingDirectory", {"--mount", "D:=/nonexistent"}, "--mount D:=/nonexistent: No such file or directory"},
+        {"MountOfMissingDirectory",
+         {"--mount", "D:=/nonexistent"},
+         "--mount D:=/nonexistent: No such file or directory"},
         {"MountOfFile", {"--mount", "D:=@/fichier.txt"}, "--mount D:=@/fichier.txt: Not a directory"},
         {"MountWithEqualsSign", {"--mount", "D:=@/a=b"}, "--mount D:=@/a=b: No such file or directory"},
         {"MountWithoutHost", {"--mount", "D:="}, "--mount takes DOS=HOST, for example C:=/some/dir"},
         {"ThirtyOneMounts", Montages(31), "too many --mount options (at most 30)"},
         {"TooManyKeys", {"--keys", Repete("Esc", 4097, ",")}, "--keys takes at most 4096 keys"},
-        {"LongSnapshotsPath", {"--snapshots", "@/" + std::string(4095, 'x')}, "--snapshots path longer than 4095 bytes"},
+        {"LongSnapshotsPath",
+         {"--snapshots", "@/" + std::string(4095, 'x')},
+         "--snapshots path longer than 4095 bytes"},
         {"LongTracePath", {"--trace", "@/" + std::string(4095, 'x')}, "--trace path longer than 4095 bytes"},
-        {"LostTraceLines", {"--trace", "/dev/full", "@"}, "trace lines lost: /dev/full: No space left on device", false},
+        {"LostTraceLines",
+         {"--trace", "/dev/full", "@"},
+         "trace lines lost: /dev/full: No space left on device",
+         false},
     };
 }
 
@@ -117,9 +125,10 @@ TEST(Refuse, LimitsThemselvesAreAccepted) {
 TEST(Refuse, ARelativePathOnceTheCurrentDirectoryIsGone) {
     DossierTemporaire dossier;
     const std::string parti = (dossier.Chemin() / "parti").string();
-    const Resultat r = essai::Lance({"-c", "mkdir '" + parti + "' && cd '" + parti + "' && rmdir '" + parti + "' && exec " +
-                                               VIZLOT_BINAIRE " --headless --trace t.txt --keys Esc,Esc /"},
-                                    ".", "/bin/sh");
+    const Resultat r =
+        essai::Lance({"-c", "mkdir '" + parti + "' && cd '" + parti + "' && rmdir '" + parti + "' && exec " +
+                                VIZLOT_BINAIRE " --headless --trace t.txt --keys Esc,Esc /"},
+                     ".", "/bin/sh");
     EXPECT_EQ(r.statut, 2);
     EXPECT_EQ(r.erreurs, "vizlot: t.txt: No such file or directory\n");
 }
@@ -192,11 +201,11 @@ TEST_P(Demarre, TheViewerShowsTheImageAndOnlyWhatWasAskedIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     LigneCommande, Demarre,
-    ::testing::Values(Depart{"RelativeDirectoryTraceAndSnapshots", {"--trace", "tr.txt", "images"}, {"tr.txt"}},
-                      Depart{"AFileStartsInItsDirectory", {"images/gris.raw"}, {}},
-                      Depart{"MountWithoutDirectoryMakesTheRootOfCCurrent", {"--mount", "C:=images"}, {}},
-                      Depart{"RelativeMountAndTrace", {"--trace", "tr.txt", "--mount", "C:\\Photos=images", "images"},
-                             {"tr.txt"}}),
+    ::testing::Values(
+        Depart{"RelativeDirectoryTraceAndSnapshots", {"--trace", "tr.txt", "images"}, {"tr.txt"}},
+        Depart{"AFileStartsInItsDirectory", {"images/gris.raw"}, {}},
+        Depart{"MountWithoutDirectoryMakesTheRootOfCCurrent", {"--mount", "C:=images"}, {}},
+        Depart{"RelativeMountAndTrace", {"--trace", "tr.txt", "--mount", "C:\\Photos=images", "images"}, {"tr.txt"}}),
     [](const ::testing::TestParamInfo<Depart>& i) { return std::string(i.param.nom); });
 
 }  // namespace

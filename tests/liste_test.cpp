@@ -213,8 +213,8 @@ TEST_F(Liste, HeightsThatAreNotAMultipleOfEightKeepCellsAndHighlightTogether) {
 TEST_F(Liste, ColumnsPastTheRightEdgeAreCutAtTheEdge) {
     Montre("default", "0x13", 60, 39);  // 320x200: 25 rows, columns at 0, 312, 624
     EXPECT_EQ(InfoMode.XResolution, 320);
-    EXPECT_TRUE(Montre8x8(312, 0, "e", Texte(), Fond()));  // one character fits
-    for (uint32_t i = 64000; i < 2 * 65536; ++i) ASSERT_EQ(Video(i), 0) << i;  // nothing past the frame
+    EXPECT_TRUE(Montre8x8(312, 0, "e", Texte(), Fond()));                        // one character fits
+    for (uint32_t i = 64000; i < 2 * 65536; ++i) ASSERT_EQ(Video(i), 0) << i;    // nothing past the frame
     EXPECT_TRUE(Montre8x8(0, 8, "e1" + std::string(37, ' '), Texte(), Fond()));  // no spill into the next row
     Choix = 25;
     PlaceCase(Choix, true);

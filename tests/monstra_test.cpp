@@ -45,15 +45,15 @@ TEST_P(Queues, SplitByTheRunTimeRules) {
 // The file's letters and digits, and whether /p was given.
 void PrintTo(const CasQueue& c, std::ostream* os) { *os << "tail [" << c.queue << "]"; }
 
-INSTANTIATE_TEST_SUITE_P(Monstra, Queues,
-                         ::testing::Values(CasQueue{"NameAndWait", " image.bmp /p", "image.bmp", true},
-                                           CasQueue{"QuotedName", "\"long name.gif\" /p", "long name.gif", true},
-                                           CasQueue{"QuotesInsideAWord", "a\"b c\"d /P", "ab cd", true},
-                                           CasQueue{"NoWait", "x.pcx", "x.pcx", false},
-                                           CasQueue{"Blank", "  ", "", false},
-                                           CasQueue{"Backslash", "dir\\x.tga /p", "dir\\x.tga", true},
-                                           CasQueue{"DoubledQuote", "\"say \"\"hi\"\".gif\" /p", "say \"hi\".gif", true}),
-                         [](const ::testing::TestParamInfo<CasQueue>& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    Monstra, Queues,
+    ::testing::Values(CasQueue{"NameAndWait", " image.bmp /p", "image.bmp", true},
+                      CasQueue{"QuotedName", "\"long name.gif\" /p", "long name.gif", true},
+                      CasQueue{"QuotesInsideAWord", "a\"b c\"d /P", "ab cd", true},
+                      CasQueue{"NoWait", "x.pcx", "x.pcx", false}, CasQueue{"Blank", "  ", "", false},
+                      CasQueue{"Backslash", "dir\\x.tga /p", "dir\\x.tga", true},
+                      CasQueue{"DoubledQuote", "\"say \"\"hi\"\".gif\" /p", "say \"hi\".gif", true}),
+    [](const ::testing::TestParamInfo<CasQueue>& i) { return std::string(i.param.nom); });
 
 Image Indexee(int largeur, int hauteur, std::vector<Couleur> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}}) {
     Image image = visionneuse::ImageIndexee(largeur, hauteur, std::move(palette));
@@ -71,7 +71,8 @@ class Ecran : public essai::AvecMachine {
 protected:
     uint32_t Pixel(uint32_t x, uint32_t y, uint32_t octets, uint32_t ligne) {
         uint32_t v = 0;
-        for (uint32_t i = 0; i < octets; ++i) v |= static_cast<uint32_t>(M().Etat().video[y * ligne + x * octets + i]) << (8 * i);
+        for (uint32_t i = 0; i < octets; ++i)
+            v |= static_cast<uint32_t>(M().Etat().video[y * ligne + x * octets + i]) << (8 * i);
         return v;
     }
 
@@ -83,8 +84,8 @@ protected:
         visionneuse::Ecran ecran;
         std::string erreur;
         EXPECT_TRUE(ecran.Demarre(mode, image, erreur)) << erreur;
-        ecran.Dessine(image, Vue(static_cast<uint32_t>(image.largeur), static_cast<uint32_t>(image.hauteur), mode.largeur,
-                                 mode.hauteur)
+        ecran.Dessine(image, Vue(static_cast<uint32_t>(image.largeur), static_cast<uint32_t>(image.hauteur),
+                                 mode.largeur, mode.hauteur)
                                  .Place());
         return mode;
     }
@@ -235,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasVue{"ArrowsMoveAnEighth", 2000, 1000, {Z, Droite, Bas}, S::Redessine, {0, 0, 640, 480, 760, 320, 640, 480}},
         CasVue{"PagesMoveAScreen", 2000, 1000, {Z, PageHaut}, S::Redessine, {0, 0, 640, 480, 680, 0, 640, 480}},
         CasVue{"HomeGoesToTheCorner", 2000, 1000, {Z, Debut}, S::Redessine, {0, 0, 640, 480, 0, 0, 640, 480}},
-        CasVue{"EndGoesToTheOtherCorner", 2000, 1000, {Z, Fin, PageBas}, S::Rien,
-               {0, 0, 640, 480, 1360, 520, 640, 480}},
+        CasVue{
+            "EndGoesToTheOtherCorner", 2000, 1000, {Z, Fin, PageBas}, S::Rien, {0, 0, 640, 480, 1360, 520, 640, 480}},
         CasVue{"AtTheEdgeNothingMoves", 2000, 1000, {Z, Debut, Gauche}, S::Rien, {0, 0, 640, 480, 0, 0, 640, 480}},
         CasVue{"AnAxisThatFitsEnds", 2000, 300, {Z, Haut}, S::Termine, {0, 90, 640, 300, 680, 0, 640, 300}},
         CasVue{"ZOnAnImageThatFitsEnds", 640, 480, {Z}, S::Termine, {0, 0, 640, 480, 0, 0, 640, 480}},
@@ -260,14 +261,16 @@ TEST_F(Ecran, BankWritesEndForEveryGranularity) {
         ASSERT_TRUE(visionneuse::LitBlocMode(0x101, bloc));
         std::vector<uint8_t> octets(640 * 480);
         for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<uint8_t>(i * 7 + i / 640);
-        visionneuse::Fenetre(bloc, visionneuse::Fenetre::Acces::Ecriture).Ecrit(0, octets.data(), static_cast<uint32_t>(octets.size()));
+        visionneuse::Fenetre(bloc, visionneuse::Fenetre::Acces::Ecriture)
+            .Ecrit(0, octets.data(), static_cast<uint32_t>(octets.size()));
         const uint32_t pas = granularite * 1024u;
         for (uint32_t i = 0; i < octets.size(); i += 997) {
             const bool atteint = i % pas < 0x10000;
             EXPECT_EQ(M().Etat().video[i], atteint ? octets[i] : 0) << i;
         }
         std::vector<uint8_t> relus(octets.size(), 0xAA);
-        visionneuse::Fenetre(bloc, visionneuse::Fenetre::Acces::Lecture).Lit(0, relus.data(), static_cast<uint32_t>(relus.size()));
+        visionneuse::Fenetre(bloc, visionneuse::Fenetre::Acces::Lecture)
+            .Lit(0, relus.data(), static_cast<uint32_t>(relus.size()));
         for (uint32_t i = 0; i < octets.size(); i += 997) EXPECT_EQ(relus[i], i % pas < 0x10000 ? octets[i] : 0) << i;
     }
 }
@@ -301,7 +304,8 @@ TEST_F(Ecran, TheScreenFoundIsPutBack) {
         for (uint16_t i = 0; i < 4000; ++i) e.memoire[0xB8000 + i] = static_cast<uint8_t>(i * 3);
         e.memoire[0x450] = 17, e.memoire[0x451] = 9;
         for (int i = 0; i < 256; ++i) e.dac.couleurs[i][0] = e.dac.couleurs[i][1] = static_cast<uint8_t>(i % 64);
-        const std::string video(e.video, e.video + 800 * 600 * 4), texte(e.memoire + 0xB8000, e.memoire + 0xB8000 + 4000);
+        const std::string video(e.video, e.video + 800 * 600 * 4),
+            texte(e.memoire + 0xB8000, e.memoire + 0xB8000 + 4000);
         const std::string dac(&e.dac.couleurs[0][0], &e.dac.couleurs[0][0] + 768);
         const uint16_t modeAvant = e.vbe.modeActuel;
         const visionneuse::EcranTrouve trouve = visionneuse::SauveEcran();
@@ -364,8 +368,8 @@ TEST_F(Ecran, AnAnimationShowsItsFramesInOrderUntilAKey) {
     for (int k = 0; k < 6; ++k) {
         const essai::Instantane v = essai::LitInstantane(instantanes.Chemin(), k + 1);
         const Couleur& c = couleurs[attendues[k]];
-        EXPECT_EQ(v.trame.substr((240 * 640 + 320) * 4, 4), std::string({static_cast<char>(c.b), static_cast<char>(c.g),
-                                                                           static_cast<char>(c.r), '\0'}))
+        EXPECT_EQ(v.trame.substr((240 * 640 + 320) * 4, 4),
+                  std::string({static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r), '\0'}))
             << "snapshot " << k + 1;
     }
 }

@@ -145,14 +145,30 @@ std::string Plie(std::string nom) {
 }
 
 TEST_F(NomsLongs, EveryHostileNameIsListedOnceAndLeadsToItsOwnEntry) {
-    const std::vector<std::string> fichiers = {
-        "with space.bmp", "quote\"s.bmp", "$(touch x);`ls`&.bmp", "bad\xFF\xFE.bmp", "snow\xE2\x98\x83.bmp",
-        "caf\xC3\xA9.bmp", "ctl\x01\x18.bmp", "a<b>c:d\\e|f?g*h.bmp", "trailing. ", "trailing.",
-        std::string(255, 'n'), std::string(251, 'm') + ".bmp", "Photo.bmp", "photo.bmp", "PHOTO.BMP", "a_b.bmp",
-        "a?b.bmp", "up\xE2\x86\x91.bmp", "-rf", "*"};
+    const std::vector<std::string> fichiers = {"with space.bmp",
+                                               "quote\"s.bmp",
+                                               "$(touch x);`ls`&.bmp",
+                                               "bad\xFF\xFE.bmp",
+                                               "snow\xE2\x98\x83.bmp",
+                                               "caf\xC3\xA9.bmp",
+                                               "ctl\x01\x18.bmp",
+                                               "a<b>c:d\\e|f?g*h.bmp",
+                                               "trailing. ",
+                                               "trailing.",
+                                               std::string(255, 'n'),
+                                               std::string(251, 'm') + ".bmp",
+                                               "Photo.bmp",
+                                               "photo.bmp",
+                                               "PHOTO.BMP",
+                                               "a_b.bmp",
+                                               "a?b.bmp",
+                                               "up\xE2\x86\x91.bmp",
+                                               "-rf",
+                                               "*"};
     const std::vector<std::string> repertoires = {"Dir One", "dir one", "d\xFFir"};
     for (std::size_t i = 0; i < fichiers.size(); ++i) dossier_.Fichier(fichiers[i], "file " + std::to_string(i));
-    for (std::size_t i = 0; i < repertoires.size(); ++i) dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
+    for (std::size_t i = 0; i < repertoires.size(); ++i)
+        dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
     const auto avant = Hote();
 
     const std::vector<std::string> noms = Liste("*.*");
@@ -174,8 +190,8 @@ TEST_F(NomsLongs, EveryHostileNameIsListedOnceAndLeadsToItsOwnEntry) {
         EXPECT_TRUE(atteints.insert(contenu).second) << nom << " reaches " << contenu;
     }
     EXPECT_EQ(atteints.size(), fichiers.size() + repertoires.size());
-    for (const char* attendu : {"with space.bmp", "caf\x82.bmp", "snow_.bmp", "PHOTO.BMP", "Photo~1.bmp",
-                                "photo~2.bmp", "a_b.bmp", "a_b~1.bmp", "trailing__", "trailing_", "up_.bmp", "_"}) {
+    for (const char* attendu : {"with space.bmp", "caf\x82.bmp", "snow_.bmp", "PHOTO.BMP", "Photo~1.bmp", "photo~2.bmp",
+                                "a_b.bmp", "a_b~1.bmp", "trailing__", "trailing_", "up_.bmp", "_"}) {
         EXPECT_EQ(std::count(noms.begin(), noms.end(), attendu), 1) << attendu;
     }
     EXPECT_EQ(Contenu("photo.bmp"), Contenu("PHOTO.BMP"));  // DOS ignores letter case
@@ -198,7 +214,8 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
     }
     const std::vector<std::string> repertoires = {"Dir One", "dir one", "d\xFFir", std::string(255, 'r')};
     for (std::size_t i = 0; i < fichiers.size(); ++i) dossier_.Fichier(fichiers[i], "file " + std::to_string(i));
-    for (std::size_t i = 0; i < repertoires.size(); ++i) dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
+    for (std::size_t i = 0; i < repertoires.size(); ++i)
+        dossier_.Fichier(repertoires[i] + "/marker", "dir " + std::to_string(i));
 
     // A drive of its own: the aliases above it would change as other
     // tests come and go in the host's temporary folder.
@@ -261,12 +278,12 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
 // Accented names sit beside their base letter, not after z.
 TEST_F(NomsLongs, AccentedNamesAreListedBesideTheirBaseLetter) {
     for (const char* f : {"zoo.bmp", "\xC3\xA9t\xC3\xA9.bmp", "ete.bmp", "\xC3\x89t\xC3\xA9.bmp", "eau.bmp", "ezz.bmp",
-                          "\xC3\xA7" "a.bmp", "cb.bmp", "na.bmp", "\xC3\xB1u.bmp", "nz.bmp", "\xC3\xA0 1.bmp", "b.bmp"}) {
+                          "\xC3\247a.bmp", "cb.bmp", "na.bmp", "\xC3\xB1u.bmp", "nz.bmp", "\xC3\xA0 1.bmp", "b.bmp"}) {
         dossier_.Fichier(f, f);
     }
     Monte({{"E:", dossier_.Chemin().string()}});
     ASSERT_EQ(Change("E:\\"), 0);
-    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{"\x85 1.bmp", "b.bmp", "\x87" "a.bmp", "cb.bmp", "eau.bmp",
+    EXPECT_EQ(Liste("*.*"), (std::vector<std::string>{"\x85 1.bmp", "b.bmp", "\207a.bmp", "cb.bmp", "eau.bmp",
                                                       "ete.bmp", "\x82t\x82.bmp", "\x90t\x82.bmp", "ezz.bmp", "na.bmp",
                                                       "\xA4u.bmp", "nz.bmp", "zoo.bmp"}));
     // Each still opens by its own name, letter case aside.
@@ -277,7 +294,8 @@ TEST_F(NomsLongs, AccentedNamesAreListedBesideTheirBaseLetter) {
 }
 
 TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
-    for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"}) dossier_.Fichier(f, "12345");
+    for (const char* f : {"img10.bmp", "img2.bmp", "img02.bmp", "Img1.bmp", "b.txt", "A.txt", ".hidden"})
+        dossier_.Fichier(f, "12345");
     dossier_.Repertoire("zdir");
     Monte({{"D:", dossier_.Chemin().string()}});
     ASSERT_EQ(Change(DosTemporaire()), 0);  // the same directory, not as a mount's root
@@ -287,7 +305,9 @@ TEST_F(NomsLongs, SearchGivesNaturalOrderThroughWildcardsAndTheAttributeMask) {
         std::vector<std::string> noms;
     };
     const Cas cas[] = {
-        {"*.*", 0x17, {".", "..", ".hidden", "A.txt", "b.txt", "Img1.bmp", "img2.bmp", "img02.bmp", "img10.bmp", "zdir"}},
+        {"*.*",
+         0x17,
+         {".", "..", ".hidden", "A.txt", "b.txt", "Img1.bmp", "img2.bmp", "img02.bmp", "img10.bmp", "zdir"}},
         {"*.BMP", 0x17, {"Img1.bmp", "img2.bmp", "img02.bmp", "img10.bmp"}},
         {"img?.bmp", 0x17, {"Img1.bmp", "img2.bmp"}},
         {"*.*", 0x10, {".", "..", "A.txt", "b.txt", "Img1.bmp", "img2.bmp", "img02.bmp", "img10.bmp", "zdir"}},
@@ -483,11 +503,12 @@ TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
     if (geteuid() == 0) {
         for (const char* f : {"ro.txt", "rw.txt"}) ASSERT_EQ(chown((d / f).c_str(), 65534, 65534), 0);
     }
-    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
     fs::permissions(d / "ro.txt", fs::perms::owner_read);
     fs::permissions(d / "rw.txt", fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(d / "locked", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);  // searchable, unreadable
+    fs::permissions(d / "locked",
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);  // searchable, unreadable
     const int resultat = essai::CommeUtilisateur([&] {
         pc::Configuration c;
         c.repertoire = d.string();

@@ -148,8 +148,13 @@ protected:
     essai::Resultat Lance(const std::string& touches, std::vector<std::string> options = {},
                           const fs::path& depart = {}) const {
         for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
-        std::vector<std::string> a = {"--headless", "--snapshots", instantanes_.Chemin().string(), "--mount",
-                                      "C:\\Util\\Wk\\Exe_Wku=" + visionneuse_.Chemin().string(), "--keys", touches};
+        std::vector<std::string> a = {"--headless",
+                                      "--snapshots",
+                                      instantanes_.Chemin().string(),
+                                      "--mount",
+                                      "C:\\Util\\Wk\\Exe_Wku=" + visionneuse_.Chemin().string(),
+                                      "--keys",
+                                      touches};
         a.insert(a.end(), options.begin(), options.end());
         a.push_back((depart.empty() ? images_.Chemin() : depart).string());
         return essai::Lance(a);
@@ -164,8 +169,8 @@ protected:
         if (v.texte || v.largeur != 640 || v.hauteur != 480 || v.bits != f.bits) {
             return ::testing::AssertionFailure() << "snapshot " << numero << " is not 640x480x" << f.bits;
         }
-        const std::string nom = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                "-" + std::to_string(numero);
+        const std::string nom =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(numero);
         return MemeTrame(v.trame, ListeAttendue(noms, choix, f), static_cast<int>(f.texte.size()), nom);
     }
 
@@ -205,11 +210,10 @@ struct Pas {
 };
 
 constexpr Pas Parcourt[] = {
-    {"Down", 1},   {"PgDn", 4},       {"Right", 64}, {"Down", 65},  {"PgUp", 62},     {"Left", 2},
-    {"Up", 1},     {"Left", 0},       {"End", 74},   {"Left", 14},  {"Right", 74},    {"Right", 74},
-    {"PgDn", 74},  {"Home", 0},       {"Up", 0},     {"PgUp", 0},   {"F1", 0},        {"x", 0},
-    {"X", 0},      {"raw:00CF", 74},  {"Home", 0},   {"Down", 1},   {"Down", 2},      {"Enter", -1},
-    {"Enter", 0},
+    {"Down", 1}, {"PgDn", 4}, {"Right", 64}, {"Down", 65},  {"PgUp", 62},  {"Left", 2},      {"Up", 1},
+    {"Left", 0}, {"End", 74}, {"Left", 14},  {"Right", 74}, {"Right", 74}, {"PgDn", 74},     {"Home", 0},
+    {"Up", 0},   {"PgUp", 0}, {"F1", 0},     {"x", 0},      {"X", 0},      {"raw:00CF", 74}, {"Home", 0},
+    {"Down", 1}, {"Down", 2}, {"Enter", -1}, {"Enter", 0},
 };
 
 TEST_F(ParcoursLong, TheHighlightFollowsEveryKeyOnEveryCard) {
@@ -362,8 +366,8 @@ TEST_F(Parcours, AViewerThatCannotStartEndsOnTheFatalScreen) {
         const char* touches;
         std::string message;
     };
-    const fs::perms lisible = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read;
+    const fs::perms lisible =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     const Cas cas[] = {
         {"exit 0", lisible, "Down,Enter", "Accès refusé (protection contre écriture, par exemple)"},
         {"rm \"$0\"", fs::perms::owner_all, "Down,Enter,Enter", "Fichier introuvable"},
@@ -404,7 +408,7 @@ TEST_F(Parcours, TheViewerGetsTheNameWholeOrItsShortName) {
     const std::string e122 = std::string(60, 'e') + " " + std::string(57, 'e') + ".bmp";
     const Cas cas[] = {
         {"mon image.bmp", "mon image.bmp"},
-        {n119 + ".bmp", n119 + ".bmp"},  // 123 + " /p" = 126
+        {n119 + ".bmp", n119 + ".bmp"},   // 123 + " /p" = 126
         {n120 + ".bmp", "NNNNNN~1.BMP"},  // 124
         {e121, e121},                     // 121 + 2 quotes
         {e122, "EEEEEE~1.BMP"},           // 122 + 2 quotes
@@ -437,28 +441,38 @@ TEST_F(Parcours, EveryFatalVesaPathPrintsItsTwoLines) {
     const std::string lecture = "Erreur VESA lors de la lecture des informations sur le mode vidéo ";
     const std::string initialisation = "Erreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> ";
     const Cas cas[] = {
-        {{"--card", "vbe12"}, "",
+        {{"--card", "vbe12"},
+         "",
          "Erreur VESA lors de l'initialisation de l'unité Vesa2 :\r\n└> Version du VESA 2.0 au minimum demandée\r\n"},
         {{"--card", "no320"}, "", "Erreur VESA lors de la recherche d'un mode vidéo :\r\n└> Mode introuvable\r\n"},
-        {{}, "list_end no\nmode 0x150 320x200x8\n",
+        {{},
+         "list_end no\nmode 0x150 320x200x8\n",
          "640x480x8\r\nErreur VESA lors de la recherche d'un mode vidéo :\r\n└> La liste des modes est incorrecte\r\n"},
-        {{"--card", "nogran"}, "",
+        {{"--card", "nogran"},
+         "",
          "640x480x8\r\n" + initialisation + "Information sur le mode vidéo ou mode vidéo incorrect\r\n"},
-        {{"--card", "nogran", "--start-mode", "640x480x8"}, "",
+        {{"--card", "nogran", "--start-mode", "640x480x8"},
+         "",
          initialisation + "Information sur le mode vidéo ou mode vidéo incorrect\r\n"},
-        {{}, "mode 0x150 320x200x8\nmode 0x101 640x480x8 window_a=0x05 window_b=0x05\n",
+        {{},
+         "mode 0x150 320x200x8\nmode 0x101 640x480x8 window_a=0x05 window_b=0x05\n",
          "640x480x8\r\n" + initialisation + "Aucune fenêtre lisible\r\n"},
-        {{}, "mode 0x150 320x200x8\nmode 0x101 640x480x8 window_a=0x03 window_b=0x03\n",
+        {{},
+         "mode 0x150 320x200x8\nmode 0x101 640x480x8 window_a=0x03 window_b=0x03\n",
          "640x480x8\r\n" + initialisation + "Aucune fenêtre écrisible\r\n"},
-        {{}, modes + "\nstatus 4F00 0x0200\n",
+        {{},
+         modes + "\nstatus 4F00 0x0200\n",
          "Erreur VESA lors de la lecture des information sur le VESA (Video Electronics Standarts Association) :\r\n"
          "└> Fonction non supporté par la carte vidéo ou l'écran\r\n"},
         {{}, modes + "\nstatus 4F01 0x4F00 mode=0x150\n", lecture + "150h :\r\n└> Erreur VESA inconnue (0h)\r\n"},
-        {{}, modes + "\nstatus 4F03 0x0100\n",
+        {{},
+         modes + "\nstatus 4F03 0x0100\n",
          "Erreur VESA lors de la lecture du mode vidéo actuel :\r\n└> Appel de fonction échoué\r\n"},
-        {{}, modes + "\nstatus 4F01 0x000A mode=0x101\n",
+        {{},
+         modes + "\nstatus 4F01 0x000A mode=0x101\n",
          "640x480x8\r\n" + lecture + "101h :\r\n└> Erreur VESA inconnue (0Ah)\r\n"},
-        {{}, modes + "\nstatus 4F02 0x0300 mode=0x101\n",
+        {{},
+         modes + "\nstatus 4F02 0x0300 mode=0x101\n",
          "640x480x8\r\nErreur VESA lors de lancement d'un mode vidéo (LanceMode) :\r\n"
          "└> Fonction invalide dans ce mode vidéo\r\n"},
     };
@@ -478,7 +492,8 @@ TEST_F(Parcours, EveryFatalVesaPathPrintsItsTwoLines) {
         ASSERT_EQ(e.lignes.size(), 25u);
         // Handle 1 is the screen too; the mode line went with graphics.
         const std::vector<std::string> ecran = Ecran(c.sortie.substr(c.sortie.rfind("640x480x8\r\n", 0) == 0 ? 11 : 0));
-        EXPECT_EQ(std::vector<std::string>(e.lignes.begin(), e.lignes.begin() + static_cast<long>(ecran.size())), ecran);
+        EXPECT_EQ(std::vector<std::string>(e.lignes.begin(), e.lignes.begin() + static_cast<long>(ecran.size())),
+                  ecran);
     }
 }
 

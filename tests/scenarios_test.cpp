@@ -1,10 +1,10 @@
 // The whole program, headless: start-up failures, the credits, and the
 // texts on standard output and on the last text screen.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -44,7 +44,8 @@ TEST_F(Scenario, WithoutLongFileNamesTheThreeLinesAndCode2EvenWithoutXms) {
         "Votre système d'exploitation ne gère pas les noms de fichiers longs, or\r\n"
         "ce programme requière cette option. Veuillez aquérir Dos 7 ou supérieur\r\n"
         "(est intégré à Windows 95 et 98).\r\n";
-    for (const auto& options : {std::vector<std::string>{"--no-lfn"}, std::vector<std::string>{"--no-lfn", "--no-xms"}}) {
+    for (const auto& options :
+         {std::vector<std::string>{"--no-lfn"}, std::vector<std::string>{"--no-lfn", "--no-xms"}}) {
         const essai::Resultat r = Lance(Arguments(options));
         EXPECT_EQ(r.statut, 2);
         EXPECT_EQ(r.sortie, attendu);
@@ -72,7 +73,8 @@ TEST_F(Scenario, MissingViewerGivesTheFatalScreenAndCode1) {
     EXPECT_EQ(r.statut, 1);
     const essai::Instantane e = Dernier();
     ASSERT_TRUE(e.texte);
-    EXPECT_EQ(e.lignes[0].substr(0, 72), "Erreur lors de recherche du programme de visualisation :" + std::string(16, ' '));
+    EXPECT_EQ(e.lignes[0].substr(0, 72),
+              "Erreur lors de recherche du programme de visualisation :" + std::string(16, ' '));
     EXPECT_EQ(e.lignes[1].rfind("└> Programme 'C:\\Util\\Wk\\Exe_Wku\\Monstra.exe' introuvable.", 0), 0u);
     EXPECT_EQ(e.attributs[0].substr(0, 4), "0c0c");
     EXPECT_EQ(e.attributs[1].substr(0, 8), "0f0f0f07");
@@ -112,8 +114,8 @@ int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sort
 }
 
 TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
-    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);       // invalid handle
-    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);   // write fault
+    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);      // invalid handle
+    EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);  // write fault
 }
 
 TEST_F(Scenario, NoKeyLeftEndsWithStatus124) {

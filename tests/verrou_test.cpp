@@ -119,8 +119,8 @@ std::string Bmp() {
         for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
     };
     mot(54 + 16, 4), mot(0, 4), mot(54, 4);
-    mot(40, 4), mot(2, 4), mot(2, 4), mot(1, 2), mot(24, 2), mot(0, 4), mot(16, 4), mot(2835, 4), mot(2835, 4), mot(0, 4),
-        mot(0, 4);
+    mot(40, 4), mot(2, 4), mot(2, 4), mot(1, 2), mot(24, 2), mot(0, 4), mot(16, 4), mot(2835, 4), mot(2835, 4),
+        mot(0, 4), mot(0, 4);
     for (int ligne = 0; ligne < 2; ++ligne) b += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
     return b;
 }

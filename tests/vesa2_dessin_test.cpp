@@ -18,7 +18,8 @@ protected:
     // A font of our own in conventional memory.
     void PoliceEssai() { PoliceBios = {SegmentPolice, 0}; }
     void Glyphe(uint8_t code, const std::array<uint8_t, 8>& rangs) {
-        for (int r = 0; r < 8; ++r) M().Mem().Octet(pc::Lineaire(SegmentPolice, static_cast<uint16_t>(8 * code + r)), rangs[r]);
+        for (int r = 0; r < 8; ++r)
+            M().Mem().Octet(pc::Lineaire(SegmentPolice, static_cast<uint16_t>(8 * code + r)), rangs[r]);
     }
 
     Octets Lit(uint32_t debut, std::size_t n) { return Octets(&Video(debut), &Video(debut) + n); }
@@ -87,10 +88,10 @@ TEST_F(Dessin, RunsAcrossAndUpToABankBoundary) {
         uint16_t position;  // of the write window afterwards
     };
     const Cas cas[] = {
-        {65500, 100, 1, 1},       // 36 bytes in bank 0, 64 in bank 1
-        {65500, 36, 1, 1},        // ends at the boundary: the window still moves
-        {1000, 7, 0, 0},          // one four-byte unit and three bytes
-        {3 * 65536 + 5, 0, 1, 3}, // nothing moves but the window
+        {65500, 100, 1, 1},        // 36 bytes in bank 0, 64 in bank 1
+        {65500, 36, 1, 1},         // ends at the boundary: the window still moves
+        {1000, 7, 0, 0},           // one four-byte unit and three bytes
+        {3 * 65536 + 5, 0, 1, 3},  // nothing moves but the window
     };
     Octets source(100);
     for (int i = 0; i < 100; ++i) source[i] = static_cast<uint8_t>(i + 1);
@@ -160,23 +161,35 @@ TEST_F(Dessin, ExchangeMatchesStoredForms) {
         Octets avant, apres;  // two pixels at (10, 10) and (11, 10)
     };
     const Cas cas[] = {
-        {"0x111", [] { PosePixel16(10, 10, 31, 63, 31); }, [] { EchangeCouleursRvb(10, 10, 2, 1, 0, 0, 0, 31, 63, 31); },
-         2, {0xFF, 0xFF, 0, 0}, {0, 0, 0xFF, 0xFF}},
-        {"0x110", [] { PosePixel15(10, 10, 31, 31, 31); }, [] { EchangeCouleurs15(10, 10, 1, 1, 31, 31, 31, 0, 0, 1); },
-         2, {0xFF, 0x7F, 0, 0}, {1, 0, 0, 0}},
+        {"0x111",
+         [] { PosePixel16(10, 10, 31, 63, 31); },
+         [] { EchangeCouleursRvb(10, 10, 2, 1, 0, 0, 0, 31, 63, 31); },
+         2,
+         {0xFF, 0xFF, 0, 0},
+         {0, 0, 0xFF, 0xFF}},
+        {"0x110",
+         [] { PosePixel15(10, 10, 31, 31, 31); },
+         [] { EchangeCouleurs15(10, 10, 1, 1, 31, 31, 31, 0, 0, 1); },
+         2,
+         {0xFF, 0x7F, 0, 0},
+         {1, 0, 0, 0}},
         {"0x112",
          [] {
              PosePixel24(10, 10, 200, 100, 50);
              PosePixel24(11, 10, 1, 2, 3);
          },
-         [] { EchangeCouleursRvb(10, 10, 2, 1, 200, 100, 50, 7, 8, 9); }, 3, {50, 100, 200, 3, 2, 1},
+         [] { EchangeCouleursRvb(10, 10, 2, 1, 200, 100, 50, 7, 8, 9); },
+         3,
+         {50, 100, 200, 3, 2, 1},
          {9, 8, 7, 3, 2, 1}},
         {"0x161",
          [] {
              PosePixel32(10, 10, 200, 100, 50, 0);
              PosePixel32(11, 10, 200, 100, 50, 5);  // another fourth byte: no match
          },
-         [] { EchangeCouleursRvb(10, 10, 2, 1, 200, 100, 50, 7, 8, 9); }, 4, {50, 100, 200, 0, 50, 100, 200, 5},
+         [] { EchangeCouleursRvb(10, 10, 2, 1, 200, 100, 50, 7, 8, 9); },
+         4,
+         {50, 100, 200, 0, 50, 100, 200, 5},
          {9, 8, 7, 0, 50, 100, 200, 5}},
     };
     for (const Cas& c : cas) {
@@ -246,7 +259,9 @@ TEST_P(Texte, EveryPixelOfTheCellFromTheGlyphBits) {
     }
 }
 
-void PrintTo(const CasTexte& c, std::ostream* os) { *os << "mode " << c.mode << ", " << c.octets << " byte(s) a pixel"; }
+void PrintTo(const CasTexte& c, std::ostream* os) {
+    *os << "mode " << c.mode << ", " << c.octets << " byte(s) a pixel";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     ParProfondeur, Texte,
@@ -255,16 +270,20 @@ INSTANTIATE_TEST_SUITE_P(
         CasTexte{"0x110", 2, [] { EcritTexte15(0, 0, "A", 31, 0, 1, 0, 0, 2); }, {0x01, 0x7C}, {2, 0}},
         CasTexte{"0x111", 2, [] { EcritTexte16(0, 0, "A", 31, 63, 31, 1, 2, 3); }, {0xFF, 0xFF}, {0x43, 0x08}},
         CasTexte{"0x112", 3, [] { EcritTexte24(0, 0, "A", 10, 20, 30, 40, 50, 60); }, {30, 20, 10}, {60, 50, 40}},
-        CasTexte{"0x161", 4, [] { EcritTexte32(0, 0, "A", 10, 20, 30, 40, 50, 60, 70, 80); }, {30, 20, 10, 40},
+        CasTexte{"0x161",
+                 4,
+                 [] { EcritTexte32(0, 0, "A", 10, 20, 30, 40, 50, 60, 70, 80); },
+                 {30, 20, 10, 40},
                  {70, 60, 50, 80}},
         CasTexte{"0x110", 2, [] { EcritTexteRvb(0, 0, "A", 255, 255, 255, 0, 0, 0); }, {0xFF, 0x7F}, {0, 0}},
         CasTexte{"0x111", 2, [] { EcritTexteRvb(0, 0, "A", 255, 255, 255, 0, 0, 0); }, {0xFF, 0xFF}, {0, 0}},
         CasTexte{"0x111", 2, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 0, 0, 0); }, {0x26, 0xCB}, {0, 0}},
         CasTexte{"0x112", 3, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 1, 2, 3); }, {50, 100, 200}, {3, 2, 1}},
-        CasTexte{"0x161", 4, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 1, 2, 3); }, {50, 100, 200, 0},
-                 {3, 2, 1, 0}},
+        CasTexte{"0x161", 4, [] { EcritTexteRvb(0, 0, "A", 200, 100, 50, 1, 2, 3); }, {50, 100, 200, 0}, {3, 2, 1, 0}},
         CasTexte{"0x101", 1, [] { EcritTexteRvb(0, 0, "A", 255, 255, 255, 0, 0, 0); }, {}, {}}),
-    [](const ::testing::TestParamInfo<CasTexte>& i) { return std::string("Mode").append(i.param.mode).append("_Case").append(std::to_string(i.index)); });
+    [](const ::testing::TestParamInfo<CasTexte>& i) {
+        return std::string("Mode").append(i.param.mode).append("_Case").append(std::to_string(i.index));
+    });
 
 TEST_F(Dessin, CharactersFollowEachOtherWithoutAGap) {
     EnMode("default", "0x101");

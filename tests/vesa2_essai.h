@@ -79,7 +79,8 @@ protected:
         uint64_t n = 0;
         for (const std::string& ligne : LignesTrace()) {
             if (ligne.rfind("CALL F000:1000 in ", 0) != 0 || n++ < premier) continue;
-            positions.push_back(static_cast<uint16_t>(std::stoul(ligne.substr(ligne.find(" DX=") + 4, 4), nullptr, 16)));
+            positions.push_back(
+                static_cast<uint16_t>(std::stoul(ligne.substr(ligne.find(" DX=") + 4, 4), nullptr, 16)));
         }
         return positions;
     }

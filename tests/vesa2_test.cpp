@@ -60,14 +60,16 @@ TEST_F(Vesa2, StatusTextAndCheckFollowTheLowByte) {
             EXPECT_EQ(sortie, "");
         } else {
             EXPECT_EQ(code, 1);
-            EXPECT_EQ(sortie, std::string("Erreur VESA lors de la lecture du mode vidéo actuel :\r\n└> ") + c.texte + "\r\n");
+            EXPECT_EQ(sortie,
+                      std::string("Erreur VESA lors de la lecture du mode vidéo actuel :\r\n└> ") + c.texte + "\r\n");
         }
     }
 }
 
 TEST_F(Vesa2, ErrorWithAnEmptyContextStillResetsTextMode) {
     int code = 0;
-    EXPECT_EQ(Fatal([] { ErreurVesa("", "Mode introuvable"); }, code), "Erreur VESA lors de  :\r\n└> Mode introuvable\r\n");
+    EXPECT_EQ(Fatal([] { ErreurVesa("", "Mode introuvable"); }, code),
+              "Erreur VESA lors de  :\r\n└> Mode introuvable\r\n");
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(M().Video().Ecran().texte);
 }
@@ -93,18 +95,28 @@ TEST_F(Vesa2, FatalPaths) {
          "Erreur VESA lors de l'initialisation de l'unité Vesa2 :\r\n└> Version du VESA 2.0 au minimum demandée\r\n"},
         {"no 320x200x8", Carte("no320"), "3", InitialiseVesa2,
          "Erreur VESA lors de la recherche d'un mode vidéo :\r\n└> Mode introuvable\r\n"},
-        {"list without end", Carte("badlist"), "3", [] { InitialiseVesa2(); ChercheMode(1234, 567, 8); },
+        {"list without end", Carte("badlist"), "3",
+         [] {
+             InitialiseVesa2();
+             ChercheMode(1234, 567, 8);
+         },
          "Erreur VESA lors de la recherche d'un mode vidéo :\r\n└> La liste des modes est incorrecte\r\n"},
         {"granularity 0 at start", Carte("nogran"), "0x101", InitialiseVesa2,
          "Erreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> Information sur le mode vidéo ou mode "
          "vidéo incorrect\r\n"},
-        {"granularity 0, mode 13h", Carte("nogran"), "3", [] { InitialiseVesa2(); PrepareMode(0x13); },
+        {"granularity 0, mode 13h", Carte("nogran"), "3",
+         [] {
+             InitialiseVesa2();
+             PrepareMode(0x13);
+         },
          "Erreur VESA lors de l'initialisation du mode vidéo 13h :\r\n└> Information sur le mode vidéo ou mode "
          "vidéo incorrect\r\n"},
         {"no readable window", CarteAvec(0x101, [](pc::ModeVbe& m) { m.attributsFenetreA = Existe | Ecrivable; }), "3",
-         lance, "640x480x8\r\nErreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> Aucune fenêtre lisible\r\n"},
+         lance,
+         "640x480x8\r\nErreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> Aucune fenêtre lisible\r\n"},
         {"no writable window", CarteAvec(0x101, [](pc::ModeVbe& m) { m.attributsFenetreA = Existe | Lisible; }), "3",
-         lance, "640x480x8\r\nErreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> Aucune fenêtre écrisible\r\n"},
+         lance,
+         "640x480x8\r\nErreur VESA lors de l'initialisation du mode vidéo 101h :\r\n└> Aucune fenêtre écrisible\r\n"},
         {"controller information fails", CarteAvecStatut({0x00, false, 0, 0x0200}), "3", InitialiseVesa2,
          "Erreur VESA lors de la lecture des information sur le VESA (Video Electronics Standarts Association) :\r\n"
          "└> Fonction non supporté par la carte vidéo ou l'écran\r\n"},
@@ -179,7 +191,8 @@ TEST_F(Vesa2, LookupTakesTheFirstSupportedFitInListOrder) {
 TEST_F(Vesa2, AnEmptyListStillAsksForModeFFFFh) {
     Allume(pc::CarteVbe{});
     int code = 0;
-    EXPECT_EQ(Fatal(InitialiseVesa2, code), "Erreur VESA lors de la recherche d'un mode vidéo :\r\n└> Mode introuvable\r\n");
+    EXPECT_EQ(Fatal(InitialiseVesa2, code),
+              "Erreur VESA lors de la recherche d'un mode vidéo :\r\n└> Mode introuvable\r\n");
     int demandes = 0;
     for (const std::string& ligne : LignesTrace()) {
         if (ligne.rfind("INT 10 in AX=4F01", 0) == 0) {

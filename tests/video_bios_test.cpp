@@ -90,10 +90,9 @@ TEST_F(Video, DefaultPaletteMatchesTheVgaTable) {
         int index;
         std::array<uint8_t, 3> rvb;
     } lignes[] = {
-        {0x06, {0x2A, 0x15, 0x00}}, {0x0F, {0x3F, 0x3F, 0x3F}}, {0x17, {0x18, 0x18, 0x18}},
-        {0x1C, {0x2D, 0x2D, 0x2D}}, {0x2D, {0x2F, 0x3F, 0x00}}, {0x5A, {0x3F, 0x36, 0x2D}},
-        {0x8F, {0x11, 0x1C, 0x0E}}, {0xC3, {0x00, 0x10, 0x0C}}, {0xF7, {0x0B, 0x0C, 0x10}},
-        {0xF8, {0x00, 0x00, 0x00}}, {0xFF, {0x00, 0x00, 0x00}},
+        {0x06, {0x2A, 0x15, 0x00}}, {0x0F, {0x3F, 0x3F, 0x3F}}, {0x17, {0x18, 0x18, 0x18}}, {0x1C, {0x2D, 0x2D, 0x2D}},
+        {0x2D, {0x2F, 0x3F, 0x00}}, {0x5A, {0x3F, 0x36, 0x2D}}, {0x8F, {0x11, 0x1C, 0x0E}}, {0xC3, {0x00, 0x10, 0x0C}},
+        {0xF7, {0x0B, 0x0C, 0x10}}, {0xF8, {0x00, 0x00, 0x00}}, {0xFF, {0x00, 0x00, 0x00}},
     };
     Int10(0x0013);
     for (const auto& l : lignes) EXPECT_EQ(Dac(l.index), l.rvb) << std::hex << l.index;
@@ -129,12 +128,18 @@ TEST_F(Video, PortAccessesAreTracedWithTheirRegisterNames) {
         int ecrit;  // -1: a read
         const char* ligne;
     } acces[] = {
-        {0x3C6, 0x0F, "OUT 03C6 0F DAC pixel mask"},  {0x3C6, -1, "IN 03C6 0F DAC pixel mask"},
-        {0x3C7, 0x10, "OUT 03C7 10 DAC read index"},  {0x3C7, -1, "IN 03C7 03 DAC read index"},
-        {0x3C8, 0x20, "OUT 03C8 20 DAC write index"}, {0x3C8, -1, "IN 03C8 20 DAC write index"},
-        {0x3C9, 0x2A, "OUT 03C9 2A DAC data"},        {0x3D4, 0x0F, "OUT 03D4 0F CRTC index"},
-        {0x3D5, 0x21, "OUT 03D5 21 CRTC data"},       {0x3D5, -1, "IN 03D5 21 CRTC data"},
-        {0x3D4, -1, "IN 03D4 0F CRTC index"},         {0x3DA, -1, "IN 03DA FF "},
+        {0x3C6, 0x0F, "OUT 03C6 0F DAC pixel mask"},
+        {0x3C6, -1, "IN 03C6 0F DAC pixel mask"},
+        {0x3C7, 0x10, "OUT 03C7 10 DAC read index"},
+        {0x3C7, -1, "IN 03C7 03 DAC read index"},
+        {0x3C8, 0x20, "OUT 03C8 20 DAC write index"},
+        {0x3C8, -1, "IN 03C8 20 DAC write index"},
+        {0x3C9, 0x2A, "OUT 03C9 2A DAC data"},
+        {0x3D4, 0x0F, "OUT 03D4 0F CRTC index"},
+        {0x3D5, 0x21, "OUT 03D5 21 CRTC data"},
+        {0x3D5, -1, "IN 03D5 21 CRTC data"},
+        {0x3D4, -1, "IN 03D4 0F CRTC index"},
+        {0x3DA, -1, "IN 03DA FF "},
         {0x0060, 0x12, "OUT 0060 12 "},
     };
     for (const auto& a : acces) {
@@ -208,7 +213,8 @@ TEST_F(Video, FontPointerGivesTheRomFontAndTheScreenCellSize) {
     EXPECT_EQ(r.dl(), 24);
     auto glyphe = [&](uint8_t c) {
         std::vector<int> rangs;
-        for (uint16_t i = 0; i < 8; ++i) rangs.push_back(plateforme::LitOctet({r.es(), static_cast<uint16_t>(r.bp() + c * 8 + i)}));
+        for (uint16_t i = 0; i < 8; ++i)
+            rangs.push_back(plateforme::LitOctet({r.es(), static_cast<uint16_t>(r.bp() + c * 8 + i)}));
         return rangs;
     };
     EXPECT_EQ(glyphe(0x00), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0}));
@@ -229,7 +235,7 @@ TEST_F(Video, StartModeTakesEveryFormAndRefusesTheRest) {
         uint16_t mode;
         uint8_t bits;
     } formes[] = {
-        {"3", 0x0003, 0},    {"0x13", 0x0013, 8},  {"0x111", 0x0111, 16}, {"273", 0x0111, 16},
+        {"3", 0x0003, 0},         {"0x13", 0x0013, 8},      {"0x111", 0x0111, 16},       {"273", 0x0111, 16},
         {"640x480x8", 0x0101, 8}, {"320x200x8", 0x0150, 8}, {"1024x768x32", 0x0163, 32},
     };
     for (const auto& f : formes) {

@@ -128,12 +128,14 @@ std::string PalettePcx(const std::string& f) { return f.substr(f.size() - 768); 
 // Each pixel as the index of its colour in the table.
 std::string Indices(const Photo& p, const std::string& palette) {
     std::string indices;
-    for (std::size_t i = 0; i < p.rvb.size(); i += 3) indices += static_cast<char>(palette.find(p.rvb.substr(i, 3)) / 3);
+    for (std::size_t i = 0; i < p.rvb.size(); i += 3)
+        indices += static_cast<char>(palette.find(p.rvb.substr(i, 3)) / 3);
     return indices;
 }
 
 int Somme(const std::string& rvb, int i) {
-    return static_cast<uint8_t>(rvb[3 * i]) + static_cast<uint8_t>(rvb[3 * i + 1]) + static_cast<uint8_t>(rvb[3 * i + 2]);
+    return static_cast<uint8_t>(rvb[3 * i]) + static_cast<uint8_t>(rvb[3 * i + 1]) +
+           static_cast<uint8_t>(rvb[3 * i + 2]);
 }
 
 // The border of a palettised image: its first black entry.
@@ -153,7 +155,8 @@ std::string DacAttendu(const std::string& palette) {
 // The DAC of a snapshot as 768 bytes of 6-bit components.
 std::string Dac(const Instantane& v) {
     std::string dac;
-    for (std::size_t i = 0; i + 1 < v.dac.size(); i += 2) dac += static_cast<char>(std::stoi(v.dac.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < v.dac.size(); i += 2)
+        dac += static_cast<char>(std::stoi(v.dac.substr(i, 2), nullptr, 16));
     return dac;
 }
 
@@ -171,7 +174,8 @@ std::string Centre(const std::string& pixels, int largeur, int hauteur, const st
     for (int i = 0; i < Largeur * Hauteur; ++i) trame += fond;
     const int x0 = (Largeur - largeur) / 2, y0 = (Hauteur - hauteur) / 2;
     for (int y = 0; y < hauteur; ++y) {
-        trame.replace((static_cast<std::size_t>(y0 + y) * Largeur + x0) * o, largeur * o, pixels, y * largeur * o, largeur * o);
+        trame.replace((static_cast<std::size_t>(y0 + y) * Largeur + x0) * o, largeur * o, pixels, y * largeur * o,
+                      largeur * o);
     }
     return trame;
 }
@@ -182,7 +186,8 @@ Photo Agrandie(const Photo& p) {
     const int k = std::max(1, std::min(Largeur / p.largeur, Hauteur / p.hauteur));
     Photo g{p.largeur * k, p.hauteur * k, {}};
     for (int y = 0; y < g.hauteur; ++y) {
-        for (int x = 0; x < g.largeur; ++x) g.rvb += p.rvb.substr((static_cast<std::size_t>(y / k) * p.largeur + x / k) * 3, 3);
+        for (int x = 0; x < g.largeur; ++x)
+            g.rvb += p.rvb.substr((static_cast<std::size_t>(y / k) * p.largeur + x / k) * 3, 3);
     }
     return g;
 }
@@ -197,13 +202,14 @@ std::string IndicesAgrandis(const std::string& indices, int largeur, int hauteur
     return agrandis;
 }
 
-::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus, std::size_t octetsParPixel,
-                                       const std::string& nom) {
+::testing::AssertionResult MemesOctets(const std::string& obtenus, const std::string& attendus,
+                                       std::size_t octetsParPixel, const std::string& nom) {
     return essai::MemeTrame(obtenus, attendus, octetsParPixel, Largeur, nom);
 }
 
 ::testing::AssertionResult Mode(const Instantane& v, int bits) {
-    if (!v.texte && v.largeur == Largeur && v.hauteur == Hauteur && v.bits == bits && v.octetsParLigne == Largeur * bits / 8) {
+    if (!v.texte && v.largeur == Largeur && v.hauteur == Hauteur && v.bits == bits &&
+        v.octetsParLigne == Largeur * bits / 8) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "not 640x480x" << bits << " (text " << v.texte << ", " << v.largeur << "x"
@@ -229,7 +235,8 @@ using Catalogue = std::vector<std::string>;
 // `trame` with the catalogue's cells painted over it as the browser draws
 // them at 640x480: `texte` on `fond`, the cell of `choix` the other way
 // round. The names here are short: a column is the longest name plus one.
-std::string AvecListe(std::string trame, const Catalogue& noms, int choix, const std::string& texte, const std::string& fond) {
+std::string AvecListe(std::string trame, const Catalogue& noms, int choix, const std::string& texte,
+                      const std::string& fond) {
     const std::size_t o = texte.size();
     std::size_t largeur = 0;
     for (const std::string& n : noms) largeur = std::max(largeur, n.size() + 1);
@@ -241,7 +248,8 @@ std::string AvecListe(std::string trame, const Catalogue& noms, int choix, const
                 const uint8_t rang = pc::Police8x8[static_cast<uint8_t>(t[c]) * 8 + l];
                 for (int b = 0; b < 8; ++b) {
                     const bool encre = ((rang & (0x80 >> b)) != 0) != (i == choix);
-                    trame.replace(((static_cast<std::size_t>(i) * 8 + l) * Largeur + c * 8 + b) * o, o, encre ? texte : fond);
+                    trame.replace(((static_cast<std::size_t>(i) * 8 + l) * Largeur + c * 8 + b) * o, o,
+                                  encre ? texte : fond);
                 }
             }
         }
@@ -299,7 +307,8 @@ protected:
     // folder, still writes its snapshots there.
     essai::Resultat Navigue(const std::string& touches, const std::vector<std::string>& options = {}) const {
         Vide();
-        std::vector<std::string> a = {"--headless", "--snapshots", instantanes_.Chemin().filename().string(), "--keys", touches};
+        std::vector<std::string> a = {"--headless", "--snapshots", instantanes_.Chemin().filename().string(), "--keys",
+                                      touches};
         a.insert(a.end(), options.begin(), options.end());
         a.push_back(images_.Chemin().string());
         return essai::Lance(a, instantanes_.Chemin().parent_path().string());
@@ -308,8 +317,9 @@ protected:
     // Monstra.exe started from the host on one file, Space for its key.
     essai::Resultat Seul(const fs::path& fichier) const {
         Vide();
-        return essai::Lance({"--headless", "--keys", "Space", "--snapshots", instantanes_.Chemin().string(), fichier.string()},
-                            ".", Monstra);
+        return essai::Lance(
+            {"--headless", "--keys", "Space", "--snapshots", instantanes_.Chemin().string(), fichier.string()}, ".",
+            Monstra);
     }
 
     Instantane Vue(int numero) const { return essai::LitInstantane(instantanes_.Chemin(), numero); }
@@ -344,7 +354,7 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
         Photo source;
         std::string lecteur;
         std::string (*palette)(const std::string&);  // nullptr: direct colour
-        const char* depart;                         // --start-mode
+        const char* depart;                          // --start-mode
         int bitsListe;
         const char* sortie;  // the browser names the mode it starts from text
     };
@@ -369,8 +379,8 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
             ASSERT_TRUE(Mode(image, 8));
             EXPECT_EQ(image.dac, DacAttendu(palette));
             const Photo grande = Agrandie(lue);
-            const std::string attendue = Centre(IndicesAgrandis(Indices(lue, palette), lue.largeur, lue.hauteur), grande.largeur,
-                                                grande.hauteur, std::string(1, PremierNoir(palette)));
+            const std::string attendue = Centre(IndicesAgrandis(Indices(lue, palette), lue.largeur, lue.hauteur),
+                                                grande.largeur, grande.hauteur, std::string(1, PremierNoir(palette)));
             EXPECT_TRUE(MemesOctets(image.trame, attendue, 1, NomEssai() + "-image"));
         } else {
             EXPECT_EQ(image.mode, 0x161);
@@ -379,7 +389,8 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
         ASSERT_TRUE(Mode(apres, c.bitsListe));
         EXPECT_EQ(apres.mode, avant.mode);
         EXPECT_EQ(apres.dac, avant.dac);
-        EXPECT_TRUE(MemesOctets(apres.trame, avant.trame, static_cast<std::size_t>(c.bitsListe / 8), NomEssai() + "-list"));
+        EXPECT_TRUE(
+            MemesOctets(apres.trame, avant.trame, static_cast<std::size_t>(c.bitsListe / 8), NomEssai() + "-list"));
         EXPECT_TRUE(Vue(5).texte);
         fs::remove(fichier);
     }
@@ -422,7 +433,8 @@ TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     ASSERT_EQ(NombreVues(), 3 * static_cast<int>(std::size(cas)) + 2);
     for (std::size_t k = 0; k < std::size(cas); ++k) {
         SCOPED_TRACE(cas[k].nom);
-        EXPECT_TRUE(MontreImage(Vue(3 * static_cast<int>(k) + 3), cas[k].source, cas[k].bits, NomEssai() + "-" + cas[k].nom));
+        EXPECT_TRUE(
+            MontreImage(Vue(3 * static_cast<int>(k) + 3), cas[k].source, cas[k].bits, NomEssai() + "-" + cas[k].nom));
     }
 }
 
@@ -482,14 +494,16 @@ TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
     const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 9);
-    const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4), std::string("\xFF\0\0\0", 4)};
+    const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4),
+                                    std::string("\xFF\0\0\0", 4)};
     const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Space
     for (int k = 0; k < 5; ++k) {
         const Instantane v = Vue(k + 3);
         ASSERT_TRUE(Mode(v, 32)) << "snapshot " << k + 3;
         std::string carre;
         for (int i = 0; i < 480 * 480; ++i) carre += couleurs[trames[k]];
-        EXPECT_TRUE(MemesOctets(v.trame, Centre(carre, 480, 480, std::string(4, '\0')), 4, NomEssai() + "-" + std::to_string(k + 3)));
+        EXPECT_TRUE(MemesOctets(v.trame, Centre(carre, 480, 480, std::string(4, '\0')), 4,
+                                NomEssai() + "-" + std::to_string(k + 3)));
     }
     EXPECT_EQ(Vue(8).trame, Vue(2).trame);
 }
@@ -502,7 +516,8 @@ TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     std::ofstream(dossier / "Monstra.exe") << "#!/bin/sh\nulimit -c 0\n'" << Monstra << "' \"$@\"\nkill -SEGV $$\n";
     fs::permissions(dossier / "Monstra.exe", fs::perms::owner_all);
     Fabrique("motif.gif", {"pamtogif"}, Peu());
-    const essai::Resultat r = Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
+    const essai::Resultat r =
+        Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 6);
     ASSERT_TRUE(MontreImage(Vue(3), Peu(), 8, NomEssai()));
@@ -554,7 +569,8 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         if (c.message.empty()) EXPECT_TRUE(texte.rfind(debut, 0) == 0 && texte != Lignes(debut, 2)) << texte;
         else EXPECT_EQ(texte, Lignes(debut, 2));
         // After a blank line, the way back.
-        const auto retour = std::find(e.lignes.begin(), e.lignes.end(), Lignes("Appuyez sur une touche pour revenir \u00e0 la liste."));
+        const auto retour =
+            std::find(e.lignes.begin(), e.lignes.end(), Lignes("Appuyez sur une touche pour revenir \u00e0 la liste."));
         ASSERT_NE(retour, e.lignes.end());
         EXPECT_EQ(*(retour - 1), Lignes(""));
         EXPECT_EQ(std::count(e.lignes.begin(), retour, Lignes("")), 1) << texte;

@@ -18,8 +18,8 @@ uint8_t OctetHaut(uint16_t mot) { return static_cast<uint8_t>(mot >> 8); }
 Chaine TexteEtatVesa() {
     if (OctetBas(EtatVesa) == Supportee) return "Aucune erreur!";
     switch (OctetHaut(EtatVesa)) {
-        case 0x01: return "Appel de fonction \x82" "chou\x82";
-        case 0x02: return "Fonction non support\x82 par la carte vid\x82o ou l'\x82" "cran";
+        case 0x01: return "Appel de fonction \202chou\x82";
+        case 0x02: return "Fonction non support\x82 par la carte vid\x82o ou l'\202cran";
         case 0x03: return "Fonction invalide dans ce mode vid\x82o";
         default: return Chaine("Erreur VESA inconnue (") + HexOctet(OctetBas(EtatVesa)) + ")";
     }

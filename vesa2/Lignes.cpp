@@ -28,7 +28,9 @@ struct Ecriture {
     using Tampon = const uint8_t*;
     static bool Montre(uint8_t banque) { return FenetreEcritureMontre(banque); }
     static void Positionne(uint8_t banque) { ChoisitBanque(banque); }
-    static void Octet(uint32_t position, const uint8_t* tampon) { plateforme::EcritOctet(DansFenetre(position), *tampon); }
+    static void Octet(uint32_t position, const uint8_t* tampon) {
+        plateforme::EcritOctet(DansFenetre(position), *tampon);
+    }
     static void Double(uint32_t position, const uint8_t* tampon) {
         uint32_t valeur;
         std::memcpy(&valeur, tampon, 4);
@@ -83,8 +85,8 @@ struct Rectangle {
     uint16_t x, y, largeur, hauteur;
 };
 
-void EchangeRectangle(Rectangle zone, uint8_t taille, uint8_t* tampon, std::size_t capacite,
-                      const uint8_t* couleur1, const uint8_t* couleur2) {
+void EchangeRectangle(Rectangle zone, uint8_t taille, uint8_t* tampon, std::size_t capacite, const uint8_t* couleur1,
+                      const uint8_t* couleur2) {
     if (zone.largeur == 0) return;
     const uint16_t largeur = static_cast<uint16_t>(std::min<std::size_t>(zone.largeur, capacite / taille));
     const uint16_t octets = Octets(largeur, taille);
@@ -125,32 +127,32 @@ void EchangeCouleurs8(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur
     EchangeRectangle({x, y, Largeur, Hauteur}, 1, TamponLigne, sizeof TamponLigne, &a, &b);
 }
 
-void EchangeCouleurs15(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
+void EchangeCouleurs15(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2) {
     EchangeMots({x, y, Largeur, Hauteur}, Valeur15(r1, g1, b1), Valeur15(r2, g2, b2));
 }
 
-void EchangeCouleurs16(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
+void EchangeCouleurs16(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2) {
     EchangeMots({x, y, Largeur, Hauteur}, Valeur16(r1, g1, b1), Valeur16(r2, g2, b2));
 }
 
-void EchangeCouleurs24(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
+void EchangeCouleurs24(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2) {
     const uint8_t couleur1[3] = {b1, g1, r1};
     const uint8_t couleur2[3] = {b2, g2, r2};
     EchangeRectangle({x, y, Largeur, Hauteur}, 3, TamponLigne, sizeof TamponLigne, couleur1, couleur2);
 }
 
-void EchangeCouleurs32(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t a1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a2) {
+void EchangeCouleurs32(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t a1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a2) {
     const uint8_t couleur1[4] = {b1, g1, r1, a1};
     const uint8_t couleur2[4] = {b2, g2, r2, a2};
     EchangeRectangle({x, y, Largeur, Hauteur}, 4, TamponLigne, sizeof TamponLigne, couleur1, couleur2);
 }
 
-void EchangeCouleursRvb(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                        uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
+void EchangeCouleursRvb(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                        uint8_t r2, uint8_t g2, uint8_t b2) {
     switch (InfoMode.BitsPerPixel) {
         case 15: EchangeCouleurs15(x, y, Largeur, Hauteur, r1, g1, b1, r2, g2, b2); break;
         case 16: EchangeCouleurs16(x, y, Largeur, Hauteur, r1, g1, b1, r2, g2, b2); break;

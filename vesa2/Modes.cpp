@@ -31,8 +31,8 @@ void AppelleAvecBloc(plateforme::Registres& r, Bloc& bloc) {
 uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2 : bits / 8u; }
 
 uint8_t CompteBanques() {
-    const uint32_t taille = static_cast<uint32_t>(InfoMode.XResolution) * InfoMode.YResolution *
-                            OctetsParPixel(InfoMode.BitsPerPixel);
+    const uint32_t taille =
+        static_cast<uint32_t>(InfoMode.XResolution) * InfoMode.YResolution * OctetsParPixel(InfoMode.BitsPerPixel);
     return static_cast<uint8_t>(taille / 65536 + 1);
 }
 
@@ -82,7 +82,7 @@ void PrepareMode(uint16_t Mode) {
         ErreurVesa(ContexteInitialisation(Mode), "Information sur le mode vid\x82o ou mode vid\x82o incorrect");
     }
     FenetreLecture = ChoisitFenetre(LectureFenetre, Mode, "Aucune fen\x88tre lisible");
-    FenetreEcriture = ChoisitFenetre(EcritureFenetre, Mode, "Aucune fen\x88tre \x82" "crisible");
+    FenetreEcriture = ChoisitFenetre(EcritureFenetre, Mode, "Aucune fen\x88tre \202crisible");
     RelitBanques();
 }
 
@@ -137,7 +137,7 @@ void InitialiseVesa2() {
     LitInfoVesa();
     VerifieVesa("la lecture des information sur le VESA (Video Electronics Standarts Association)");
     if ((InfoVesa.VbeVersion >> 8) < 2) {
-        ErreurVesa("l'initialisation de l'unit\x82 Vesa2", "Version du VESA 2.0 au minimum demand\x82" "e");
+        ErreurVesa("l'initialisation de l'unit\x82 Vesa2", "Version du VESA 2.0 au minimum demand\202e");
     }
     Mode13 = ChercheMode(320, 200, 8);
     const uint16_t actuel = ModeActuel();

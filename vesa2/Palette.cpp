@@ -37,6 +37,10 @@ uint8_t Extreme(uint8_t depart, Remplace remplace) {
 
 }  // namespace
 
-uint8_t PlusClaire() { return Extreme(0, [](uint8_t l, uint8_t meilleure) { return l >= meilleure; }); }
+uint8_t PlusClaire() {
+    return Extreme(0, [](uint8_t l, uint8_t meilleure) { return l >= meilleure; });
+}
 
-uint8_t PlusSombre() { return Extreme(0xFF, [](uint8_t l, uint8_t meilleure) { return l <= meilleure; }); }
+uint8_t PlusSombre() {
+    return Extreme(0xFF, [](uint8_t l, uint8_t meilleure) { return l <= meilleure; });
+}

@@ -44,40 +44,40 @@ void EcritTexte8(int16_t x, int16_t y, const Chaine& Texte, uint8_t Avant, uint8
     TraceTexte(x, y, Texte, [&](uint16_t px, uint16_t py, bool avant) { PosePixel8(px, py, avant ? Avant : Fond); });
 }
 
-void EcritTexte15(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf) {
+void EcritTexte15(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf) {
     TraceTexte(x, y, Texte, [&](uint16_t px, uint16_t py, bool avant) {
         if (avant) PosePixel15(px, py, ra, ga, ba);
         else PosePixel15(px, py, rf, gf, bf);
     });
 }
 
-void EcritTexte16(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf) {
+void EcritTexte16(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf) {
     TraceTexte(x, y, Texte, [&](uint16_t px, uint16_t py, bool avant) {
         if (avant) PosePixel16(px, py, ra, ga, ba);
         else PosePixel16(px, py, rf, gf, bf);
     });
 }
 
-void EcritTexte24(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf) {
+void EcritTexte24(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf) {
     TraceTexte(x, y, Texte, [&](uint16_t px, uint16_t py, bool avant) {
         if (avant) PosePixel24(px, py, ra, ga, ba);
         else PosePixel24(px, py, rf, gf, bf);
     });
 }
 
-void EcritTexte32(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t aa, uint8_t rf, uint8_t gf, uint8_t bf, uint8_t af) {
+void EcritTexte32(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t aa, uint8_t rf,
+                  uint8_t gf, uint8_t bf, uint8_t af) {
     TraceTexte(x, y, Texte, [&](uint16_t px, uint16_t py, bool avant) {
         if (avant) PosePixel32(px, py, ra, ga, ba, aa);
         else PosePixel32(px, py, rf, gf, bf, af);
     });
 }
 
-void EcritTexteRvb(int16_t x, int16_t y, const Chaine& Texte,
-                   uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf) {
+void EcritTexteRvb(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf,
+                   uint8_t gf, uint8_t bf) {
     switch (InfoMode.BitsPerPixel) {
         case 15: EcritTexte15(x, y, Texte, ra / 8, ga / 8, ba / 8, rf / 8, gf / 8, bf / 8); break;
         case 16: EcritTexte16(x, y, Texte, ra / 8, ga / 4, ba / 8, rf / 8, gf / 4, bf / 8); break;

@@ -173,30 +173,30 @@ void EcritLigne32(uint32_t Position, const void* Tampon, uint16_t Nombre);
 // Exchange two colours inside a rectangle. A width beyond what the row
 // buffer holds is cut to it.
 void EchangeCouleurs8(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t a, uint8_t b);
-void EchangeCouleurs15(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2);
-void EchangeCouleurs16(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2);
-void EchangeCouleurs24(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2);
-void EchangeCouleurs32(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                       uint8_t r1, uint8_t g1, uint8_t b1, uint8_t a1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a2);
+void EchangeCouleurs15(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2);
+void EchangeCouleurs16(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2);
+void EchangeCouleurs24(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t r2, uint8_t g2, uint8_t b2);
+void EchangeCouleurs32(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                       uint8_t a1, uint8_t r2, uint8_t g2, uint8_t b2, uint8_t a2);
 // By BitsPerPixel: 15, 16, 24, 32 (fourth bytes 0); nothing otherwise.
-void EchangeCouleursRvb(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur,
-                        uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2);
+void EchangeCouleursRvb(uint16_t x, uint16_t y, uint16_t Largeur, uint16_t Hauteur, uint8_t r1, uint8_t g1, uint8_t b1,
+                        uint8_t r2, uint8_t g2, uint8_t b2);
 
 // --- 8x8 text (Texte.cpp) ---
 
 // A negative x or y centres the text on that axis.
 void EcritTexte8(int16_t x, int16_t y, const Chaine& Texte, uint8_t Avant, uint8_t Fond);
-void EcritTexte15(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf);
-void EcritTexte16(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf);
-void EcritTexte24(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf);
-void EcritTexte32(int16_t x, int16_t y, const Chaine& Texte,
-                  uint8_t ra, uint8_t ga, uint8_t ba, uint8_t aa, uint8_t rf, uint8_t gf, uint8_t bf, uint8_t af);
+void EcritTexte15(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf);
+void EcritTexte16(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf);
+void EcritTexte24(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf,
+                  uint8_t bf);
+void EcritTexte32(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t aa, uint8_t rf,
+                  uint8_t gf, uint8_t bf, uint8_t af);
 // 8-bit components scaled to the mode; nothing in other depths than 15 to 32.
-void EcritTexteRvb(int16_t x, int16_t y, const Chaine& Texte,
-                   uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf, uint8_t gf, uint8_t bf);
+void EcritTexteRvb(int16_t x, int16_t y, const Chaine& Texte, uint8_t ra, uint8_t ga, uint8_t ba, uint8_t rf,
+                   uint8_t gf, uint8_t bf);

@@ -38,13 +38,16 @@ std::size_t Octets(const Image& i) { return static_cast<std::size_t>(i.largeur) 
 
 // The planes hold what the size says, so that drawing stays inside them.
 bool Entiere(const Image& i) {
-    return i.largeur > 0 && i.hauteur > 0 && i.pixels.size() == Octets(i) * static_cast<std::size_t>(i.OctetsParPixel()) &&
+    return i.largeur > 0 && i.hauteur > 0 &&
+           i.pixels.size() == Octets(i) * static_cast<std::size_t>(i.OctetsParPixel()) &&
            (i.alpha.empty() || i.alpha.size() == Octets(i));
 }
 
 }  // namespace
 
-uint32_t Animation::Delai(int delaiMs) { return delaiMs < DelaiMinMs ? DelaiParDefautMs : static_cast<uint32_t>(delaiMs); }
+uint32_t Animation::Delai(int delaiMs) {
+    return delaiMs < DelaiMinMs ? DelaiParDefautMs : static_cast<uint32_t>(delaiMs);
+}
 
 Animation::Animation(Decodage decodage) {
     const Image& premiere = *decodage.image;

@@ -178,8 +178,7 @@ Image LitBmp(std::span<const uint8_t> octets, size_t debut) {
     // follow the colour table.
     const size_t bits = std::max<size_t>(debutBits, lecteur.Position());
     VerifiePresence(bits, octets.size());
-    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur),
-                      octets.subspan(bits));
+    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur), octets.subspan(bits));
 }
 
 // An OS/2 bitmap array: a chain of "BA" headers (type, size, offset of the

@@ -11,7 +11,9 @@ namespace {
 constexpr uint32_t TailleSegment = 0x10000;
 constexpr uint16_t SegmentFenetres = 0xA000;  // both windows, on every card of this PC
 
-uint8_t Attributs(const BlocMode& m, uint8_t fenetre) { return fenetre == 0 ? m.attributsFenetreA : m.attributsFenetreB; }
+uint8_t Attributs(const BlocMode& m, uint8_t fenetre) {
+    return fenetre == 0 ? m.attributsFenetreA : m.attributsFenetreB;
+}
 
 }  // namespace
 

@@ -23,9 +23,9 @@ bool Utilisable(const BlocMode& m, uint32_t memoire) {
     const bool fenetre = (m.attributs & ModeSansFenetres) == 0;
     const bool ecrivable = ((m.attributsFenetreA | m.attributsFenetreB) & FenetreEcrivable) != 0;
     const bool profondeur = m.bits == 8 || m.bits == 15 || m.bits == 16 || m.bits == 24 || m.bits == 32;
-    return supporte && graphique && fenetre && ecrivable && profondeur && m.granulariteKo != 0 && m.largeur >= LargeurMin &&
-           m.hauteur >= HauteurMin && m.octetsParLigne >= uint32_t{m.largeur} * OctetsParPixel(m.bits) &&
-           OctetsFrame(m) <= memoire;
+    return supporte && graphique && fenetre && ecrivable && profondeur && m.granulariteKo != 0 &&
+           m.largeur >= LargeurMin && m.hauteur >= HauteurMin &&
+           m.octetsParLigne >= uint32_t{m.largeur} * OctetsParPixel(m.bits) && OctetsFrame(m) <= memoire;
 }
 
 bool Contient(const BlocMode& m, const Image& image) {
@@ -98,7 +98,9 @@ template <int Bits>
 void Convertit(const Rangee& r, uint8_t* destination) {
     constexpr uint32_t octets = Bits == 15 ? 2 : Bits / 8;
     const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
-    const uint8_t* alpha = r.image.Transparente() ? r.image.alpha.data() + std::size_t{r.source} * static_cast<std::size_t>(r.image.largeur) : nullptr;
+    const uint8_t* alpha = r.image.Transparente() ? r.image.alpha.data() + std::size_t{r.source} *
+                                                                               static_cast<std::size_t>(r.image.largeur)
+                                                  : nullptr;
     const bool indexee = r.image.Indexee();
     const std::size_t n = r.colonnes.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -201,22 +203,23 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         if (!dansImage && faiteImage) std::memset(debutImage, fond_, octetsImage);
         if (dansImage) {
             const uint32_t i = y - c.y;
-            const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] &&
-                                       (c.origineY + i) % CoteCase != 0;
+            const bool commeAuDessus =
+                faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] && (c.origineY + i) % CoteCase != 0;
             if (!commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
         }
         faite = y;
         faiteImage = dansImage;
     };
-    Fenetre(bloc_, Fenetre::Acces::Ecriture).Remplit(0, OctetsFrame(bloc_), [&](uint32_t depuis, uint8_t* morceau, uint32_t n) {
-        for (uint32_t fait = 0; fait < n;) {
-            const uint32_t y = (depuis + fait) / ligne, dans = (depuis + fait) % ligne;
-            const uint32_t k = std::min(n - fait, ligne - dans);
-            prepare(y);
-            std::memcpy(morceau + fait, rangee_.data() + dans, k);
-            fait += k;
-        }
-    });
+    Fenetre(bloc_, Fenetre::Acces::Ecriture)
+        .Remplit(0, OctetsFrame(bloc_), [&](uint32_t depuis, uint8_t* morceau, uint32_t n) {
+            for (uint32_t fait = 0; fait < n;) {
+                const uint32_t y = (depuis + fait) / ligne, dans = (depuis + fait) % ligne;
+                const uint32_t k = std::min(n - fait, ligne - dans);
+                prepare(y);
+                std::memcpy(morceau + fait, rangee_.data() + dans, k);
+                fait += k;
+            }
+        });
 }
 
 }  // namespace visionneuse

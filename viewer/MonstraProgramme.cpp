@@ -103,7 +103,8 @@ bool LitTout(uint16_t handle, uint32_t taille, std::vector<uint8_t>& octets, uin
     octets.clear();
     octets.reserve(taille);
     while (octets.size() < taille) {
-        const auto morceau = static_cast<uint16_t>(std::min<std::size_t>(plateforme::TailleTransfert, taille - octets.size()));
+        const auto morceau =
+            static_cast<uint16_t>(std::min<std::size_t>(plateforme::TailleTransfert, taille - octets.size()));
         const Registres r = DosTampon(0x3F00, handle, morceau);
         if (r.retenue()) {
             erreur = r.ax();
@@ -160,7 +161,8 @@ void ProgrammeMonstra() {
     if (!decodage.image) Message("\xAE " + arguments.fichier + " \xAF : " + decodage.erreur, ImageIllisible);
     Animation animation(std::move(decodage));
     ModeChoisi mode;
-    if (!ChoisitMode(animation.Courante(), mode)) Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
+    if (!ChoisitMode(animation.Courante(), mode))
+        Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
     const EcranTrouve trouve = SauveEcran();
     Ecran ecran;
     std::string raison;
@@ -173,9 +175,7 @@ void ProgrammeMonstra() {
         switch (vue.Touche(animation.JoueJusquaTouche(ecran, vue))) {
             case Vue::Suite::Rien: break;
             case Vue::Suite::Redessine: ecran.Dessine(animation.Courante(), vue.Place()); break;
-            case Vue::Suite::Termine:
-                RestaureEcran(trouve);
-                plateforme::TermineProcessus(0);
+            case Vue::Suite::Termine: RestaureEcran(trouve); plateforme::TermineProcessus(0);
         }
     }
 }

@@ -81,7 +81,8 @@ std::vector<Couleur> LitCarte(Lecteur& lecteur, const EnTete& e, std::vector<uin
 }
 
 // The pixels in stored order, unpacked: `octets` bytes each.
-std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned octets, std::vector<uint8_t>& depliees) {
+std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned octets,
+                                    std::vector<uint8_t>& depliees) {
     const uint64_t pixels = static_cast<uint64_t>(e.largeur) * e.hauteur;
     if (!e.rle) return lecteur.Bloc(pixels * octets);
     VerifieExpansion(pixels, lecteur.Reste(), ExpansionRle);

@@ -34,15 +34,21 @@ Cadre Vue::Ajuste() const {
         const uint64_t facteur = std::min(W / w, H / h);
         l = w * facteur, t = h * facteur;
     }
-    return {static_cast<uint32_t>((W - l) / 2), static_cast<uint32_t>((H - t) / 2), static_cast<uint32_t>(l),
-            static_cast<uint32_t>(t), 0, 0, largeurImage_, hauteurImage_};
+    return {static_cast<uint32_t>((W - l) / 2),
+            static_cast<uint32_t>((H - t) / 2),
+            static_cast<uint32_t>(l),
+            static_cast<uint32_t>(t),
+            0,
+            0,
+            largeurImage_,
+            hauteurImage_};
 }
 
 Cadre Vue::Place() const {
     if (!unePourUne_) return Ajuste();
     const uint32_t l = std::min(largeurImage_, largeurEcran_), t = std::min(hauteurImage_, hauteurEcran_);
-    return {(largeurEcran_ - l) / 2, (hauteurEcran_ - t) / 2, l, t, static_cast<uint32_t>(x_), static_cast<uint32_t>(y_),
-            l, t};
+    return {(largeurEcran_ - l) / 2,   (hauteurEcran_ - t) / 2,   l, t,
+            static_cast<uint32_t>(x_), static_cast<uint32_t>(y_), l, t};
 }
 
 bool Vue::Defile(bool horizontal) const {
@@ -70,7 +76,8 @@ Vue::Suite Vue::Touche(uint16_t touche) {
         return Suite::Redessine;
     }
     if (caractere != 0) return Suite::Termine;
-    const int64_t pasX = std::max<uint32_t>(1, largeurEcran_ / PasFleche), pasY = std::max<uint32_t>(1, hauteurEcran_ / PasFleche);
+    const int64_t pasX = std::max<uint32_t>(1, largeurEcran_ / PasFleche),
+                  pasY = std::max<uint32_t>(1, hauteurEcran_ / PasFleche);
     const int64_t tout = int64_t{1} << 40;
     int64_t dx = 0, dy = 0;
     switch (scan) {

@@ -17,8 +17,9 @@ int Seul(int argc, char** argv) {
     std::string erreur;
     const bool analysees = frontal::AnalyseOptions(argc, argv, options, erreur);
     if (analysees && (options.aide || options.version)) {
-        std::fputs((options.aide ? frontal::TexteAide("Monstra.exe", "FILE") : frontal::TexteVersion("Monstra.exe")).c_str(),
-                   stdout);
+        std::fputs(
+            (options.aide ? frontal::TexteAide("Monstra.exe", "FILE") : frontal::TexteVersion("Monstra.exe")).c_str(),
+            stdout);
         return 0;
     }
     if (!analysees || options.arguments.size() != 1) {
@@ -28,13 +29,16 @@ int Seul(int argc, char** argv) {
     }
     const std::filesystem::path fichier = std::filesystem::absolute(options.arguments[0]);
     options.arguments = {fichier.parent_path().string()};
-    return frontal::Lance(options, [&](pc::Machine& machine) {
-        std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
-        // A file that is not there keeps its host name, so that DOS says so.
-        if (nom.empty()) nom = fichier.filename().string();
-        std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
-        machine.LeDos().EcritQueue(queue);
-    }, visionneuse::ProgrammeMonstra);
+    return frontal::Lance(
+        options,
+        [&](pc::Machine& machine) {
+            std::string nom = machine.LesDisques().NomDosCourant(fichier.filename().string());
+            // A file that is not there keeps its host name, so that DOS says so.
+            if (nom.empty()) nom = fichier.filename().string();
+            std::string queue = (nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom) + " /p";
+            machine.LeDos().EcritQueue(queue);
+        },
+        visionneuse::ProgrammeMonstra);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ DossierTemporaire::~DossierTemporaire() {
     // Give back write and search rights that a test took away, then remove.
     for (auto it = fs::recursive_directory_iterator(chemin_, fs::directory_options::skip_permission_denied, e);
          !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
-        if (it->is_directory(e) && !it->is_symlink(e)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e);
+        if (it->is_directory(e) && !it->is_symlink(e))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e);
     }
     fs::permissions(chemin_, fs::perms::owner_all, fs::perm_options::add, e);
     fs::remove_all(chemin_, e);
@@ -152,8 +153,8 @@ Instantane LitInstantane(const fs::path& dossier, int numero) {
     return i;
 }
 
-::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue, std::size_t octetsParPixel,
-                                     std::size_t largeur, const std::string& nom) {
+::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue,
+                                     std::size_t octetsParPixel, std::size_t largeur, const std::string& nom) {
     if (obtenue == attendue) return ::testing::AssertionSuccess();
     std::size_t p = 0;
     while (p < obtenue.size() && p < attendue.size() && obtenue[p] == attendue[p]) ++p;
@@ -177,8 +178,7 @@ int DernierInstantane(const fs::path& dossier) {
     return n;
 }
 
-Resultat Lance(const std::vector<std::string>& arguments, const std::string& repertoire,
-               const std::string& programme) {
+Resultat Lance(const std::vector<std::string>& arguments, const std::string& repertoire, const std::string& programme) {
     DossierTemporaire sorties;
     const std::string sortie = (sorties.Chemin() / "out").string();
     const std::string erreurs = (sorties.Chemin() / "err").string();

@@ -98,16 +98,16 @@ struct Instantane {
     std::vector<std::string> attributs;  // text: 25 rows of 160 hex digits
     int colonne = 0, ligne = 0;          // text: cursor
     int largeur = 0, hauteur = 0, bits = 0, octetsParLigne = 0;
-    std::string dac;                     // graphics: 1536 hex digits
-    std::string trame;                   // graphics: the frame's bytes
+    std::string dac;    // graphics: 1536 hex digits
+    std::string trame;  // graphics: the frame's bytes
 };
 
 Instantane LitInstantane(const std::filesystem::path& dossier, int numero);
 
 // Equal frames, or the first difference (byte, pixel, both values), with
 // both frames kept in ./echecs/ of the test's working directory.
-::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue, std::size_t octetsParPixel,
-                                     std::size_t largeur, const std::string& nom);
+::testing::AssertionResult MemeTrame(const std::string& obtenue, const std::string& attendue,
+                                     std::size_t octetsParPixel, std::size_t largeur, const std::string& nom);
 // The number of the last snapshot in a directory (0 if none).
 int DernierInstantane(const std::filesystem::path& dossier);
 

@@ -57,7 +57,8 @@ bool Traduit(uint16_t touche, uint16_t& traduite) {
     const uint8_t caractere = static_cast<uint8_t>(touche);
     traduite = touche;
     if (caractere == 0xE0 && scan != 0) traduite = static_cast<uint16_t>(scan << 8);
-    else if (scan == 0xE0 && (caractere == 0x0D || caractere == 0x0A)) traduite = static_cast<uint16_t>(0x1C00 | caractere);
+    else if (scan == 0xE0 && (caractere == 0x0D || caractere == 0x0A))
+        traduite = static_cast<uint16_t>(0x1C00 | caractere);
     else if (scan == 0xE0 && caractere == 0x2F) traduite = 0x352F;
     else if (scan > 0x84 || (caractere == 0xF0 && scan != 0)) return false;
     return true;

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,7 +165,8 @@ void Machine::Libere() {
 
 void Machine::Amorce(const Configuration& configuration) {
     if (!configuration.fichierTrace.empty()) {
-        if (configuration.fichierTrace.size() >= sizeof etat_->fichierTrace || !trace_.Ouvre(configuration.fichierTrace)) {
+        if (configuration.fichierTrace.size() >= sizeof etat_->fichierTrace ||
+            !trace_.Ouvre(configuration.fichierTrace)) {
             throw std::runtime_error("cannot open the trace file " + configuration.fichierTrace);
         }
         configuration.fichierTrace.copy(etat_->fichierTrace, sizeof etat_->fichierTrace - 1);
@@ -229,7 +230,6 @@ SansVerrou::~SansVerrou() {
     m_.Verrouille();
     if (possedee_) possedee = &m_;
 }
-
 
 void Machine::AttendSignal(int delaiMs) {
     const uint32_t vue = Sonnette();
@@ -359,7 +359,8 @@ void Machine::Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const {
     const int64_t debut = carte_.Adresse(droit, 0);
     const uint64_t memoire = OctetsMemoire(etat_->carte);
     vue.octets = debut < 0 ? nullptr : etat_->video + debut;
-    vue.taille = debut < 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(0x10000, memoire - static_cast<uint64_t>(debut)));
+    vue.taille =
+        debut < 0 ? 0 : static_cast<uint32_t>(std::min<uint64_t>(0x10000, memoire - static_cast<uint64_t>(debut)));
 }
 
 uint8_t Machine::LitOctet(plateforme::Lointain a) const {
@@ -381,7 +382,8 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
         if (DansFenetre(lineaire)) {
             const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
             const uint32_t debut = lineaire - 0xA0000;
-            if (debut < vue.taille) std::memcpy(vue.octets + debut, octets + fait, std::min<std::size_t>(morceau, vue.taille - debut));
+            if (debut < vue.taille)
+                std::memcpy(vue.octets + debut, octets + fait, std::min<std::size_t>(morceau, vue.taille - debut));
             ecran = true;
         } else {
             std::memcpy(memoire_.Donnees() + lineaire, octets + fait, morceau);
@@ -422,7 +424,8 @@ bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
 void Installe(Machine* machine) { installee = machine; }
 
 Machine& MachineInstallee() {
-    if (installee == nullptr) [[unlikely]] throw std::logic_error("no virtual PC installed");
+    if (installee == nullptr) [[unlikely]]
+        throw std::logic_error("no virtual PC installed");
     return *installee;
 }
 
@@ -450,7 +453,8 @@ Lointain Suivant(Lointain a, std::size_t n) { return {a.segment, static_cast<uin
 // n bytes from a, little-endian; the offset wraps in its segment.
 uint32_t Lit(pc::Machine& m, Lointain a, int n) {
     uint32_t valeur = 0;
-    for (int i = 0; i < n; ++i) valeur |= static_cast<uint32_t>(m.LitOctet(Suivant(a, static_cast<std::size_t>(i)))) << (8 * i);
+    for (int i = 0; i < n; ++i)
+        valeur |= static_cast<uint32_t>(m.LitOctet(Suivant(a, static_cast<std::size_t>(i)))) << (8 * i);
     return valeur;
 }
 
@@ -520,9 +524,7 @@ void CopieVersLointain(Lointain a, const void* source, std::size_t taille) {
 }
 
 void CopieDepuisLointain(Lointain a, void* destination, std::size_t taille) {
-    SurLaMachine([&](pc::Machine& m) {
-        m.LitOctets(a, static_cast<uint8_t*>(destination), taille);
-    });
+    SurLaMachine([&](pc::Machine& m) { m.LitOctets(a, static_cast<uint8_t*>(destination), taille); });
 }
 
 Lointain TamponTransfert() { return {pc::SegmentTransfert, 0}; }
@@ -542,7 +544,8 @@ void CopieDepuisTransfert(uint16_t offset, void* destination, std::size_t taille
 void EchangeVecteurs() {
     SurLaMachine([](pc::Machine& m) {
         m.Etat().vecteursRendus = !m.Etat().vecteursRendus;
-        if (m.LaTrace().Active()) m.LaTrace().Ligne(m.Etat().vecteursRendus ? "VECTORS given back" : "VECTORS taken over");
+        if (m.LaTrace().Active())
+            m.LaTrace().Ligne(m.Etat().vecteursRendus ? "VECTORS given back" : "VECTORS taken over");
     });
 }
 

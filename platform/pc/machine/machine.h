@@ -44,11 +44,11 @@ struct EtatFrontalPartage {
 // child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
-    std::atomic<uint32_t> demande{0};   // a thread other than the owner waits for the lock
-    std::atomic<uint32_t> remises{0};   // counts the lock's hand-overs to such a thread
-    std::atomic<uint32_t> sonnette{0};  // rung when a key arrives, the window closes, the screen changes
+    std::atomic<uint32_t> demande{0};     // a thread other than the owner waits for the lock
+    std::atomic<uint32_t> remises{0};     // counts the lock's hand-overs to such a thread
+    std::atomic<uint32_t> sonnette{0};    // rung when a key arrives, the window closes, the screen changes
     std::atomic<uint64_t> generation{0};  // counts the changes of the screen
-    uint8_t memoire[TailleMemoire];  // zero at boot, as the memory file starts
+    uint8_t memoire[TailleMemoire];       // zero at boot, as the memory file starts
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
     EtatCarte vbe;
@@ -63,13 +63,13 @@ struct EtatMachine {
 };
 
 struct Configuration {
-    CarteVbe carte;                  // default: the "default" profile
-    std::string modeDepart = "3";    // 3, 0x13, a VBE number or WxHxBITS
+    CarteVbe carte;                // default: the "default" profile
+    std::string modeDepart = "3";  // 3, 0x13, a VBE number or WxHxBITS
     bool sansNomsLongs = false;
     bool sansXms = false;
     // DOS, host; later mounts win. By default C: is the host's root.
     std::vector<std::pair<std::string, std::string>> montages;
-    std::string repertoire;          // host directory made current; "" = cwd
+    std::string repertoire;  // host directory made current; "" = cwd
     std::string fichierTrace;
     Configuration();
 };
@@ -161,7 +161,7 @@ private:
     struct VueFenetre {
         uint64_t cle = ~uint64_t{0};  // the mode and the window positions it was worked out for
         uint8_t* octets = nullptr;
-        uint32_t taille = 0;          // bytes of the window that show memory
+        uint32_t taille = 0;  // bytes of the window that show memory
     };
     VueFenetre& Vue(VueFenetre& vue, uint8_t droit) const;
     void Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const;

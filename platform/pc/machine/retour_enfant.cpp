@@ -79,8 +79,9 @@ bool Position(uint16_t p) { return p >= bda::DebutClavier && p < bda::FinClavier
 
 bool AnneauClavier(const EtatMachine& e) {
     const Memoire m(const_cast<uint8_t*>(e.memoire));
-    return m.MotBda(bda::DebutTamponClavier) == bda::DebutClavier && m.MotBda(bda::FinTamponClavier) == bda::FinClavier &&
-           Position(m.MotBda(bda::TeteClavier)) && Position(m.MotBda(bda::QueueClavier));
+    return m.MotBda(bda::DebutTamponClavier) == bda::DebutClavier &&
+           m.MotBda(bda::FinTamponClavier) == bda::FinClavier && Position(m.MotBda(bda::TeteClavier)) &&
+           Position(m.MotBda(bda::QueueClavier));
 }
 
 }  // namespace
@@ -123,7 +124,8 @@ void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat) {
     const std::string incoherence = repere.Incoherence(etat);
     if (incoherence.empty()) return;
     std::fflush(nullptr);
-    std::fprintf(stderr, "vizlot: a program left the machine's state inconsistent (%s); stopping\n", incoherence.c_str());
+    std::fprintf(stderr, "vizlot: a program left the machine's state inconsistent (%s); stopping\n",
+                 incoherence.c_str());
     _exit(CodeEtatIncoherent);
 }
 

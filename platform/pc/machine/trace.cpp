@@ -12,9 +12,8 @@ namespace pc {
 namespace {
 
 void EcritRegistres(std::FILE* f, const plateforme::Registres& r) {
-    std::fprintf(f, "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%04X ES=%04X CF=%d",
-                 r.ax(), r.bx(), r.cx(), r.dx(), r.si(), r.di(), r.bp(), r.ds(), r.es(),
-                 r.retenue() ? 1 : 0);
+    std::fprintf(f, "AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X BP=%04X DS=%04X ES=%04X CF=%d", r.ax(), r.bx(),
+                 r.cx(), r.dx(), r.si(), r.di(), r.bp(), r.ds(), r.es(), r.retenue() ? 1 : 0);
 }
 
 }  // namespace

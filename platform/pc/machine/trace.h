@@ -24,8 +24,7 @@ public:
     bool Vide();
 
     void Interruption(uint8_t n, const plateforme::Registres& avant, const plateforme::Registres& apres);
-    void AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant,
-                       const plateforme::Registres& apres);
+    void AppelLointain(plateforme::Lointain a, const plateforme::Registres& avant, const plateforme::Registres& apres);
     void Port(bool ecriture, uint16_t port, uint8_t valeur);
     void Ligne(const std::string& texte);
 

@@ -92,7 +92,8 @@ PointeurLointain TexteOem(int n) {
 
 void EcritBloc(Memoire& m, plateforme::Lointain a, const void* bloc, std::size_t taille) {
     const auto* octets = static_cast<const uint8_t*>(bloc);
-    for (std::size_t i = 0; i < taille; ++i) m.Octet(Lineaire(a.segment, static_cast<uint16_t>(a.offset + i)), octets[i]);
+    for (std::size_t i = 0; i < taille; ++i)
+        m.Octet(Lineaire(a.segment, static_cast<uint16_t>(a.offset + i)), octets[i]);
 }
 
 int Borne(int n, int max) { return std::clamp(n, 0, max); }
@@ -103,8 +104,11 @@ void Masques(uint8_t bits, uint8_t (&masques)[8]) {
     static constexpr uint8_t Champs16[8] = {5, 11, 6, 5, 5, 0, 0, 0};
     static constexpr uint8_t Champs24[8] = {8, 16, 8, 8, 8, 0, 0, 0};
     static constexpr uint8_t Champs32[8] = {8, 16, 8, 8, 8, 0, 8, 24};
-    const uint8_t* champs = bits == 15 ? Champs15 : bits == 16 ? Champs16 : bits == 24 ? Champs24
-                          : bits == 32 ? Champs32 : nullptr;
+    const uint8_t* champs = bits == 15   ? Champs15
+                            : bits == 16 ? Champs16
+                            : bits == 24 ? Champs24
+                            : bits == 32 ? Champs32
+                                         : nullptr;
     if (champs != nullptr) std::copy(champs, champs + 8, masques);
 }
 
@@ -265,8 +269,7 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     etat_.vbe.position[0] = etat_.vbe.position[1] = 0;
     const uint8_t hauteurCaractere = HauteurCaractere(m->hauteur);
     video_.InscritModeBda(static_cast<uint8_t>(numero - 0x98), m->largeur / 8,
-                                    static_cast<uint8_t>(m->hauteur / hauteurCaractere - 1), hauteurCaractere, 0,
-                                    efface);
+                          static_cast<uint8_t>(m->hauteur / hauteurCaractere - 1), hauteurCaractere, 0, efface);
     coeur_.EcranModifie();
     return statut_vbe::Reussi;
 }

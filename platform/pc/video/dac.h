@@ -23,7 +23,7 @@ struct EtatDac {
     uint8_t masque = 0xFF;
     uint8_t indexLecture = 0;
     uint8_t indexEcriture = 0;
-    uint8_t composante = 0;   // 0 red, 1 green, 2 blue; shared by both indexes
+    uint8_t composante = 0;  // 0 red, 1 green, 2 blue; shared by both indexes
     bool enLecture = false;
 };
 

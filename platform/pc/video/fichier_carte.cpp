@@ -73,7 +73,8 @@ public:
         ligne_ = numero;
         const std::string_view cle = mots[0];
         if (cle == "version") return Seul(mots) && Version(mots[1], carte_.version) ? "" : "bad version";
-        if (cle == "memory_kb") return Seul(mots) && Memoire(mots[1]) ? "" : "bad memory_kb (a multiple of 64 from 64 to 16384)";
+        if (cle == "memory_kb")
+            return Seul(mots) && Memoire(mots[1]) ? "" : "bad memory_kb (a multiple of 64 from 64 to 16384)";
         if (cle == "list_end") return Seul(mots) && FinListe(mots[1]) ? "" : "list_end takes yes or no";
         if (cle == "mode") return Mode(mots);
         if (cle == "status") return Statut(mots);
@@ -129,7 +130,8 @@ private:
         if (!GranulariteValide(m.granulariteKo)) return "bad granularity_kb (0, or a power of two from 1 to 64)";
         const uint32_t minimum = OctetsLigneMinimum(largeur, m.bits);
         if (minimum > 0xFFFF) return "a scan line of this mode needs more than 65535 bytes";
-        if (m.octetsParLigne < minimum) return "bytes_per_line below the " + std::to_string(minimum) + " a scan line needs";
+        if (m.octetsParLigne < minimum)
+            return "bytes_per_line below the " + std::to_string(minimum) + " a scan line needs";
         lignesModes_[carte_.nbModes] = ligne_;
         carte_.modes[carte_.nbModes++] = m;
         return "";
@@ -155,8 +157,9 @@ private:
         if (carte_.nbStatuts >= MaxStatutsImposes) return "more than 16 statuses";
         StatutImpose s;
         uint16_t fonction = 0;
-        if (mots.size() < 3 || mots.size() > 4 || mots[1].size() != 4 || !LitNombre("0x" + std::string(mots[1]), fonction) ||
-            (fonction >> 8) != 0x4F || !LitNombre(mots[2], s.statut)) {
+        if (mots.size() < 3 || mots.size() > 4 || mots[1].size() != 4 ||
+            !LitNombre("0x" + std::string(mots[1]), fonction) || (fonction >> 8) != 0x4F ||
+            !LitNombre(mots[2], s.statut)) {
             return "bad status (status 4Fxx AX [mode=NUMBER])";
         }
         s.fonction = static_cast<uint8_t>(fonction);
@@ -258,10 +261,10 @@ std::string DecritCarte(const CarteVbe& carte) {
     for (int i = 0; i < std::clamp(carte.nbModes, 0, MaxModesCarte); ++i) {
         const ModeVbe& m = carte.modes[i];
         texte += "mode " + Hexa(m.numero, 3) + " " + std::to_string(m.largeur) + "x" + std::to_string(m.hauteur) + "x" +
-                 std::to_string(m.bits) + " attributes=" + Hexa(m.attributs, 2) + " window_a=" +
-                 Hexa(m.attributsFenetreA, 2) + " window_b=" + Hexa(m.attributsFenetreB, 2) +
-                 " granularity_kb=" + std::to_string(m.granulariteKo) + " bytes_per_line=" +
-                 std::to_string(m.octetsParLigne) + "\n";
+                 std::to_string(m.bits) + " attributes=" + Hexa(m.attributs, 2) +
+                 " window_a=" + Hexa(m.attributsFenetreA, 2) + " window_b=" + Hexa(m.attributsFenetreB, 2) +
+                 " granularity_kb=" + std::to_string(m.granulariteKo) +
+                 " bytes_per_line=" + std::to_string(m.octetsParLigne) + "\n";
     }
     for (int i = 0; i < std::clamp(carte.nbStatuts, 0, MaxStatutsImposes); ++i) {
         const StatutImpose& s = carte.statuts[i];

@@ -4,8 +4,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t AttributsGraphiques = attribut_mode::Supporte | attribut_mode::InfoOptionnelle |
-                                         attribut_mode::Couleur | attribut_mode::Graphique;
+constexpr uint16_t AttributsGraphiques =
+    attribut_mode::Supporte | attribut_mode::InfoOptionnelle | attribut_mode::Couleur | attribut_mode::Graphique;
 
 // The default card's modes: standard VESA numbers where they exist (the
 // "16M" numbers as 24-bit modes), 150h for 320x200x8 and 160h-163h for

@@ -35,21 +35,21 @@ struct ModeVbe {
     uint16_t largeur = 0;
     uint16_t hauteur = 0;
     uint8_t bits = 0;
-    uint16_t attributs = 0;          // ModeAttributes
-    uint8_t attributsFenetreA = 0;   // WinAAttributes
-    uint8_t attributsFenetreB = 0;   // WinBAttributes
-    uint16_t granulariteKo = 0;      // WinGranularity, KB
-    uint16_t octetsParLigne = 0;     // BytesPerScanLine
+    uint16_t attributs = 0;         // ModeAttributes
+    uint8_t attributsFenetreA = 0;  // WinAAttributes
+    uint8_t attributsFenetreB = 0;  // WinBAttributes
+    uint16_t granulariteKo = 0;     // WinGranularity, KB
+    uint16_t octetsParLigne = 0;    // BytesPerScanLine
     bool operator==(const ModeVbe&) const = default;
 };
 
 // A status that a VBE function answers instead of doing its work,
 // optionally only when the call is about one mode.
 struct StatutImpose {
-    uint8_t fonction = 0;   // AL: 00h to 05h
+    uint8_t fonction = 0;  // AL: 00h to 05h
     bool pourUnMode = false;
     uint16_t mode = 0;
-    uint16_t statut = 0;    // AX as returned
+    uint16_t statut = 0;  // AX as returned
     bool operator==(const StatutImpose&) const = default;
 };
 

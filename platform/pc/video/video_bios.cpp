@@ -53,7 +53,8 @@ void VideoBios::Int10_00(uint8_t mode) {
 void VideoBios::ModeTexte(bool efface) {
     Memoire& m = memoire_;
     if (efface) {
-        for (uint32_t i = 0; i < OctetsPagesTexte; i += 2) m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), CelluleVide);
+        for (uint32_t i = 0; i < OctetsPagesTexte; i += 2)
+            m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), CelluleVide);
     }
     carte_.PasseEnModeBios(0x03);
     InscritModeBda(0x03, ColonnesTexte, LignesTexte - 1, 16, 0x1000, efface);
@@ -102,7 +103,8 @@ void VideoBios::PlaceCurseur(uint8_t colonne, uint8_t ligne) {
 void VideoBios::DefileTexte(uint8_t attribut) {
     Memoire& m = memoire_;
     for (uint16_t i = 0; i < (LignesTexte - 1) * OctetsLigneTexte; ++i) {
-        m.Octet(Lineaire(SegmentTexte, i), m.Octet(Lineaire(SegmentTexte, static_cast<uint16_t>(i + OctetsLigneTexte))));
+        m.Octet(Lineaire(SegmentTexte, i),
+                m.Octet(Lineaire(SegmentTexte, static_cast<uint16_t>(i + OctetsLigneTexte))));
     }
     for (uint8_t colonne = 0; colonne < ColonnesTexte; ++colonne) {
         m.Mot(Cellule(colonne, LignesTexte - 1), static_cast<uint16_t>(attribut << 8 | ' '));
@@ -119,7 +121,9 @@ void VideoBios::Int10_0E(uint8_t caractere) {
     unsigned colonne = colonneAvant, ligne = ligneAvant;
     switch (caractere) {
         case 0x07: return;
-        case 0x08: if (colonne > 0) --colonne; break;
+        case 0x08:
+            if (colonne > 0) --colonne;
+            break;
         case 0x0A: ++ligne; break;
         case 0x0D: colonne = 0; break;
         default:

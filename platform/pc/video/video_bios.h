@@ -38,10 +38,10 @@ struct EtatCrtc {
 // What is on screen, for snapshots and the window.
 struct DescriptionEcran {
     bool texte = true;
-    uint16_t mode = 3;           // as 4F03h answers: BIOS mode or VBE mode number
-    uint16_t largeur = 80;       // pixels, or columns in text mode
-    uint16_t hauteur = 25;       // pixels, or rows in text mode
-    uint8_t bits = 0;            // bits per pixel in graphics modes
+    uint16_t mode = 3;      // as 4F03h answers: BIOS mode or VBE mode number
+    uint16_t largeur = 80;  // pixels, or columns in text mode
+    uint16_t hauteur = 25;  // pixels, or rows in text mode
+    uint8_t bits = 0;       // bits per pixel in graphics modes
     uint16_t octetsParLigne = 160;
 };
 
