@@ -173,6 +173,29 @@ TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
     EXPECT_EQ(alias, attendus);
 }
 
+// A listing long enough to be split across threads, with and without a
+// short name that takes one of the counts of the long names' family.
+TEST(NomsDos, ACountTakenByAShortNameIsSkippedInALongListing) {
+    std::vector<std::string> noms;
+    for (int i = 1; i <= 20000; ++i) noms.push_back("file " + std::to_string(100000 + i) + ".text");
+    const std::vector<std::string> longs = noms;
+    noms.emplace_back("FILE10~5.TEX");
+    for (const bool avecCourt : {false, true}) {
+        SCOPED_TRACE(avecCourt ? "with the short name" : "long names only");
+        const std::vector<std::string>& liste = avecCourt ? noms : longs;
+        std::vector<std::string> alias;
+        for (const pc::Alias& a : pc::AttribueAlias(Vues(liste))) alias.emplace_back(a.Vue());
+        EXPECT_EQ(alias[3], "FILE10~4.TEX");
+        EXPECT_EQ(alias[4], avecCourt ? "FILE10~6.TEX" : "FILE10~5.TEX");
+        EXPECT_EQ(alias[19999], avecCourt ? "FI~20001.TEX" : "FI~20000.TEX");
+        if (avecCourt) {
+            EXPECT_EQ(alias.back(), "FILE10~5.TEX");
+        }
+        std::sort(alias.begin(), alias.end());
+        EXPECT_EQ(std::adjacent_find(alias.begin(), alias.end()), alias.end());
+    }
+}
+
 class Montages : public AvecMachine {
 protected:
     // The DOS form of a plain host directory below C: on the host's root.

@@ -71,7 +71,7 @@ class Liste {
 public:
     // The listing of the directory open as descripteur, which it keeps:
     // its names, each followed by a zero, and their dirent types. For a
-    // search, the facts are read while the aliases are made.
+    // search, the facts are read while the DOS names are made.
     Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
           bool recherche);
     ~Liste();
@@ -106,8 +106,8 @@ public:
 
 private:
     void LitMontage();
-    void Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types);
-    void DonneAlias();
+    void Permute(std::vector<uint32_t>& ordre);
+    void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
     FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;

@@ -23,13 +23,11 @@ std::string Plie(std::string_view nom) {
 namespace {
 
 // Hash and equality of names as DOS compares them.
-struct HachePlie {
-    std::size_t operator()(std::string_view nom) const {
-        uint64_t h = 14695981039346656037u;  // FNV-1a
-        for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
-        return static_cast<std::size_t>(h);
-    }
-};
+uint32_t HachePlie(std::string_view nom) {
+    uint64_t h = 14695981039346656037u;  // FNV-1a
+    for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
 
 struct EgalPlie {
     bool operator()(std::string_view a, std::string_view b) const {
@@ -120,7 +118,7 @@ bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b
 
 namespace {
 
-constexpr std::size_t NomsParTri = 32768;  // below this a sort is not split
+constexpr std::size_t NomsParTri = 8192;  // below this a sort is not split
 
 // Sorts runs of ordre in parallel, then merges pairs of runs in parallel
 // until one is left, from ordre to a buffer and back.
@@ -284,7 +282,8 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
 
 // The folded forms that names hold, each with the index of its holder:
 // an open-addressing table sized once for all the names it will hold, so
-// that each name is hashed once. nomDe(i) is the name that i holds now.
+// that each name is hashed once (the hash may come from HachePlie made
+// beforehand). nomDe(i) is the name that i holds now.
 template <typename NomDe>
 class TableNoms {
 public:
@@ -294,12 +293,15 @@ public:
         : nomDe_(nomDe), cases_(std::bit_ceil(2 * nombre + 16)), masque_(cases_.size() - 1) {}
 
     // The holder of nom's form: i when nom takes it now.
-    uint32_t& Porteur(std::string_view nom, uint32_t i) {
-        Case& c = Trouve(nom);
+    uint32_t& Porteur(std::string_view nom, uint32_t i, uint32_t hache) {
+        Case& c = Trouve(nom, hache);
         if (c.porteur == Libre) c.porteur = i;
         return c.porteur;
     }
-    bool Pris(std::string_view nom) { return Trouve(nom).porteur != Libre; }
+    uint32_t& Porteur(std::string_view nom, uint32_t i) { return Porteur(nom, i, HachePlie(nom)); }
+    bool Pris(std::string_view nom) { return Trouve(nom, HachePlie(nom)).porteur != Libre; }
+    // Brings the first case of a hash into the cache.
+    void Prevoit(uint32_t hache) const { __builtin_prefetch(&cases_[hache & masque_]); }
 
 private:
     struct Case {
@@ -307,16 +309,14 @@ private:
         uint32_t porteur = Libre;
     };
     // nom's case, or the free case where it would go.
-    Case& Trouve(std::string_view nom) {
-        const std::size_t h = HachePlie{}(nom);
-        const auto court = static_cast<uint32_t>(h >> 32);
-        for (std::size_t k = h & masque_;; k = (k + 1) & masque_) {
+    Case& Trouve(std::string_view nom, uint32_t hache) {
+        for (std::size_t k = hache & masque_;; k = (k + 1) & masque_) {
             Case& c = cases_[k];
             if (c.porteur == Libre) {
-                c.hache = court;
+                c.hache = hache;
                 return c;
             }
-            if (c.hache == court && EgalPlie{}(nomDe_(c.porteur), nom)) return c;
+            if (c.hache == hache && EgalPlie{}(nomDe_(c.porteur), nom)) return c;
         }
     }
 
@@ -455,28 +455,79 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 }  // namespace
 
-std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
-    std::vector<Alias> alias(noms.size());
-    const auto pose = [&alias](uint32_t i, std::string_view texte) {
-        std::copy(texte.begin(), texte.end(), alias[i].texte);
-        alias[i].longueur = static_cast<uint8_t>(texte.size());
-    };
-    auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+namespace {
+
+constexpr std::size_t AliasParFil = 8192;
+constexpr std::size_t AliasPrevus = 16;  // how far ahead the table is brought into the cache
+
+void Pose(Alias& alias, std::string_view texte) {
+    std::copy(texte.begin(), texte.end(), alias.texte);
+    alias.longueur = static_cast<uint8_t>(texte.size());
+}
+
+// The short names take their folded form, the first of those that clash
+// in the order of noms.
+template <typename Table>
+void DonneCourts(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
-        pose(i, Plie(noms[i]));
+        Pose(alias[i], Plie(noms[i]));
         if (pris.Porteur(alias[i].Vue(), i) != i) alias[i].longueur = 0;
     }
-    // One count for the bases that share their first two characters (all
-    // that a long count leaves of them) and their extension.
+}
+
+// The other names, in order, each the next free count of its family: one
+// count for the bases that share their first two characters (all that a
+// long count leaves of them) and their extension.
+template <typename Table>
+void Numerote(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     std::unordered_map<uint64_t, unsigned> suivants;
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (alias[i].longueur != 0) continue;
         const PartiesAlias parties = DecoupeAlias(noms[i]);
         unsigned& numero = suivants[Famille(parties)];
-        do pose(i, AliasNumerote(parties, ++numero));
+        do Pose(alias[i], AliasNumerote(parties, ++numero));
         while (pris.Porteur(alias[i].Vue(), i) != i);
     }
+}
+
+// Numerote where no count is taken already, as is most often the case:
+// each name takes the next count of its family, its alias made and hashed
+// in parallel, then checked in order. False when some alias was taken.
+template <typename Table>
+bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
+    std::vector<uint32_t> valeurs(noms.size());  // the count of each name, then the hash of its alias
+    std::unordered_map<uint64_t, unsigned> suivants;
+    for (uint32_t i = 0; i < noms.size(); ++i) {
+        if (alias[i].longueur == 0) valeurs[i] = ++suivants[Famille(DecoupeAlias(noms[i]))];
+    }
+    ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (alias[i].longueur == 0) Pose(alias[i], AliasNumerote(DecoupeAlias(noms[i]), valeurs[i]));
+            valeurs[i] = HachePlie(alias[i].Vue());
+        }
+    });
+    // The short names hold their own form already.
+    for (uint32_t i = 0; i < noms.size(); ++i) {
+        if (i + AliasPrevus < noms.size()) pris.Prevoit(valeurs[i + AliasPrevus]);
+        if (pris.Porteur(alias[i].Vue(), i, valeurs[i]) != i) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
+    std::vector<Alias> alias(noms.size());
+    {
+        auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+        DonneCourts(noms, alias, pris);
+        if (NumeroteSansConflit(noms, alias, pris)) return alias;
+    }
+    std::fill(alias.begin(), alias.end(), Alias{});
+    auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+    DonneCourts(noms, alias, pris);
+    Numerote(noms, alias, pris);
     return alias;
 }
 
