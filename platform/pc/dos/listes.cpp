@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -110,6 +111,27 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
     return true;
 }
 
+// Element k takes the place of element ordre[k].
+template <typename T>
+void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
+    for (uint32_t k = 0; k < ordre.size(); ++k) {
+        if (ordre[k] == k) continue;
+        T premier = std::move(elements[k]);
+        uint32_t j = k;
+        for (uint32_t suivant = ordre[j]; suivant != k; suivant = ordre[j]) {
+            elements[j] = std::move(elements[suivant]);
+            ordre[j] = j;
+            j = suivant;
+        }
+        elements[j] = std::move(premier);
+        ordre[j] = j;
+    }
+}
+
+// Gives the pages of the freed temporaries of a long listing back to the
+// system, so that they do not add up with the next ones.
+void RendMemoire() { malloc_trim(0); }
+
 uint16_t ErreurListe(int erreur) {
     if (erreur == EACCES || erreur == EPERM) return 0x05;
     if (erreur == EMFILE || erreur == ENFILE) return 0x04;
@@ -158,32 +180,15 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);
     vues = {};
+    RendMemoire();
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
-    std::vector<std::string_view> rangees(ordre.size());
-    for (std::size_t k = 0; k < ordre.size(); ++k) rangees[k] = dos.noms[ordre[k]];
-    dos.noms = {};
-    std::vector<pc::Alias> alias = AttribueAlias(rangees);
+    RendMemoire();
+    std::vector<std::string_view>& rangees = dos.noms;
+    Permute(rangees, std::vector<uint32_t>(ordre));
+    alias_ = AttribueAlias(rangees);
     if (lecture.joinable()) lecture.join();
-    Permute(ordre);
-    for (std::size_t k = 0; k < alias.size(); ++k) entrees_[k].alias = alias[k];
-    alias = {};
+    Permute(entrees_, std::move(ordre));
     Range(rangees);
-}
-
-// Entry k takes the place of entry ordre[k]; ordre is spent.
-void Liste::Permute(std::vector<uint32_t>& ordre) {
-    for (uint32_t k = 0; k < ordre.size(); ++k) {
-        if (ordre[k] == k) continue;
-        const EntreeListe premiere = entrees_[k];
-        uint32_t j = k;
-        for (uint32_t suivante = ordre[j]; suivante != k; suivante = ordre[j]) {
-            entrees_[j] = entrees_[suivante];
-            ordre[j] = j;
-            j = suivante;
-        }
-        entrees_[j] = premiere;
-        ordre[j] = j;
-    }
 }
 
 // The names in a new block in the natural order of the entries (so that a

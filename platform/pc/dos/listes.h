@@ -51,7 +51,6 @@ struct EntreeListe {
     uint16_t longueurDos = 0;
     bool typeConnu = false;   // faits holds present and the directory and hidden bits
     bool renseignee = false;  // faits holds everything
-    Alias alias;
     FaitsEntree faits;
 };
 
@@ -83,7 +82,7 @@ public:
     // The names of entry i; the host name is followed by a zero.
     std::string_view Hote(std::size_t i) const { return {noms_.data() + entrees_[i].hote, entrees_[i].longueurHote}; }
     std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].dos, entrees_[i].longueurDos}; }
-    std::string_view Alias(std::size_t i) const { return entrees_[i].alias.Vue(); }
+    std::string_view Alias(std::size_t i) const { return alias_[i].Vue(); }
     // What the listing tells of entry i: whether it is present and its
     // directory and hidden bits (links and unknown types read now).
     const FaitsEntree& Apercu(std::size_t i);
@@ -106,7 +105,6 @@ public:
 
 private:
     void LitMontage();
-    void Permute(std::vector<uint32_t>& ordre);
     void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
@@ -121,6 +119,7 @@ private:
     bool toutRenseigne_ = false;
     std::string noms_;  // the block of names
     std::vector<EntreeListe> entrees_;
+    std::vector<pc::Alias> alias_;  // of each entry
 };
 
 // Joins a host directory and a name.

@@ -168,16 +168,46 @@ void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector
     });
 }
 
+// Eight bytes of each key, from the first where the keys are not all the
+// same, in an order that compares as the keys do (zeros past the end): most
+// comparisons of a sort need nothing more.
+std::vector<uint64_t> Tetes(const std::string& cles, const std::vector<std::size_t>& bornes) {
+    const std::size_t nombre = bornes.size() - 1;
+    const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
+    const std::string_view premiere = nombre > 0 ? cle(0) : "";
+    std::size_t commun = premiere.size();
+    for (std::size_t i = 1; i < nombre && commun > 0; ++i) {
+        const std::string_view c = cle(i);
+        commun = static_cast<std::size_t>(
+            std::mismatch(premiere.begin(), premiere.begin() + static_cast<std::ptrdiff_t>(commun), c.begin(), c.end())
+                .first -
+            premiere.begin());
+    }
+    std::vector<uint64_t> tetes(nombre);
+    ParTranches(nombre, NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            uint64_t tete = 0;
+            for (std::size_t j = bornes[i] + commun; j < bornes[i] + commun + 8; ++j) {
+                tete = tete << 8 | (j < bornes[i + 1] ? static_cast<uint8_t>(cles[j]) : 0);
+            }
+            tetes[i] = tete;
+        }
+    });
+    return tetes;
+}
+
 }  // namespace
 
 std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
     std::string cles;
     std::vector<std::size_t> bornes;
     Cles(noms, cles, bornes);
+    const std::vector<uint64_t> tetes = Tetes(cles, bornes);
     const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
     std::vector<uint32_t> ordre(noms.size());
     std::iota(ordre.begin(), ordre.end(), 0u);
     TriParallele(ordre, [&](uint32_t a, uint32_t b) {  // as CompareNaturel
+        if (tetes[a] != tetes[b]) return tetes[a] < tetes[b];
         const int n = cle(a).compare(cle(b));
         return n != 0 ? n < 0 : noms[a] < noms[b];
     });
