@@ -172,10 +172,12 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     LitMontage();
     std::vector<std::string_view> vues = Vues(noms_, types.size());
     entrees_.resize(vues.size());
-    for (std::size_t i = 0; i < vues.size(); ++i) {
-        entrees_[i] = NouvelleEntree(vues[i], types[i]);
-        entrees_[i].hote = static_cast<uint32_t>(vues[i].data() - noms_.data());
-    }
+    ParTranches(vues.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            entrees_[i] = NouvelleEntree(vues[i], types[i]);
+            entrees_[i].hote = static_cast<uint32_t>(vues[i].data() - noms_.data());
+        }
+    });
     std::thread lecture;
     if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);

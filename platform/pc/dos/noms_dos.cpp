@@ -118,7 +118,7 @@ bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b
 
 namespace {
 
-constexpr std::size_t NomsParTri = 8192;  // below this a sort is not split
+constexpr std::size_t NomsParTri = 8192;  // names for each thread; below this, work is not split
 
 // Sorts runs of ordre in parallel, then merges pairs of runs in parallel
 // until one is left, from ordre to a buffer and back.
@@ -310,6 +310,8 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
     return nom.substr(0, std::min(point, place)) + suffixe + extension;
 }
 
+constexpr std::size_t Prevus = 16;  // how far ahead a table is brought into the cache
+
 // The folded forms that names hold, each with the index of its holder:
 // an open-addressing table sized once for all the names it will hold, so
 // that each name is hashed once (the hash may come from HachePlie made
@@ -361,20 +363,32 @@ TableNoms<NomDe> NouvelleTable(std::size_t nombre, NomDe nomDe) {
 }
 
 // The DOS forms of the host names before clashes, and which of them came
-// unchanged.
-void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::vector<bool>& intacts) {
-    resultat.noms.reserve(hotes.size());
-    intacts.reserve(hotes.size());
-    for (const std::string_view h : hotes) {
-        if (DejaDos(h)) {
-            resultat.noms.push_back(h);
-            intacts.push_back(true);
-            continue;
+// unchanged. Names that are their own DOS form are found in parallel.
+void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::vector<uint8_t>& intacts) {
+    resultat.noms.assign(hotes.size(), {});
+    intacts.assign(hotes.size(), 0);
+    ParTranches(hotes.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (!DejaDos(hotes[i])) continue;
+            resultat.noms[i] = hotes[i];
+            intacts[i] = 1;
         }
-        NomNettoye n = NettoieNom(h);
-        intacts.push_back(n.intact);
-        resultat.noms.push_back(resultat.autres.emplace_back(std::move(n.nom)));
+    });
+    for (std::size_t i = 0; i < hotes.size(); ++i) {
+        if (intacts[i] != 0) continue;
+        NomNettoye n = NettoieNom(hotes[i]);
+        intacts[i] = n.intact ? 1 : 0;
+        resultat.noms[i] = resultat.autres.emplace_back(std::move(n.nom));
     }
+}
+
+// The hashes of the names, made in parallel.
+std::vector<uint32_t> Haches(std::span<const std::string_view> noms) {
+    std::vector<uint32_t> haches(noms.size());
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) haches[i] = HachePlie(noms[i]);
+    });
+    return haches;
 }
 
 }  // namespace
@@ -385,17 +399,19 @@ void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::ve
 // free "~N" form.
 NomsDos AttribueNoms(std::span<const std::string_view> hotes) {
     NomsDos resultat;
-    std::vector<bool> intacts;
+    std::vector<uint8_t> intacts;
     Nettoie(hotes, resultat, intacts);
     std::vector<std::string_view>& noms = resultat.noms;
     auto pris = NouvelleTable(hotes.size(), [&noms](uint32_t i) { return noms[i]; });
+    const std::vector<uint32_t> haches = Haches(noms);
     std::vector<uint32_t> autres;
     for (uint32_t i = 0; i < hotes.size(); ++i) {
-        if (!intacts[i]) {
+        if (i + Prevus < hotes.size()) pris.Prevoit(haches[i + Prevus]);
+        if (intacts[i] == 0) {
             autres.push_back(i);
             continue;
         }
-        uint32_t& porteur = pris.Porteur(noms[i], i);
+        uint32_t& porteur = pris.Porteur(noms[i], i, haches[i]);
         if (porteur != i) autres.push_back(hotes[i] < hotes[porteur] ? std::exchange(porteur, i) : i);
     }
     std::sort(autres.begin(), autres.end(), [&](uint32_t a, uint32_t b) { return hotes[a] < hotes[b]; });
@@ -488,7 +504,6 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 namespace {
 
 constexpr std::size_t AliasParFil = 8192;
-constexpr std::size_t AliasPrevus = 16;  // how far ahead the table is brought into the cache
 
 void Pose(Alias& alias, std::string_view texte) {
     std::copy(texte.begin(), texte.end(), alias.texte);
@@ -539,7 +554,7 @@ bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Ali
     });
     // The short names hold their own form already.
     for (uint32_t i = 0; i < noms.size(); ++i) {
-        if (i + AliasPrevus < noms.size()) pris.Prevoit(valeurs[i + AliasPrevus]);
+        if (i + Prevus < noms.size()) pris.Prevoit(valeurs[i + Prevus]);
         if (pris.Porteur(alias[i].Vue(), i, valeurs[i]) != i) return false;
     }
     return true;
