@@ -541,21 +541,29 @@ void Numerote(std::span<const std::string_view> noms, std::vector<Alias>& alias,
 // in parallel, then checked in order. False when some alias was taken.
 template <typename Table>
 bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
-    std::vector<uint32_t> valeurs(noms.size());  // the count of each name, then the hash of its alias
+    // The family of each name, then its count, then the hash of its alias.
+    std::vector<uint64_t> valeurs(noms.size());
+    ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (alias[i].longueur == 0) valeurs[i] = Famille(DecoupeAlias(noms[i]));
+        }
+    });
     std::unordered_map<uint64_t, unsigned> suivants;
     for (uint32_t i = 0; i < noms.size(); ++i) {
-        if (alias[i].longueur == 0) valeurs[i] = ++suivants[Famille(DecoupeAlias(noms[i]))];
+        if (alias[i].longueur == 0) valeurs[i] = ++suivants[valeurs[i]];
     }
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            if (alias[i].longueur == 0) Pose(alias[i], AliasNumerote(DecoupeAlias(noms[i]), valeurs[i]));
+            if (alias[i].longueur == 0) {
+                Pose(alias[i], AliasNumerote(DecoupeAlias(noms[i]), static_cast<unsigned>(valeurs[i])));
+            }
             valeurs[i] = HachePlie(alias[i].Vue());
         }
     });
     // The short names hold their own form already.
     for (uint32_t i = 0; i < noms.size(); ++i) {
-        if (i + Prevus < noms.size()) pris.Prevoit(valeurs[i + Prevus]);
-        if (pris.Porteur(alias[i].Vue(), i, valeurs[i]) != i) return false;
+        if (i + Prevus < noms.size()) pris.Prevoit(static_cast<uint32_t>(valeurs[i + Prevus]));
+        if (pris.Porteur(alias[i].Vue(), i, static_cast<uint32_t>(valeurs[i])) != i) return false;
     }
     return true;
 }
