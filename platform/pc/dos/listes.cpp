@@ -128,8 +128,8 @@ void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
     }
 }
 
-// Gives the pages of the freed temporaries of a long listing back to the
-// system, so that they do not add up with the next ones.
+// Gives the pages that freed temporaries held back to the system, so that
+// those of a long listing do not add up with the next ones.
 void RendMemoire() { malloc_trim(0); }
 
 uint16_t ErreurListe(int erreur) {
@@ -185,7 +185,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire();
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire();
-    std::vector<std::string_view>& rangees = dos.noms;
+    std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
     alias_ = AttribueAlias(rangees);
     if (lecture.joinable()) lecture.join();
