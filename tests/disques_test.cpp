@@ -137,6 +137,21 @@ TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
     for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
 }
 
+// Keys that all begin alike and differ only past eight more bytes, or are
+// the beginnings of one another.
+TEST(NomsDos, NamesSharingALongBeginningSortAsAPlainSortDoes) {
+    std::vector<std::string> noms;
+    const char* fins[] = {"", "a", "A", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgh1", "abcdefgh01", "abcdefgh.bmp", "~"};
+    for (int i = 0; i < 20'000; ++i) {
+        noms.push_back("holiday photo " + std::string(fins[(i * 7) % 10]) + (i % 3 == 0 ? "" : std::to_string(i % 13)));
+    }
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
+    std::vector<std::string> attendu = noms;
+    std::sort(attendu.begin(), attendu.end(), [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    ASSERT_EQ(ordre.size(), noms.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
+}
+
 TEST(Recherche, WildcardsFollowLongFileNameRules) {
     struct Cas {
         const char* motif;
@@ -172,6 +187,29 @@ TEST(NomsDos, ShortAliasesAreUniqueEightDotThreeNames) {
     std::vector<std::string> alias;
     for (const pc::Alias& a : pc::AttribueAlias(Vues(noms))) alias.emplace_back(a.Vue());
     EXPECT_EQ(alias, attendus);
+}
+
+// A listing long enough to be split across threads, with and without a
+// short name that takes one of the counts of the long names' family.
+TEST(NomsDos, ACountTakenByAShortNameIsSkippedInALongListing) {
+    std::vector<std::string> noms;
+    for (int i = 1; i <= 20000; ++i) noms.push_back("file " + std::to_string(100000 + i) + ".text");
+    const std::vector<std::string> longs = noms;
+    noms.emplace_back("FILE10~5.TEX");
+    for (const bool avecCourt : {false, true}) {
+        SCOPED_TRACE(avecCourt ? "with the short name" : "long names only");
+        const std::vector<std::string>& liste = avecCourt ? noms : longs;
+        std::vector<std::string> alias;
+        for (const pc::Alias& a : pc::AttribueAlias(Vues(liste))) alias.emplace_back(a.Vue());
+        EXPECT_EQ(alias[3], "FILE10~4.TEX");
+        EXPECT_EQ(alias[4], avecCourt ? "FILE10~6.TEX" : "FILE10~5.TEX");
+        EXPECT_EQ(alias[19999], avecCourt ? "FI~20001.TEX" : "FI~20000.TEX");
+        if (avecCourt) {
+            EXPECT_EQ(alias.back(), "FILE10~5.TEX");
+        }
+        std::sort(alias.begin(), alias.end());
+        EXPECT_EQ(std::adjacent_find(alias.begin(), alias.end()), alias.end());
+    }
 }
 
 class Montages : public AvecMachine {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -110,6 +111,27 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
     return true;
 }
 
+// Element k takes the place of element ordre[k].
+template <typename T>
+void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
+    for (uint32_t k = 0; k < ordre.size(); ++k) {
+        if (ordre[k] == k) continue;
+        T premier = std::move(elements[k]);
+        uint32_t j = k;
+        for (uint32_t suivant = ordre[j]; suivant != k; suivant = ordre[j]) {
+            elements[j] = std::move(elements[suivant]);
+            ordre[j] = j;
+            j = suivant;
+        }
+        elements[j] = std::move(premier);
+        ordre[j] = j;
+    }
+}
+
+// Gives the pages that freed temporaries held back to the system, so that
+// those of a long listing do not add up with the next ones.
+void RendMemoire() { malloc_trim(0); }
+
 uint16_t ErreurListe(int erreur) {
     if (erreur == EACCES || erreur == EPERM) return 0x05;
     if (erreur == EMFILE || erreur == ENFILE) return 0x04;
@@ -141,58 +163,68 @@ std::string JointHote(const std::string& repertoire, std::string_view nom) {
     return chemin;
 }
 
-// The facts and the aliases are other fields of the entries.
+// The entries first stand in the order of the host listing, where the
+// facts are read for a search while the DOS names, their order and the
+// aliases are made; then they take the natural order.
 Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
              bool recherche)
     : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()), noms_(std::move(hotes)) {
     LitMontage();
-    Range(Vues(noms_, types.size()), types);
+    std::vector<std::string_view> vues = Vues(noms_, types.size());
+    entrees_.resize(vues.size());
+    ParTranches(vues.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            entrees_[i] = NouvelleEntree(vues[i], types[i]);
+            entrees_[i].hote = static_cast<uint32_t>(vues[i].data() - noms_.data());
+        }
+    });
     std::thread lecture;
     if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
-    DonneAlias();
+    NomsDos dos = AttribueNoms(vues);
+    vues = {};
+    RendMemoire();
+    std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
+    RendMemoire();
+    std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
+    Permute(rangees, std::vector<uint32_t>(ordre));
+    alias_ = AttribueAlias(rangees);
     if (lecture.joinable()) lecture.join();
+    Permute(entrees_, std::move(ordre));
+    Range(rangees);
 }
 
-// The entries in natural order of their DOS names, and their names in a
-// new block in the same order (so that a search walks it straight): each
-// host name with its zero, then the DOS name where it is not the host name.
-void Liste::Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types) {
-    const NomsDos dos = AttribueNoms(hotes);
-    const std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
-    entrees_.resize(ordre.size());
-    // First the room that each entry's names take, in hote, then where
+// The names in a new block in the natural order of the entries (so that a
+// search walks it straight): each host name with its zero, then the DOS
+// name where it is not the host name. dos holds the DOS names in that
+// order.
+void Liste::Range(const std::vector<std::string_view>& dos) {
+    // First the room that each entry's names take, in dos, then where
     // they begin.
-    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+    ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
-            const uint32_t i = ordre[k];
-            EntreeListe& e = entrees_[k] = NouvelleEntree(hotes[i], types[i]);
-            e.longueurDos = static_cast<uint16_t>(dos.noms[i].size());
-            e.dos = dos.noms[i].data() == hotes[i].data() ? 0 : 1;
-            e.hote = static_cast<uint32_t>(hotes[i].size() + 1 + (e.dos != 0 ? dos.noms[i].size() : 0));
+            EntreeListe& e = entrees_[k];
+            e.longueurDos = static_cast<uint16_t>(dos[k].size());
+            e.dos = dos[k].data() == noms_.data() + e.hote ? 0 : 1;
         }
     });
     uint32_t place = 0;
-    for (EntreeListe& e : entrees_) {
-        const uint32_t debut = std::exchange(place, place + e.hote);
+    std::vector<uint32_t> anciennes(entrees_.size());
+    for (std::size_t k = 0; k < entrees_.size(); ++k) {
+        EntreeListe& e = entrees_[k];
+        anciennes[k] = e.hote;
+        const uint32_t debut = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
         e.hote = debut;
         e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
     }
     std::string bloc(place, '\0');
-    ParTranches(ordre.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
+    ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
-            const uint32_t i = ordre[k];
-            hotes[i].copy(bloc.data() + entrees_[k].hote, hotes[i].size());
-            if (entrees_[k].dos != entrees_[k].hote) dos.noms[i].copy(bloc.data() + entrees_[k].dos, dos.noms[i].size());
+            const EntreeListe& e = entrees_[k];
+            noms_.copy(bloc.data() + e.hote, e.longueurHote, anciennes[k]);
+            if (e.dos != e.hote) dos[k].copy(bloc.data() + e.dos, e.longueurDos);
         }
     });
     noms_ = std::move(bloc);
-}
-
-void Liste::DonneAlias() {
-    std::vector<std::string_view> dos(entrees_.size());
-    for (std::size_t k = 0; k < dos.size(); ++k) dos[k] = Dos(k);
-    const std::vector<pc::Alias> alias = AttribueAlias(dos);
-    for (std::size_t k = 0; k < dos.size(); ++k) entrees_[k].alias = alias[k];
 }
 
 Liste::~Liste() { close(descripteur_); }

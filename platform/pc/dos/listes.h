@@ -51,7 +51,6 @@ struct EntreeListe {
     uint16_t longueurDos = 0;
     bool typeConnu = false;   // faits holds present and the directory and hidden bits
     bool renseignee = false;  // faits holds everything
-    Alias alias;
     FaitsEntree faits;
 };
 
@@ -71,7 +70,7 @@ class Liste {
 public:
     // The listing of the directory open as descripteur, which it keeps:
     // its names, each followed by a zero, and their dirent types. For a
-    // search, the facts are read while the aliases are made.
+    // search, the facts are read while the DOS names are made.
     Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
           bool recherche);
     ~Liste();
@@ -83,7 +82,7 @@ public:
     // The names of entry i; the host name is followed by a zero.
     std::string_view Hote(std::size_t i) const { return {noms_.data() + entrees_[i].hote, entrees_[i].longueurHote}; }
     std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].dos, entrees_[i].longueurDos}; }
-    std::string_view Alias(std::size_t i) const { return entrees_[i].alias.Vue(); }
+    std::string_view Alias(std::size_t i) const { return alias_[i].Vue(); }
     // What the listing tells of entry i: whether it is present and its
     // directory and hidden bits (links and unknown types read now).
     const FaitsEntree& Apercu(std::size_t i);
@@ -106,8 +105,7 @@ public:
 
 private:
     void LitMontage();
-    void Range(const std::vector<std::string_view>& hotes, const std::vector<unsigned char>& types);
-    void DonneAlias();
+    void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
     FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;
@@ -121,6 +119,7 @@ private:
     bool toutRenseigne_ = false;
     std::string noms_;  // the block of names
     std::vector<EntreeListe> entrees_;
+    std::vector<pc::Alias> alias_;  // of each entry
 };
 
 // Joins a host directory and a name.

@@ -23,13 +23,11 @@ std::string Plie(std::string_view nom) {
 namespace {
 
 // Hash and equality of names as DOS compares them.
-struct HachePlie {
-    std::size_t operator()(std::string_view nom) const {
-        uint64_t h = 14695981039346656037u;  // FNV-1a
-        for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
-        return static_cast<std::size_t>(h);
-    }
-};
+uint32_t HachePlie(std::string_view nom) {
+    uint64_t h = 14695981039346656037u;  // FNV-1a
+    for (char c : nom) h = (h ^ Plie(static_cast<uint8_t>(c))) * 1099511628211u;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
 
 struct EgalPlie {
     bool operator()(std::string_view a, std::string_view b) const {
@@ -120,7 +118,7 @@ bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b
 
 namespace {
 
-constexpr std::size_t NomsParTri = 32768;  // below this a sort is not split
+constexpr std::size_t NomsParTri = 8192;  // names for each thread; below this, work is not split
 
 // Sorts runs of ordre in parallel, then merges pairs of runs in parallel
 // until one is left, from ordre to a buffer and back.
@@ -170,16 +168,46 @@ void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector
     });
 }
 
+// Eight bytes of each key, from the first where the keys are not all the
+// same, in an order that compares as the keys do (zeros past the end): most
+// comparisons of a sort need nothing more.
+std::vector<uint64_t> Tetes(const std::string& cles, const std::vector<std::size_t>& bornes) {
+    const std::size_t nombre = bornes.size() - 1;
+    const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
+    const std::string_view premiere = nombre > 0 ? cle(0) : "";
+    std::size_t commun = premiere.size();
+    for (std::size_t i = 1; i < nombre && commun > 0; ++i) {
+        const std::string_view c = cle(i);
+        commun = static_cast<std::size_t>(
+            std::mismatch(premiere.begin(), premiere.begin() + static_cast<std::ptrdiff_t>(commun), c.begin(), c.end())
+                .first -
+            premiere.begin());
+    }
+    std::vector<uint64_t> tetes(nombre);
+    ParTranches(nombre, NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            uint64_t tete = 0;
+            for (std::size_t j = bornes[i] + commun; j < bornes[i] + commun + 8; ++j) {
+                tete = tete << 8 | (j < bornes[i + 1] ? static_cast<uint8_t>(cles[j]) : 0);
+            }
+            tetes[i] = tete;
+        }
+    });
+    return tetes;
+}
+
 }  // namespace
 
 std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
     std::string cles;
     std::vector<std::size_t> bornes;
     Cles(noms, cles, bornes);
+    const std::vector<uint64_t> tetes = Tetes(cles, bornes);
     const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
     std::vector<uint32_t> ordre(noms.size());
     std::iota(ordre.begin(), ordre.end(), 0u);
     TriParallele(ordre, [&](uint32_t a, uint32_t b) {  // as CompareNaturel
+        if (tetes[a] != tetes[b]) return tetes[a] < tetes[b];
         const int n = cle(a).compare(cle(b));
         return n != 0 ? n < 0 : noms[a] < noms[b];
     });
@@ -282,9 +310,12 @@ std::string AvecNumero(const std::string& nom, unsigned numero) {
     return nom.substr(0, std::min(point, place)) + suffixe + extension;
 }
 
+constexpr std::size_t Prevus = 16;  // how far ahead a table is brought into the cache
+
 // The folded forms that names hold, each with the index of its holder:
 // an open-addressing table sized once for all the names it will hold, so
-// that each name is hashed once. nomDe(i) is the name that i holds now.
+// that each name is hashed once (the hash may come from HachePlie made
+// beforehand). nomDe(i) is the name that i holds now.
 template <typename NomDe>
 class TableNoms {
 public:
@@ -294,12 +325,15 @@ public:
         : nomDe_(nomDe), cases_(std::bit_ceil(2 * nombre + 16)), masque_(cases_.size() - 1) {}
 
     // The holder of nom's form: i when nom takes it now.
-    uint32_t& Porteur(std::string_view nom, uint32_t i) {
-        Case& c = Trouve(nom);
+    uint32_t& Porteur(std::string_view nom, uint32_t i, uint32_t hache) {
+        Case& c = Trouve(nom, hache);
         if (c.porteur == Libre) c.porteur = i;
         return c.porteur;
     }
-    bool Pris(std::string_view nom) { return Trouve(nom).porteur != Libre; }
+    uint32_t& Porteur(std::string_view nom, uint32_t i) { return Porteur(nom, i, HachePlie(nom)); }
+    bool Pris(std::string_view nom) { return Trouve(nom, HachePlie(nom)).porteur != Libre; }
+    // Brings the first case of a hash into the cache.
+    void Prevoit(uint32_t hache) const { __builtin_prefetch(&cases_[hache & masque_]); }
 
 private:
     struct Case {
@@ -307,16 +341,14 @@ private:
         uint32_t porteur = Libre;
     };
     // nom's case, or the free case where it would go.
-    Case& Trouve(std::string_view nom) {
-        const std::size_t h = HachePlie{}(nom);
-        const auto court = static_cast<uint32_t>(h >> 32);
-        for (std::size_t k = h & masque_;; k = (k + 1) & masque_) {
+    Case& Trouve(std::string_view nom, uint32_t hache) {
+        for (std::size_t k = hache & masque_;; k = (k + 1) & masque_) {
             Case& c = cases_[k];
             if (c.porteur == Libre) {
-                c.hache = court;
+                c.hache = hache;
                 return c;
             }
-            if (c.hache == court && EgalPlie{}(nomDe_(c.porteur), nom)) return c;
+            if (c.hache == hache && EgalPlie{}(nomDe_(c.porteur), nom)) return c;
         }
     }
 
@@ -331,20 +363,32 @@ TableNoms<NomDe> NouvelleTable(std::size_t nombre, NomDe nomDe) {
 }
 
 // The DOS forms of the host names before clashes, and which of them came
-// unchanged.
-void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::vector<bool>& intacts) {
-    resultat.noms.reserve(hotes.size());
-    intacts.reserve(hotes.size());
-    for (const std::string_view h : hotes) {
-        if (DejaDos(h)) {
-            resultat.noms.push_back(h);
-            intacts.push_back(true);
-            continue;
+// unchanged. Names that are their own DOS form are found in parallel.
+void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::vector<uint8_t>& intacts) {
+    resultat.noms.assign(hotes.size(), {});
+    intacts.assign(hotes.size(), 0);
+    ParTranches(hotes.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (!DejaDos(hotes[i])) continue;
+            resultat.noms[i] = hotes[i];
+            intacts[i] = 1;
         }
-        NomNettoye n = NettoieNom(h);
-        intacts.push_back(n.intact);
-        resultat.noms.push_back(resultat.autres.emplace_back(std::move(n.nom)));
+    });
+    for (std::size_t i = 0; i < hotes.size(); ++i) {
+        if (intacts[i] != 0) continue;
+        NomNettoye n = NettoieNom(hotes[i]);
+        intacts[i] = n.intact ? 1 : 0;
+        resultat.noms[i] = resultat.autres.emplace_back(std::move(n.nom));
     }
+}
+
+// The hashes of the names, made in parallel.
+std::vector<uint32_t> Haches(std::span<const std::string_view> noms) {
+    std::vector<uint32_t> haches(noms.size());
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) haches[i] = HachePlie(noms[i]);
+    });
+    return haches;
 }
 
 }  // namespace
@@ -355,17 +399,19 @@ void Nettoie(std::span<const std::string_view> hotes, NomsDos& resultat, std::ve
 // free "~N" form.
 NomsDos AttribueNoms(std::span<const std::string_view> hotes) {
     NomsDos resultat;
-    std::vector<bool> intacts;
+    std::vector<uint8_t> intacts;
     Nettoie(hotes, resultat, intacts);
     std::vector<std::string_view>& noms = resultat.noms;
     auto pris = NouvelleTable(hotes.size(), [&noms](uint32_t i) { return noms[i]; });
+    const std::vector<uint32_t> haches = Haches(noms);
     std::vector<uint32_t> autres;
     for (uint32_t i = 0; i < hotes.size(); ++i) {
-        if (!intacts[i]) {
+        if (i + Prevus < hotes.size()) pris.Prevoit(haches[i + Prevus]);
+        if (intacts[i] == 0) {
             autres.push_back(i);
             continue;
         }
-        uint32_t& porteur = pris.Porteur(noms[i], i);
+        uint32_t& porteur = pris.Porteur(noms[i], i, haches[i]);
         if (porteur != i) autres.push_back(hotes[i] < hotes[porteur] ? std::exchange(porteur, i) : i);
     }
     std::sort(autres.begin(), autres.end(), [&](uint32_t a, uint32_t b) { return hotes[a] < hotes[b]; });
@@ -455,28 +501,86 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 }  // namespace
 
-std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
-    std::vector<Alias> alias(noms.size());
-    const auto pose = [&alias](uint32_t i, std::string_view texte) {
-        std::copy(texte.begin(), texte.end(), alias[i].texte);
-        alias[i].longueur = static_cast<uint8_t>(texte.size());
-    };
-    auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+namespace {
+
+constexpr std::size_t AliasParFil = 8192;
+
+void Pose(Alias& alias, std::string_view texte) {
+    std::copy(texte.begin(), texte.end(), alias.texte);
+    alias.longueur = static_cast<uint8_t>(texte.size());
+}
+
+// The short names take their folded form, the first of those that clash
+// in the order of noms.
+template <typename Table>
+void DonneCourts(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
-        pose(i, Plie(noms[i]));
+        Pose(alias[i], Plie(noms[i]));
         if (pris.Porteur(alias[i].Vue(), i) != i) alias[i].longueur = 0;
     }
-    // One count for the bases that share their first two characters (all
-    // that a long count leaves of them) and their extension.
+}
+
+// The other names, in order, each the next free count of its family: one
+// count for the bases that share their first two characters (all that a
+// long count leaves of them) and their extension.
+template <typename Table>
+void Numerote(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     std::unordered_map<uint64_t, unsigned> suivants;
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (alias[i].longueur != 0) continue;
         const PartiesAlias parties = DecoupeAlias(noms[i]);
         unsigned& numero = suivants[Famille(parties)];
-        do pose(i, AliasNumerote(parties, ++numero));
+        do Pose(alias[i], AliasNumerote(parties, ++numero));
         while (pris.Porteur(alias[i].Vue(), i) != i);
     }
+}
+
+// Numerote where no count is taken already, as is most often the case:
+// each name takes the next count of its family, its alias made and hashed
+// in parallel, then checked in order. False when some alias was taken.
+template <typename Table>
+bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
+    // The family of each name, then its count, then the hash of its alias.
+    std::vector<uint64_t> valeurs(noms.size());
+    ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (alias[i].longueur == 0) valeurs[i] = Famille(DecoupeAlias(noms[i]));
+        }
+    });
+    std::unordered_map<uint64_t, unsigned> suivants;
+    for (uint32_t i = 0; i < noms.size(); ++i) {
+        if (alias[i].longueur == 0) valeurs[i] = ++suivants[valeurs[i]];
+    }
+    ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
+        for (std::size_t i = debut; i < fin; ++i) {
+            if (alias[i].longueur == 0) {
+                Pose(alias[i], AliasNumerote(DecoupeAlias(noms[i]), static_cast<unsigned>(valeurs[i])));
+            }
+            valeurs[i] = HachePlie(alias[i].Vue());
+        }
+    });
+    // The short names hold their own form already.
+    for (uint32_t i = 0; i < noms.size(); ++i) {
+        if (i + Prevus < noms.size()) pris.Prevoit(static_cast<uint32_t>(valeurs[i + Prevus]));
+        if (pris.Porteur(alias[i].Vue(), i, static_cast<uint32_t>(valeurs[i])) != i) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
+    std::vector<Alias> alias(noms.size());
+    {
+        auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+        DonneCourts(noms, alias, pris);
+        if (NumeroteSansConflit(noms, alias, pris)) return alias;
+    }
+    std::fill(alias.begin(), alias.end(), Alias{});
+    auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
+    DonneCourts(noms, alias, pris);
+    Numerote(noms, alias, pris);
     return alias;
 }
 

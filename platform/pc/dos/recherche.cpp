@@ -33,17 +33,34 @@ bool GlobEtoiles(std::string_view motif, std::string_view nom) {
     return i == motif.size();
 }
 
+}  // namespace
+
 // What follows the last '*' matches the end of the name, character for
 // character: that is tried first.
-bool Glob(std::string_view motif, std::string_view nom) {
-    const std::size_t etoile = motif.rfind('*');
-    const std::string_view fin = etoile == Aucune ? motif : motif.substr(etoile + 1);
+Motif::Glob::Glob(std::string_view m) {
+    etoile = m.rfind('*');
+    fin = etoile == Aucune ? m : m.substr(etoile + 1);
+    debut = m.substr(0, etoile + 1);
+    libre = etoile == Aucune || debut.find_first_not_of('*') == Aucune;
+}
+
+bool Motif::Glob::Correspond(std::string_view nom) const {
     if (fin.size() > nom.size() || (etoile == Aucune && fin.size() != nom.size())) return false;
     if (!std::equal(fin.begin(), fin.end(), nom.end() - static_cast<std::ptrdiff_t>(fin.size()), Egal)) return false;
-    const std::string_view debut = motif.substr(0, etoile + 1);
-    return etoile == Aucune || debut.find_first_not_of('*') == Aucune ||
-           GlobEtoiles(debut, nom.substr(0, nom.size() - fin.size()));
+    return libre || GlobEtoiles(debut, nom.substr(0, nom.size() - fin.size()));
 }
+
+Motif::Motif(std::string_view motif)
+    : texte_(motif),
+      pointEtoile_(motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*"),
+      entier_(texte_),
+      sansPointEtoile_(std::string_view(texte_).substr(0, pointEtoile_ ? texte_.size() - 2 : 0)) {}
+
+bool Motif::Correspond(std::string_view nom) const {
+    return (pointEtoile_ && sansPointEtoile_.Correspond(nom)) || entier_.Correspond(nom);
+}
+
+namespace {
 
 void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
     for (std::size_t i = 0; i < 4; ++i) f[position + i] = static_cast<uint8_t>(valeur >> (8 * i));
@@ -66,10 +83,7 @@ bool Admise(const FaitsEntree& faits, uint16_t masque) {
 
 }  // namespace
 
-bool CorrespondMotif(std::string_view motif, std::string_view nom) {
-    const bool pointEtoile = motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*";
-    return (pointEtoile && Glob(motif.substr(0, motif.size() - 2), nom)) || Glob(motif, nom);
-}
+bool CorrespondMotif(std::string_view motif, std::string_view nom) { return Motif(motif).Correspond(nom); }
 
 bool AttributsAdmis(uint8_t attributs, uint16_t masque) {
     constexpr uint8_t Filtres = attribut::Cache | attribut::Systeme | attribut::Volume | attribut::Repertoire;
@@ -101,7 +115,7 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
         if (!r.points[1].present) r.points[1] = r.points[0];
     }
     r.liste = std::move(liste);
-    r.motif = motif;
+    r.motif = std::make_unique<Motif>(motif);
     r.masque = masque;
     r.position = points ? 0 : 2;
     const uint16_t erreur = Avance(r, f);
@@ -138,13 +152,13 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         const std::size_t p = r.position++;
         if (p < 2) {
             const std::string_view nom = p == 0 ? "." : "..";
-            if (!CorrespondMotif(r.motif, nom) || !Admise(r.points[p], r.masque)) continue;
+            if (!r.motif->Correspond(nom) || !Admise(r.points[p], r.masque)) continue;
             RemplitFiche(f, r.points[p], nom, nom);
             return 0;
         }
         // The type that the listing gives sorts out most entries; the
         // facts read then decide.
-        if (!CorrespondMotif(r.motif, liste.Dos(p - 2)) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
+        if (!r.motif->Correspond(liste.Dos(p - 2)) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
         const FaitsEntree& faits = liste.Faits(p - 2);
         if (!Admise(faits, r.masque)) continue;
         RemplitFiche(f, faits, liste.Dos(p - 2), liste.Alias(p - 2));

@@ -33,6 +33,29 @@ inline constexpr int MaxRecherches = 64;
 // also match nothing, so "*.*" matches every name.
 bool CorrespondMotif(std::string_view motif, std::string_view nom);
 
+// A pattern read once, to be matched against many names.
+class Motif {
+public:
+    explicit Motif(std::string_view motif);
+    Motif(const Motif&) = delete;
+    Motif& operator=(const Motif&) = delete;
+    bool Correspond(std::string_view nom) const;
+
+private:
+    // A pattern without its final ".*" rule: what precedes and follows
+    // its last '*'.
+    struct Glob {
+        explicit Glob(std::string_view motif);
+        bool Correspond(std::string_view nom) const;
+        std::string_view debut, fin;
+        std::size_t etoile;
+        bool libre;  // no '*' or only stars before the last one
+    };
+    std::string texte_;
+    bool pointEtoile_;
+    Glob entier_, sansPointEtoile_;
+};
+
 // Mask low byte: the hidden, system, volume and directory bits an entry may
 // have; high byte: the bits it must have.
 bool AttributsAdmis(uint8_t attributs, uint16_t masque);
@@ -52,7 +75,7 @@ public:
 private:
     struct Recherche {
         std::shared_ptr<Liste> liste;  // null: free
-        std::string motif;
+        std::unique_ptr<Motif> motif;
         uint16_t masque = 0;
         std::size_t position = 0;      // 0 ".", 1 "..", then the listing
         std::array<FaitsEntree, 2> points;
