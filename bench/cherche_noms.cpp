@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A 1x1 24-bit BMP.
-constexpr unsigned char PetitBmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0,
-                                        1,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B, 0, 0,
-                                        0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0};
+constexpr unsigned char PetitBmp[58] = {'B', 'M', 58,   0,    0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40,   0, 0, 0, 1,    0,
+                                        0,   0,   1,    0,    0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,    0, 0, 0, 0x13, 0x0B,
+                                        0,   0,   0x13, 0x0B, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0xFF, 0, 0, 0};
 
 enum class Genre { Autres, Bmp, Melange };
 
@@ -44,8 +44,13 @@ struct Cas {
 void CreeEntree(int dossier, Genre genre, int i) {
     const bool repertoire = genre == Genre::Melange && i % 100 == 0;
     const bool image = genre == Genre::Bmp || (genre == Genre::Melange && i % 100 == 1);
-    const std::string nom = (repertoire ? "dossier" : image ? "image" : "notes") + std::to_string(i) +
-                            (repertoire ? "" : image ? ".bmp" : ".txt");
+    const std::string nom = (repertoire ? "dossier"
+                             : image    ? "image"
+                                        : "notes") +
+                            std::to_string(i) +
+                            (repertoire ? ""
+                             : image    ? ".bmp"
+                                        : ".txt");
     if (repertoire) {
         mkdirat(dossier, nom.c_str(), 0755);
         return;
@@ -128,10 +133,11 @@ void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, 
         statut = std::max(statut, a.statut);
     }
     const double mv = Mediane(v), ml = Mediane(l);
-    std::printf("%-22s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | peak RSS vizlot %7.1f MiB  ls %7.1f MiB  "
-                "ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
-                c.nom, mv, ml, mv / ml, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
-                (rssV - baseKo) * 1024.0 / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
+    std::printf(
+        "%-22s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | peak RSS vizlot %7.1f MiB  ls %7.1f MiB  "
+        "ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
+        c.nom, mv, ml, mv / ml, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
+        (rssV - baseKo) * 1024.0 / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
     std::fflush(stdout);
 }
 

@@ -141,13 +141,15 @@ TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
 // the beginnings of one another.
 TEST(NomsDos, NamesSharingALongBeginningSortAsAPlainSortDoes) {
     std::vector<std::string> noms;
-    const char* fins[] = {"", "a", "A", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgh1", "abcdefgh01", "abcdefgh.bmp", "~"};
+    const char* fins[] = {"",          "a",         "A",          "abcdefgh",     "ABCDEFGH",
+                          "abcdefghi", "abcdefgh1", "abcdefgh01", "abcdefgh.bmp", "~"};
     for (int i = 0; i < 20'000; ++i) {
         noms.push_back("holiday photo " + std::string(fins[(i * 7) % 10]) + (i % 3 == 0 ? "" : std::to_string(i % 13)));
     }
     const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
     std::vector<std::string> attendu = noms;
-    std::sort(attendu.begin(), attendu.end(), [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    std::sort(attendu.begin(), attendu.end(),
+              [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
     ASSERT_EQ(ordre.size(), noms.size());
     for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
 }

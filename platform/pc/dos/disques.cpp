@@ -78,8 +78,7 @@ std::string CheminDos::Texte() const {
     return texte;
 }
 
-void Disques::Monte(const std::vector<std::pair<std::string, std::string>>& montages,
-                    const std::string& repertoire) {
+void Disques::Monte(const std::vector<std::pair<std::string, std::string>>& montages, const std::string& repertoire) {
     EtatDisques& d = etat_;
     d.nbMontages = 0;
     for (auto& r : d.repertoires) r[0] = 0;
@@ -128,7 +127,8 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     std::size_t profondeur = 0;
     for (int i = 0; i < d.nbMontages; ++i) {
         const std::vector<std::string> base = ComposantsHote(d.montages[i].hote);
-        if (base.size() >= profondeur && base.size() <= cible.size() && std::equal(base.begin(), base.end(), cible.begin())) {
+        if (base.size() >= profondeur && base.size() <= cible.size() &&
+            std::equal(base.begin(), base.end(), cible.begin())) {
             choisi = i;
             profondeur = base.size();
         }
@@ -166,7 +166,8 @@ bool Disques::LecteurExiste(uint8_t lecteur) const {
 uint8_t Disques::NombreDeLecteurs() const {
     const EtatDisques& d = etat_;
     uint8_t nombre = 5;
-    for (int i = 0; i < d.nbMontages; ++i) nombre = std::max<uint8_t>(nombre, static_cast<uint8_t>(d.montages[i].lecteur + 1));
+    for (int i = 0; i < d.nbMontages; ++i)
+        nombre = std::max<uint8_t>(nombre, static_cast<uint8_t>(d.montages[i].lecteur + 1));
     return nombre;
 }
 
@@ -226,10 +227,10 @@ std::string Disques::NomDosCourant(const std::string& nomHote) {
     return entree != PasDEntree ? std::string(liste->Dos(entree)) : "";
 }
 
-uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f,
-                                 uint16_t& poignee) {
+uint16_t Disques::CherchePremier(std::string_view motifComplet, uint16_t masque, FicheTrouvee& f, uint16_t& poignee) {
     std::size_t coupure = motifComplet.find_last_of("\\/");
-    if (coupure == std::string_view::npos) coupure = motifComplet.size() >= 2 && motifComplet[1] == ':' ? 1 : std::string_view::npos;
+    if (coupure == std::string_view::npos)
+        coupure = motifComplet.size() >= 2 && motifComplet[1] == ':' ? 1 : std::string_view::npos;
     const std::string_view repertoire = coupure == std::string_view::npos ? "" : motifComplet.substr(0, coupure + 1);
     const std::string_view motif = motifComplet.substr(repertoire.size());
     CheminDos chemin = Courant(etat_.lecteurCourant);
@@ -299,7 +300,8 @@ int Disques::MontageDe(const CheminDos& chemin, std::size_t& profondeur) const {
     profondeur = 0;
     for (int i = 0; i < d.nbMontages; ++i) {
         const std::vector<std::string> base = Decoupe(d.montages[i].dos);
-        if (d.montages[i].lecteur == chemin.lecteur && base.size() >= profondeur && MemesNoms(base, chemin.composants)) {
+        if (d.montages[i].lecteur == chemin.lecteur && base.size() >= profondeur &&
+            MemesNoms(base, chemin.composants)) {
             choisi = i;
             profondeur = base.size();
         }

@@ -24,8 +24,8 @@ inline constexpr int LongueurRepertoire = 4096;  // room for a current directory
 // A DOS drive ("C:") or directory ("C:\Util\Wk\Exe_Wku") shown from a host
 // directory.
 struct Montage {
-    uint8_t lecteur = 0;                   // 0 = A:
-    char dos[LongueurCheminDos] = {};      // CP437, below the root, no leading backslash
+    uint8_t lecteur = 0;               // 0 = A:
+    char dos[LongueurCheminDos] = {};  // CP437, below the root, no leading backslash
     char hote[LongueurCheminHote] = {};
 };
 
@@ -62,8 +62,7 @@ public:
     // makes the host directory current ("" = the host's current directory).
     // Throws std::invalid_argument for a mount it cannot take and for a
     // start directory whose DOS path would be longer than DOS allows.
-    void Monte(const std::vector<std::pair<std::string, std::string>>& montages,
-               const std::string& repertoire);
+    void Monte(const std::vector<std::pair<std::string, std::string>>& montages, const std::string& repertoire);
 
     uint8_t LecteurCourant() const;
     bool LecteurExiste(uint8_t lecteur) const;

@@ -139,8 +139,8 @@ void Dos::Dos42(Registres& r) {
 void Dos::Dos4B00(Registres& r) {
     std::string chemin;
     if (!LitChemin(r.ds(), r.dx(), chemin)) return Conclut(r, 0x03);
-    const std::string queue = LitQueue(LitMot(r.es(), static_cast<uint16_t>(r.bx() + 4)),
-                                       LitMot(r.es(), static_cast<uint16_t>(r.bx() + 2)));
+    const std::string queue =
+        LitQueue(LitMot(r.es(), static_cast<uint16_t>(r.bx() + 4)), LitMot(r.es(), static_cast<uint16_t>(r.bx() + 2)));
     Destination destination;
     uint16_t erreur = disques_.Resout(chemin, destination);
     struct stat st;

@@ -142,8 +142,7 @@ uint16_t ErreurListe(int erreur) {
 
 bool IdentiteRepertoire::operator==(const IdentiteRepertoire& autre) const {
     return peripherique == autre.peripherique && inode == autre.inode && liens == autre.liens &&
-           taille == autre.taille && Egaux(modification, autre.modification) &&
-           Egaux(changement, autre.changement);
+           taille == autre.taille && Egaux(modification, autre.modification) && Egaux(changement, autre.changement);
 }
 
 uint64_t EnTempsFichier(const timespec& t) {
@@ -154,7 +153,6 @@ uint64_t EnTempsFichier(const timespec& t) {
     if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
     return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
 }
-
 
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
     std::string chemin = repertoire;

@@ -113,8 +113,8 @@ private:
 
     std::string chemin_;
     int descripteur_;
-    uid_t utilisateur_;         // the real user, whom access() asks for
-    uint64_t montage_ = 0;      // the directory's mount, 0 when unknown
+    uid_t utilisateur_;     // the real user, whom access() asks for
+    uint64_t montage_ = 0;  // the directory's mount, 0 when unknown
     bool montageEcrivable_ = false;
     bool toutRenseigne_ = false;
     std::string noms_;  // the block of names

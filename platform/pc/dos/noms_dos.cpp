@@ -6,8 +6,8 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "cp437.h"
 #include "parallele.h"
@@ -127,7 +127,8 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     std::vector<std::size_t> bornes = {ordre.size()};
     std::mutex garde;
     ParTranches(ordre.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
-        std::sort(ordre.begin() + static_cast<std::ptrdiff_t>(debut), ordre.begin() + static_cast<std::ptrdiff_t>(fin), avant);
+        std::sort(ordre.begin() + static_cast<std::ptrdiff_t>(debut), ordre.begin() + static_cast<std::ptrdiff_t>(fin),
+                  avant);
         const std::lock_guard<std::mutex> verrou(garde);
         bornes.push_back(debut);
     });
@@ -141,7 +142,8 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
             const std::size_t fin = bornes[std::min(k + 2, bornes.size() - 1)];
             fusions.emplace_back([&, k, fin] {
                 const uint32_t* o = ordre.data();
-                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k], avant);
+                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k],
+                           avant);
             });
         }
         restantes.push_back(ordre.size());
@@ -250,10 +252,17 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 bool AdmisDansNom(int c) {
     switch (c) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*': case 0x7F:
-            return false;
-        default:
-            return c >= 0x20;
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*':
+        case 0x7F: return false;
+        default: return c >= 0x20;
     }
 }
 
@@ -435,11 +444,23 @@ bool AdmisDansAlias(uint8_t c) {
     if (c >= 0x80) return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Chiffre(c)) return true;
     switch (c) {
-        case '$': case '%': case '\'': case '-': case '@': case '{': case '}': case '~':
-        case '!': case '#': case '(': case ')': case '&': case '_': case '^': case '`':
-            return true;
-        default:
-            return false;
+        case '$':
+        case '%':
+        case '\'':
+        case '-':
+        case '@':
+        case '{':
+        case '}':
+        case '~':
+        case '!':
+        case '#':
+        case '(':
+        case ')':
+        case '&':
+        case '_':
+        case '^':
+        case '`': return true;
+        default: return false;
     }
 }
 
@@ -483,7 +504,8 @@ PartiesAlias DecoupeAlias(std::string_view nom) {
 // lengths, in one number.
 uint64_t Famille(const PartiesAlias& p) {
     uint64_t famille = std::min<std::size_t>(p.base.size(), 2) << 8 | p.extension.size();
-    for (std::size_t i = 0; i < std::min<std::size_t>(p.base.size(), 2); ++i) famille = famille << 8 | static_cast<uint8_t>(p.base[i]);
+    for (std::size_t i = 0; i < std::min<std::size_t>(p.base.size(), 2); ++i)
+        famille = famille << 8 | static_cast<uint8_t>(p.base[i]);
     for (const char c : p.extension) famille = famille << 8 | static_cast<uint8_t>(c);
     return famille;
 }

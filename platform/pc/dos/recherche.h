@@ -23,8 +23,8 @@ inline constexpr std::size_t Acces = 0x0C;
 inline constexpr std::size_t Ecriture = 0x14;
 inline constexpr std::size_t TailleHaute = 0x1C;
 inline constexpr std::size_t TailleBasse = 0x20;
-inline constexpr std::size_t NomLong = 0x2C;   // 260 bytes
-inline constexpr std::size_t NomCourt = 0x130; // 14 bytes
+inline constexpr std::size_t NomLong = 0x2C;    // 260 bytes
+inline constexpr std::size_t NomCourt = 0x130;  // 14 bytes
 }  // namespace fiche
 
 inline constexpr int MaxRecherches = 64;
@@ -77,7 +77,7 @@ private:
         std::shared_ptr<Liste> liste;  // null: free
         std::unique_ptr<Motif> motif;
         uint16_t masque = 0;
-        std::size_t position = 0;      // 0 ".", 1 "..", then the listing
+        std::size_t position = 0;  // 0 ".", 1 "..", then the listing
         std::array<FaitsEntree, 2> points;
     };
     Recherche* Ouverte(uint16_t poignee);
