@@ -14,7 +14,7 @@ add_custom_target(galerie
   COMMENT "Drawing the gallery in ${CMAKE_BINARY_DIR}/galerie")
 
 install(TARGETS vizlot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS monstra monstra_seul RUNTIME DESTINATION ${VIZLOT_LIBEXEC})
+install(TARGETS monstra monstra_seul vizlot_fenetre_programme RUNTIME DESTINATION ${VIZLOT_LIBEXEC})
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vizlot.1.gz
   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/doc/vizlot.1 > ${CMAKE_BINARY_DIR}/vizlot.1.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/doc/vizlot.1)

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "execution.h"
-#include "fenetre.h"
 #include "messages.h"
 #include "sans_ecran.h"
 
@@ -20,8 +20,11 @@ namespace frontal {
 
 namespace {
 
+LanceurFenetre lanceurFenetre = nullptr;
+
 // The viewer's folder, found from the running program: Exe_Wku beside it in
-// the build tree, else the installed one, by its path relative to bin/ (the
+// the build tree, the program's own folder when the viewer is there (the
+// window program), else the installed one, by its path relative to bin/ (the
 // install prefix's when the program cannot be found).
 std::string DossierVisionneuse() {
     std::error_code e;
@@ -29,7 +32,17 @@ std::string DossierVisionneuse() {
     if (e || !dossier.is_absolute()) return VIZLOT_LIBEXEC_INSTALLE;
     const std::filesystem::path construction = dossier / "Exe_Wku";
     if (std::filesystem::is_directory(construction, e)) return construction.string();
+    if (std::filesystem::is_regular_file(dossier / "Monstra.exe", e)) return dossier.string();
     return (dossier / VIZLOT_VISIONNEUSE_DEPUIS_BIN).lexically_normal().string();
+}
+
+// A run in a window goes on in the window program, which alone links SDL:
+// a headless run loads no window library.
+int PasseALaFenetre(char** argv) {
+    const std::string programme = DossierVisionneuse() + "/vizlot-fenetre";
+    execv(programme.c_str(), argv);
+    Signale("cannot run %s: %s", programme.c_str(), std::strerror(errno));
+    return 1;
 }
 
 // The host directory that C:'s root shows: the last mount of C: itself.
@@ -138,6 +151,8 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
 
 }  // namespace
 
+void InstalleFenetre(LanceurFenetre lanceur) { lanceurFenetre = lanceur; }
+
 int Lance(int argc, char** argv, Systeme systeme) {
     NommeProgramme(argc > 0 ? argv[0] : nullptr);
     Options options;
@@ -155,6 +170,7 @@ int Lance(int argc, char** argv, Systeme systeme) {
         std::fputs(TexteVersion("vizlot").c_str(), stdout);
         return 0;
     }
+    if (!options.sansEcran && lanceurFenetre == nullptr) return PasseALaFenetre(argv);
     return Lance(options, Preparation{}, systeme);
 }
 
@@ -172,8 +188,9 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         pc::Machine machine(configuration);
         pc::Installe(&machine);
         if (prepare) prepare(machine);
+        if (!options.sansEcran && lanceurFenetre == nullptr) throw std::runtime_error("no window in this program");
         const int code =
-            options.sansEcran ? LanceSansEcran(machine, options, systeme) : LanceFenetre(machine, options, systeme);
+            options.sansEcran ? LanceSansEcran(machine, options, systeme) : lanceurFenetre(machine, options, systeme);
         return machine.LaTrace().Vide() ? code : 2;
     } catch (const std::exception& e) {
         Signale("%s", e.what());

@@ -12,6 +12,11 @@ namespace frontal {
 
 using Systeme = void (*)();
 
+// The window front-end, which only the programs that link SDL install; a
+// program without it hands a run in a window over to `vizlot-fenetre`.
+using LanceurFenetre = int (*)(pc::Machine& machine, const Options& options, Systeme systeme);
+void InstalleFenetre(LanceurFenetre lanceur);
+
 // The whole life of `vizlot`: returns the host exit status.
 int Lance(int argc, char** argv, Systeme systeme);
 

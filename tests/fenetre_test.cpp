@@ -23,6 +23,7 @@
 
 #include "Clavier.h"
 #include "clavier_sdl.h"
+#include "fenetre.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
 #include "execution.h"
@@ -357,6 +358,7 @@ Processus DemarreEssai(const std::vector<std::string>& arguments, Sorties sortie
     for (std::string& a : copie) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    frontal::InstalleFenetre(frontal::LanceFenetre);
     _exit(frontal::Lance(static_cast<int>(copie.size()), argv.data(), SystemeEssai));
 }
 

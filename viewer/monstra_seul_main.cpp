@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MonstraProgramme.h"
+#include "fenetre.h"
 #include "lancement.h"
 #include "machine.h"
 #include "options.h"
@@ -43,4 +44,7 @@ int Seul(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Seul(argc, argv); }
+int main(int argc, char** argv) {
+    frontal::InstalleFenetre(frontal::LanceFenetre);
+    return Seul(argc, argv);
+}
