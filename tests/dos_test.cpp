@@ -135,6 +135,38 @@ TEST_F(Dos, FilesOpenReadSeekAndClose) {
     EXPECT_EQ(Lit(poignee, 1, octets).ax(), 0x06);
 }
 
+// A read lands byte for byte where DS:DX points: a whole transfer buffer at
+// once, and a buffer running past the end of its segment wraps to its start.
+TEST_F(Dos, ReadsLandAtDsDxAndWrapInTheirSegment) {
+    std::string contenu(plateforme::TailleTransfert, '\0');
+    for (std::size_t i = 0; i < contenu.size(); ++i) contenu[i] = static_cast<char>('a' + i % 23);
+    dossier_.Fichier("data.bin", contenu);
+    const uint16_t poignee = Appel(0x3D00, "DATA.BIN").ax();
+    Registres r;
+    r.ax(0x3F00);
+    r.bx(poignee);
+    r.cx(plateforme::TailleTransfert);
+    r.ds(Segment());
+    r.dx(0);
+    plateforme::Interruption(0x21, r);
+    ASSERT_FALSE(r.retenue());
+    EXPECT_EQ(r.ax(), plateforme::TailleTransfert);
+    std::string lu(contenu.size(), '\0');
+    plateforme::CopieDepuisTransfert(0, lu.data(), lu.size());
+    EXPECT_EQ(lu, contenu);
+    Deplace(poignee, 0, 0);
+    r.ax(0x3F00);
+    r.cx(4);
+    r.dx(0xFFFE);
+    plateforme::Interruption(0x21, r);
+    ASSERT_FALSE(r.retenue());
+    EXPECT_EQ(r.ax(), 4);
+    std::string bouts;
+    for (const uint16_t offset : {0xFFFE, 0xFFFF, 0x0000, 0x0001})
+        bouts += static_cast<char>(plateforme::LitOctet({Segment(), offset}));
+    EXPECT_EQ(bouts, "abcd");
+}
+
 TEST_F(Dos, OpenRefusesWhatIsNotAnExistingRegularFile) {
     dossier_.Fichier("data.bin", "x");
     dossier_.Repertoire("sub");

@@ -3,8 +3,11 @@
 // writes through, and the screen it gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Animation.h"
 #include "Damier.h"
@@ -137,6 +140,23 @@ TEST_F(Ecran, ALargerImageIsScaledDownWithItsAspect) {
     EXPECT_EQ(Pixel(1023, 576, 4, ligne), 0u);
 }
 
+// The mode set keeps video memory: whatever it held before, every byte of
+// the frame, borders included, is the viewer's own.
+TEST_F(Ecran, TheWholeFrameIsPaintedOverWhatVideoMemoryHeld) {
+    for (const bool rvb : {false, true}) {
+        SCOPED_TRACE(rvb ? "direct colour" : "palettised");
+        std::vector<std::vector<uint8_t>> trames;
+        for (const int avant : {0x00, 0xAA}) {
+            std::fill(std::begin(M().Etat().video), std::end(M().Etat().video), static_cast<uint8_t>(avant));
+            Image image = rvb ? Rvb(300, 200) : Indexee(300, 200);
+            const ModeChoisi mode = Montre(image);
+            const std::size_t octets = std::size_t{mode.largeur} * mode.hauteur * (mode.bits / 8u);
+            trames.emplace_back(M().Etat().video, M().Etat().video + octets);
+        }
+        EXPECT_TRUE(trames[0] == trames[1]);
+    }
+}
+
 // In 8 bits the border is a black entry: the palette's own, one past its
 // end, an unused entry made black, or no 8-bit mode at all.
 TEST_F(Ecran, TheBorderIsBlackWhateverThePalette) {
@@ -257,7 +277,7 @@ TEST_F(Ecran, BankWritesEndForEveryGranularity) {
         configuration.carte.modes[0].granulariteKo = granularite;
         Demarre(configuration);
         visionneuse::BlocMode bloc;
-        ASSERT_TRUE(visionneuse::DemarreMode(0x101));
+        ASSERT_TRUE(visionneuse::DemarreMode(0x101, visionneuse::MemoireVideo::Effacee));
         ASSERT_TRUE(visionneuse::LitBlocMode(0x101, bloc));
         std::vector<uint8_t> octets(640 * 480);
         for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<uint8_t>(i * 7 + i / 640);

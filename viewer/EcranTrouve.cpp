@@ -78,7 +78,7 @@ void RestaureEcran(const EcranTrouve& e) {
         ModeBios(Mode13);
         plateforme::CopieVersLointain(Frame13, e.contenu.data(), e.contenu.size());
     } else {
-        if (!DemarreMode(e.mode)) return;
+        if (!DemarreMode(e.mode, MemoireVideo::Effacee)) return;
         Fenetre(e.bloc, Fenetre::Acces::Ecriture).Ecrit(0, e.contenu.data(), static_cast<uint32_t>(e.contenu.size()));
     }
     EcritDac(e.dac);

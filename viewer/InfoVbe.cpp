@@ -55,10 +55,10 @@ bool ModeActuel(uint16_t& numero) {
     return true;
 }
 
-bool DemarreMode(uint16_t numero) {
+bool DemarreMode(uint16_t numero, MemoireVideo memoire) {
     Registres r;
     r.ax(0x4F02);
-    r.bx(numero);
+    r.bx(memoire == MemoireVideo::Gardee ? static_cast<uint16_t>(numero | 0x8000) : numero);
     return Vbe(r);
 }
 

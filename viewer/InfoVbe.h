@@ -75,7 +75,9 @@ bool LitBlocMode(uint16_t numero, BlocMode& bloc);
 inline uint32_t OctetsFrame(const BlocMode& m) { return uint32_t{m.octetsParLigne} * m.hauteur; }
 // The mode on screen; false when the BIOS cannot say.
 bool ModeActuel(uint16_t& numero);
-// Starts a VBE mode with its memory cleared.
-bool DemarreMode(uint16_t numero);
+// Starts a VBE mode with its memory cleared, or kept as it is for a
+// caller that paints the whole frame itself.
+enum class MemoireVideo { Effacee, Gardee };
+bool DemarreMode(uint16_t numero, MemoireVideo memoire);
 
 }  // namespace visionneuse

@@ -173,8 +173,11 @@ bool ChoisitMode(const Image& image, ModeChoisi& mode) {
     return trouve;
 }
 
+// The mode's memory is kept as it is: Dessine paints every byte of the
+// frame, borders included.
 bool Ecran::Demarre(const ModeChoisi& mode, const Image& image, std::string& erreur) {
-    if (!DemarreMode(mode.numero) || !LitBlocMode(mode.numero, bloc_) || !Utilisable(bloc_, LitCarte().memoire)) {
+    if (!DemarreMode(mode.numero, MemoireVideo::Gardee) || !LitBlocMode(mode.numero, bloc_) ||
+        !Utilisable(bloc_, LitCarte().memoire)) {
         erreur = "le mode vid\x82o ne d\x82marre pas";
         return false;
     }

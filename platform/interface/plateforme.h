@@ -94,7 +94,7 @@ void CopieDepuisLointain(Lointain a, void* destination, std::size_t taille);
 
 // The transfer buffer in conventional memory, through which DOS and the
 // BIOS read and fill the program's records (machine.cpp).
-inline constexpr uint16_t TailleTransfert = 0x4000;
+inline constexpr uint16_t TailleTransfert = 0xFFF0;
 Lointain TamponTransfert();
 void CopieVersTransfert(uint16_t offset, const void* source, std::size_t taille);
 void CopieDepuisTransfert(uint16_t offset, void* destination, std::size_t taille);

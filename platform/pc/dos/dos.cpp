@@ -25,6 +25,12 @@ void Conclut(Registres& r, uint16_t erreur) {
     if (erreur != 0) r.ax(erreur);
 }
 
+// A block in plain conventional memory within its segment, below the
+// video memory: it can be copied at once.
+bool BlocOrdinaire(uint16_t segment, uint16_t offset, std::size_t nombre) {
+    return offset + nombre <= 0x10000 && Lineaire(segment, offset) + nombre <= 0xA0000;
+}
+
 constexpr uint16_t PasDeNomsLongs = 0x7100;
 constexpr uint16_t LongueurQueue = 126;
 constexpr uint16_t TailleCheminCourt = 261;  // 7160h's buffer, zero included
@@ -102,11 +108,18 @@ void Dos::Dos3D(Registres& r) {
 
 void Dos::Dos3E(Registres& r) { Conclut(r, fichiers_.Ferme(r.bx())); }
 
+// Read: straight into conventional memory when the buffer lies in plain
+// memory, else through a copy.
 void Dos::Dos3F(Registres& r) {
-    std::vector<uint8_t> octets(r.cx());
     uint16_t lus = 0;
-    const uint16_t erreur = fichiers_.Lit(r.bx(), octets.data(), r.cx(), lus);
-    if (erreur == 0) EcritOctets(r.ds(), r.dx(), octets.data(), lus);
+    uint16_t erreur = 0;
+    if (BlocOrdinaire(r.ds(), r.dx(), r.cx())) {
+        erreur = fichiers_.Lit(r.bx(), memoire_.Donnees() + Lineaire(r.ds(), r.dx()), r.cx(), lus);
+    } else {
+        std::vector<uint8_t> octets(r.cx());
+        erreur = fichiers_.Lit(r.bx(), octets.data(), r.cx(), lus);
+        if (erreur == 0) EcritOctets(r.ds(), r.dx(), octets.data(), lus);
+    }
     Conclut(r, erreur);
     if (erreur == 0) r.ax(lus);
 }
@@ -302,16 +315,6 @@ bool Dos::LitChemin(uint16_t segment, uint16_t offset, std::string& chemin) cons
     }
     return false;
 }
-
-namespace {
-
-// A block in plain conventional memory within its segment, below the
-// video memory: it can be copied at once.
-bool BlocOrdinaire(uint16_t segment, uint16_t offset, std::size_t nombre) {
-    return offset + nombre <= 0x10000 && Lineaire(segment, offset) + nombre <= 0xA0000;
-}
-
-}  // namespace
 
 std::vector<uint8_t> Dos::LitOctets(uint16_t segment, uint16_t offset, uint16_t nombre) const {
     std::vector<uint8_t> octets(nombre);
