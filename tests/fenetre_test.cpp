@@ -23,10 +23,10 @@
 
 #include "Clavier.h"
 #include "clavier_sdl.h"
-#include "fenetre.h"
 #include "disposition.h"
 #include "ecran_ansi.h"
 #include "execution.h"
+#include "fenetre.h"
 #include "lancement.h"
 #include "machine.h"
 #include "outils_test.h"
