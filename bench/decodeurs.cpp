@@ -3,11 +3,6 @@
 // convert for reference: a 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a
 // 1024x768 GIF and a 1024x768 32-bit TGA, all written by netpbm. Each
 // figure is the median of several runs, the peers measured in the same run.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -20,34 +15,13 @@
 #include <vector>
 
 #include "Decodeur.h"
-
-extern char** environ;
+#include "lance_programme.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int Repetitions = 9;
-
-// Runs a program found on PATH (no shell): standard input from `entree`,
-// standard output to `sortie`, standard error thrown away; true when it
-// ended with status 0.
-bool Lance(const std::vector<std::string>& commande, const std::string& entree, const std::string& sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, entree.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : commande) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int statut = -1;
-    const bool lance = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    if (lance) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return lance && WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
-}
 
 // Median wall time of an action, in milliseconds.
 double Mediane(const std::function<void()>& action) {
@@ -95,7 +69,7 @@ struct Fichier {
 void Mesure(const fs::path& travail, const Fichier& f) {
     const fs::path pam = travail / "source.pam", image = travail / f.nom;
     EcritPam(pam, f.largeur, f.hauteur, f.palettisee, f.alpha);
-    if (!Lance(f.ecrivain, pam.string(), image.string())) {
+    if (banc::LanceProgramme(f.ecrivain, pam.string(), image.string()) != 0) {
         std::printf("%s: %s failed; is netpbm installed?\n", f.nom, f.ecrivain[0].c_str());
         return;
     }
@@ -104,8 +78,8 @@ void Mesure(const fs::path& travail, const Fichier& f) {
     bool decode = true;
     const double nous = Mediane([&] { decode = decode && visionneuse::DecodeImage(f.nom, octets).image.has_value(); });
     if (!decode) std::printf("%s: our decoder refused it\n", f.nom);
-    const double netpbm = Mediane([&] { Lance({f.decodeurNetpbm, image.string()}, "/dev/null", "/dev/null"); });
-    const double magick = Mediane([&] { Lance({"convert", image.string(), "ppm:-"}, "/dev/null", "/dev/null"); });
+    const double netpbm = Mediane([&] { banc::LanceProgramme({f.decodeurNetpbm, image.string()}); });
+    const double magick = Mediane([&] { banc::LanceProgramme({"convert", image.string(), "ppm:-"}); });
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(octets.size()));
     std::printf("  our decoder, in process     %8.2f ms\n", nous);
     std::printf("  %-27s %8.2f ms   ours / it: %.2f\n", f.decodeurNetpbm, netpbm, nous / netpbm);

@@ -12,11 +12,6 @@
 // the viewer's start and end as a process, which a user waits for too).
 // Each figure is the median of several runs, the runs of the four
 // commands taking turns.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -26,7 +21,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "lance_programme.h"
 
 namespace fs = std::filesystem;
 
@@ -34,29 +29,9 @@ namespace {
 
 constexpr int Repetitions = 11;
 
-// Runs a program found on PATH (no shell), standard input from `entree`,
-// standard output to `sortie`, standard error thrown away.
-bool Execute(const std::vector<std::string>& commande, const std::string& entree = "/dev/null",
-             const std::string& sortie = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, entree.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : commande) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int statut = -1;
-    const bool lance = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    if (lance) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return lance && WIFEXITED(statut);
-}
-
 double Duree(const std::vector<std::string>& commande) {
     const auto debut = std::chrono::steady_clock::now();
-    Execute(commande);
+    banc::LanceProgramme(commande);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
 }
 
@@ -118,7 +93,7 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     fs::create_directories(dossier);
     const fs::path ppm = travail / "source.pam", image = dossier / f.nom;
     EcritSource(ppm, f.largeur, f.hauteur, f.motif);
-    if (!Execute(f.ecrivain, ppm.string(), image.string()) || fs::file_size(image) == 0) {
+    if (banc::LanceProgramme(f.ecrivain, ppm.string(), image.string()) < 0 || fs::file_size(image) == 0) {
         std::printf("%s: %s failed; is netpbm installed?\n", f.nom, f.ecrivain[0].c_str());
         return;
     }
