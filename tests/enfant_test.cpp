@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,8 @@ const Cas Cases[] = {
 };
 
 class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
+
+void PrintTo(const Cas& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 pid_t Lance(const std::vector<std::string>& arguments, bool fenetre) {
     std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};

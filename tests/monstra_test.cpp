@@ -234,6 +234,8 @@ using S = Vue::Suite;
 
 class Vues : public ::testing::TestWithParam<CasVue> {};
 
+void PrintTo(const CasVue& cas, std::ostream* sortie) { *sortie << cas.nom; }
+
 TEST_P(Vues, KeysZoomAndMoveOrEndTheViewer) {
     const CasVue& c = GetParam();
     Vue vue(c.largeur, c.hauteur, 640, 480);

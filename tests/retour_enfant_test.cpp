@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ const Cas Cases[] = {
 };
 
 class EtatRendu : public ::testing::TestWithParam<Cas> {};
+
+void PrintTo(const Cas& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 struct Issue {
     int statut = -1;

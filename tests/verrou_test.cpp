@@ -112,23 +112,26 @@ TEST_F(Verrou, AChildThatDiesOwningTheMachineLeavesItFree) {
     EXPECT_EQ(plateforme::LitOctet({0x2000, 0}), 0x5A);
 }
 
-// A 2x2 24-bit BMP.
-std::string Bmp() {
+// A side x side 24-bit BMP of red and blue stripes.
+std::string Bmp(uint32_t cote = 2) {
+    const uint32_t ligne = (3 * cote + 3) / 4 * 4;
     std::string b = "BM";
     auto mot = [&](uint32_t v, int n) {
         for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
     };
-    mot(54 + 16, 4), mot(0, 4), mot(54, 4);
-    mot(40, 4), mot(2, 4), mot(2, 4), mot(1, 2), mot(24, 2), mot(0, 4), mot(16, 4), mot(2835, 4), mot(2835, 4),
-        mot(0, 4), mot(0, 4);
-    for (int ligne = 0; ligne < 2; ++ligne) b += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
+    mot(54 + ligne * cote, 4), mot(0, 4), mot(54, 4);
+    mot(40, 4), mot(cote, 4), mot(cote, 4), mot(1, 2), mot(24, 2), mot(0, 4), mot(ligne * cote, 4), mot(2835, 4),
+        mot(2835, 4), mot(0, 4), mot(0, 4);
+    std::string rangee(ligne, '\0');
+    for (uint32_t x = 0; x < cote; ++x) rangee[3 * x + (x % 2 == 0 ? 2 : 0)] = '\xFF';
+    for (uint32_t y = 0; y < cote; ++y) b += rangee;
     return b;
 }
 
 // The browser runs the viewer, which joins the machine and owns it for
 // its run: the reader still gets it while the viewer runs.
 TEST_F(Verrou, AReaderGetsTheMachineWhileAChildProgramOwnsIt) {
-    dossier_.Fichier("images/a.bmp", Bmp());
+    dossier_.Fichier("images/a.bmp", Bmp(1024));  // a picture that keeps the viewer busy for some milliseconds
     const std::string repertoire = (dossier_.Chemin() / "images").string();
     std::vector<std::string> arguments{"vizlot", "--headless", "--keys", "Down,Enter,Space,Esc", repertoire};
     std::vector<char*> argv;
