@@ -119,6 +119,17 @@ TEST(NomsDos, AccentedLettersSortBesideTheirBaseLetter) {
     EXPECT_GT(pc::CompareNaturel("\xE0", "a"), 0);  // Greek letters stay after the Latin ones
 }
 
+// The natural order of the listing is what a plain sort by the same
+// comparison gives.
+void TrieCommeUnTriSimple(const std::vector<std::string>& noms) {
+    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
+    std::vector<std::string> attendu = noms;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
+    ASSERT_EQ(ordre.size(), noms.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
+}
+
 // A listing long enough to be sorted in parallel runs gives the order of
 // a plain sort.
 TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
@@ -129,12 +140,7 @@ TEST(NomsDos, ALongListingSortsAsAPlainSortDoes) {
     for (int i = 0; i < 150'000; ++i) {
         noms.push_back(debuts[hasard() % 8] + std::to_string(hasard() % 5000) + (hasard() % 3 == 0 ? ".bmp" : ""));
     }
-    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
-    std::vector<std::string> attendu = noms;
-    std::sort(attendu.begin(), attendu.end(),
-              [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
-    ASSERT_EQ(ordre.size(), noms.size());
-    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
+    TrieCommeUnTriSimple(noms);
 }
 
 // Keys that all begin alike and differ only past eight more bytes, or are
@@ -146,12 +152,7 @@ TEST(NomsDos, NamesSharingALongBeginningSortAsAPlainSortDoes) {
     for (int i = 0; i < 20'000; ++i) {
         noms.push_back("holiday photo " + std::string(fins[(i * 7) % 10]) + (i % 3 == 0 ? "" : std::to_string(i % 13)));
     }
-    const std::vector<uint32_t> ordre = pc::OrdreNaturel(Vues(noms));
-    std::vector<std::string> attendu = noms;
-    std::sort(attendu.begin(), attendu.end(),
-              [](const std::string& a, const std::string& b) { return pc::CompareNaturel(a, b) < 0; });
-    ASSERT_EQ(ordre.size(), noms.size());
-    for (std::size_t k = 0; k < ordre.size(); ++k) ASSERT_EQ(noms[ordre[k]], attendu[k]) << k;
+    TrieCommeUnTriSimple(noms);
 }
 
 TEST(Recherche, WildcardsFollowLongFileNameRules) {

@@ -23,7 +23,6 @@ public:
     Suite Touche(uint16_t touche);
 
     Cadre Place() const;
-    bool UnePourUne() const { return unePourUne_; }
 
 private:
     bool Defile(bool horizontal) const;

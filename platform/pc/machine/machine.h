@@ -110,7 +110,6 @@ public:
     void LitOctets(plateforme::Lointain a, uint8_t* octets, std::size_t n) const;
 
     void Relie(Frontal* frontal) { frontal_ = frontal; }
-    Frontal* LeFrontal() const { return frontal_; }
     void EcranModifie() override {
         etat_->generation.store(etat_->generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (frontal_ != nullptr) frontal_->EcranModifie();

@@ -324,16 +324,6 @@ int64_t CarteVideo::Adresse(uint8_t droit, uint16_t offset) const {
     return adresse < OctetsMemoire(etat_.carte) ? static_cast<int64_t>(adresse) : -1;
 }
 
-uint8_t CarteVideo::LitFenetre(uint16_t offset) const {
-    const int64_t a = Adresse(attribut_fenetre::Lisible, offset);
-    return a < 0 ? 0xFF : etat_.video[a];
-}
-
-void CarteVideo::EcritFenetre(uint16_t offset, uint8_t valeur) {
-    const int64_t a = Adresse(attribut_fenetre::Ecrivable, offset);
-    if (a >= 0) etat_.video[a] = valeur;
-}
-
 const ModeVbe* CarteVideo::ModeCourant() const {
     const int i = etat_.vbe.indexMode;
     return i >= 0 && i < Borne(etat_.carte.nbModes, MaxModesCarte) ? &etat_.carte.modes[i] : nullptr;

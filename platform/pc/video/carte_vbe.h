@@ -64,10 +64,6 @@ public:
     static constexpr plateforme::Lointain AdresseFonctionFenetre{0xF000, 0x1000};
     void FonctionFenetre(plateforme::Registres& r);
 
-    // Frame access through the windows at A000h.
-    uint8_t LitFenetre(uint16_t offset) const;
-    void EcritFenetre(uint16_t offset, uint8_t valeur);
-
     // The mode row on screen, or nullptr in a BIOS mode.
     const ModeVbe* ModeCourant() const;
     // The row of a listed mode number, or nullptr.
