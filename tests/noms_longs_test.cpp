@@ -500,9 +500,6 @@ TEST_F(NomsLongs, UnreadableDirectoryFailsAndUnwritableEntriesAreReadOnly) {
     dossier_.Fichier("ro.txt");
     dossier_.Fichier("rw.txt");
     dossier_.Fichier("locked/inside.txt");
-    if (geteuid() == 0) {
-        for (const char* f : {"ro.txt", "rw.txt"}) ASSERT_EQ(chown((d / f).c_str(), 65534, 65534), 0);
-    }
     fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
     fs::permissions(d / "ro.txt", fs::perms::owner_read);

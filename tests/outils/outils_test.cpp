@@ -1,7 +1,10 @@
 #include "outils_test.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,20 @@ extern char** environ;
 namespace essai {
 
 namespace fs = std::filesystem;
+
+bool RenonceAuxDroitsSurLesFichiers() {
+    for (const int droit : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (prctl(PR_CAPBSET_DROP, droit, 0, 0, 0) != 0) return false;
+    }
+    __user_cap_header_struct entete{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct droits[2] = {};
+    if (syscall(SYS_capget, &entete, droits) != 0) return false;
+    const uint32_t retires = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    droits[0].effective &= ~retires;
+    droits[0].permitted &= ~retires;
+    droits[0].inheritable &= ~retires;
+    return syscall(SYS_capset, &entete, droits) == 0;
+}
 
 DossierTemporaire::DossierTemporaire() {
     std::string modele = (fs::temp_directory_path() / "vizlot-test-XXXXXX").string();

@@ -60,15 +60,20 @@ private:
     std::FILE* fichier_;
 };
 
-// Runs f as an ordinary user (nobody, in a child process, when the tests
-// run as root, whose rights pass over permission bits); its result is the
-// exit status.
+// Drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from this process and from
+// every program it starts; false when the kernel refuses.
+bool RenonceAuxDroitsSurLesFichiers();
+
+// Runs f without the rights that pass over permission bits (as root: in a
+// child process that gives up CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH,
+// for the programs it starts too, so that the files' owner bits apply while
+// every path stays reachable); its result is the exit status.
 template <typename F>
 int CommeUtilisateur(F f) {
     if (geteuid() != 0) return f();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        if (!RenonceAuxDroitsSurLesFichiers()) _exit(100);
         _exit(f());
     }
     int statut = 0;
