@@ -94,10 +94,10 @@ TEST_F(Bmp, Rle8WithPaddingRunsDeltaAndEnd) {
     const Octets saut = {2, 1, 0, 2, 1, 1, 1, 2, 0, 1};
     const auto d = DecodeBmp(FichierBmp(40, 4, 3, 8, 1, PaletteMotif(3), saut));
     ASSERT_TRUE(d.image) << d.erreur;
-    const Octets attendu = {0, 0, 0, 0, /**/ 0, 0, 0, 2, /**/ 1, 1, 0, 0};
+    const visionneuse::Octets attendu = {0, 0, 0, 0, /**/ 0, 0, 0, 2, /**/ 1, 1, 0, 0};
     EXPECT_EQ(d.image->pixels, attendu);
     // Pixels that no code reaches are transparent.
-    const Octets alpha = {0, 0, 0, 0, /**/ 0, 0, 0, 255, /**/ 255, 255, 0, 0};
+    const visionneuse::Octets alpha = {0, 0, 0, 0, /**/ 0, 0, 0, 255, /**/ 255, 255, 0, 0};
     EXPECT_EQ(d.image->alpha, alpha);
 }
 
@@ -188,7 +188,7 @@ TEST_F(Bmp, DirectColourAndBitFields) {
         const auto d = DecodeBmp(c.fichier);
         ASSERT_TRUE(d.image) << d.erreur;
         EXPECT_FALSE(d.image->Indexee());
-        EXPECT_EQ(d.image->pixels, c.attendu);
+        EXPECT_EQ(Octets(d.image->pixels.begin(), d.image->pixels.end()), c.attendu);
     }
 }
 

@@ -144,9 +144,9 @@ inline Rvb DecodeImageMagick(const std::filesystem::path& fichier) {
 }
 
 inline Rvb EnRvb(const visionneuse::Image& image) {
-    Rvb rvb{image.largeur, image.hauteur, {}, image.alpha};
+    Rvb rvb{image.largeur, image.hauteur, {}, {image.alpha.begin(), image.alpha.end()}};
     if (!image.Indexee()) {
-        rvb.pixels = image.pixels;
+        rvb.pixels.assign(image.pixels.begin(), image.pixels.end());
         return rvb;
     }
     for (const uint8_t i : image.pixels) {

@@ -133,7 +133,7 @@ void Ligne64(const uint8_t* source, int largeur, uint8_t* destination, uint8_t* 
 Image LitRle(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8_t> donnees) {
     VerifieExpansion(uint64_t{static_cast<uint32_t>(largeur)} * hauteur, donnees.size(), 128);
     Image image = ImageIndexee(largeur, hauteur, e.palette);
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     std::fill(alpha.begin(), alpha.end(), 0);
     const bool quatre = e.compression == DibRle4;
     Lecteur lecteur(donnees);

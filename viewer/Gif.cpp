@@ -223,7 +223,7 @@ bool Visible(const Cadre& cadre, uint16_t indice) {
 // A still image: palettised on its screen.
 Image ImageFixe(const Ecran& ecran, const Cadre& cadre) {
     Image image = ImageIndexee(ecran.largeur, ecran.hauteur, cadre.table);
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     std::fill(alpha.begin(), alpha.end(), 0);
     for (int y = 0; y < cadre.hauteur; ++y) {
         const uint16_t* source = cadre.indices.data() + static_cast<size_t>(y) * cadre.largeur;

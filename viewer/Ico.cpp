@@ -65,7 +65,7 @@ bool AlphaPresent(std::span<const uint8_t> bits, uint64_t octets) {
 // The AND mask: a set bit is a transparent pixel.
 void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque) {
     const uint64_t ligne = OctetsParLigne(image.largeur, 1);
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     for (int y = 0; y < image.hauteur; ++y) {
         const uint8_t* source = masque.data() + y * ligne;
         uint8_t* a = alpha.data() + static_cast<size_t>(e.basEnHaut ? image.hauteur - 1 - y : y) * image.largeur;

@@ -58,7 +58,7 @@ int IndexNoir(const std::vector<Couleur>& palette) {
 
 void VersRvb(Image& image) {
     if (!image.Indexee()) return;
-    std::vector<uint8_t> rvb(image.pixels.size() * 3);
+    Octets rvb(image.pixels.size() * 3);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         const Couleur c = image.palette[image.pixels[i]];
         rvb[3 * i] = c.r;
@@ -69,7 +69,7 @@ void VersRvb(Image& image) {
     image.palette.clear();
 }
 
-std::vector<uint8_t>& Alpha(Image& image) {
+Octets& Alpha(Image& image) {
     if (image.alpha.empty()) image.alpha.assign(static_cast<size_t>(image.largeur) * image.hauteur, 255);
     return image.alpha;
 }

@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "GrandesPages.h"
+
 namespace visionneuse {
 
 struct Couleur {
@@ -32,10 +34,10 @@ struct Image {
     // index that can occur (at most 256). Direct colour: an empty palette
     // and three bytes a pixel, red, green, blue. Rows from top to bottom.
     std::vector<Couleur> palette;
-    std::vector<uint8_t> pixels;
+    Octets pixels;
     // Empty when every pixel is opaque; otherwise one byte a pixel, 0 fully
     // transparent to 255 opaque, not premultiplied.
-    std::vector<uint8_t> alpha;
+    Octets alpha;
 
     bool Indexee() const { return !palette.empty(); }
     bool Transparente() const { return !alpha.empty(); }
@@ -135,7 +137,7 @@ int IndexNoir(const std::vector<Couleur>& palette);
 // A palettised image turned into direct colour (no change otherwise).
 void VersRvb(Image& image);
 // The alpha plane, made fully opaque first when the image has none.
-std::vector<uint8_t>& Alpha(Image& image);
+Octets& Alpha(Image& image);
 // Drops an alpha plane in which every pixel is opaque.
 void OteAlphaOpaque(Image& image);
 // For alpha that a file may leave unused: drops an alpha plane that is all

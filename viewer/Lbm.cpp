@@ -239,7 +239,7 @@ Image Indexee(const Morceaux& m, const Plans& p) {
 // a row's pixel values.
 template <typename Valeurs>
 void CouleurTransparente(Image& image, const Bmhd& b, Valeurs valeur) {
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     for (int y = 0; y < b.hauteur; ++y) {
         const auto valeurs = valeur(y);
         uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;
@@ -250,7 +250,7 @@ void CouleurTransparente(Image& image, const Bmhd& b, Valeurs valeur) {
 
 // A clear bit of the mask plane is a transparent pixel.
 void PlanMasque(Image& image, const Bmhd& b, const Plans& p) {
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     for (int y = 0; y < b.hauteur; ++y) {
         const uint8_t* masque = p.Masque(y);
         uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;

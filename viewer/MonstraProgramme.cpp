@@ -99,7 +99,7 @@ bool Taille(uint16_t handle, uint32_t& taille) {
     return !fin.retenue() && !Dos(debut).retenue();
 }
 
-bool LitTout(uint16_t handle, uint32_t taille, std::vector<uint8_t>& octets, uint16_t& erreur) {
+bool LitTout(uint16_t handle, uint32_t taille, Octets& octets, uint16_t& erreur) {
     octets.clear();
     octets.reserve(taille);
     while (octets.size() < taille) {
@@ -126,7 +126,7 @@ void Ferme(uint16_t handle) {
 }
 
 // Reads a whole file through DOS; false with the DOS error code.
-bool LitFichier(const std::string& nom, std::vector<uint8_t>& octets, uint16_t& erreur) {
+bool LitFichier(const std::string& nom, Octets& octets, uint16_t& erreur) {
     uint16_t handle = 0;
     if (!Ouvre(nom, handle, erreur)) return false;
     uint32_t taille = 0;
@@ -151,7 +151,7 @@ Arguments LitArguments(const std::string& queue) {
 void ProgrammeMonstra() {
     const Arguments arguments = LitArguments(QueueCommande());
     if (arguments.fichier.empty()) Message("aucun fichier indiqu\x82.", SansFichier);
-    std::vector<uint8_t> octets;
+    Octets octets;
     uint16_t erreur = 0;
     if (!LitFichier(arguments.fichier, octets, erreur)) {
         Message("impossible de lire \xAE " + arguments.fichier + " \xAF (" + TexteErreurOuverture(erreur) + ").",

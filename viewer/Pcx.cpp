@@ -53,22 +53,49 @@ EnTete LitEnTete(std::span<const uint8_t> octets) {
     return e;
 }
 
-// Unpacks the data into `sortie`; the position after what was used.
-size_t Deplie(const EnTete& e, std::span<const uint8_t> octets, std::vector<uint8_t>& sortie) {
-    size_t i = TailleEnTete, o = 0;
-    while (o < sortie.size() && i < octets.size()) {
-        const uint8_t b = octets[i++];
-        if (!e.rle || b < 0xC0) {
+// The data unpacked a row at a time; a run may go on into the next row.
+class Depliage {
+public:
+    Depliage(bool rle, std::span<const uint8_t> octets) : rle_(rle), octets_(octets) {}
+    // The next n bytes, or "Fichier tronqué".
+    void Suite(uint8_t* sortie, size_t n);
+    // Where the data used so far ends.
+    size_t Position() const { return i_; }
+
+private:
+    bool rle_;
+    std::span<const uint8_t> octets_;
+    size_t i_ = TailleEnTete;
+    size_t reste_ = 0;  // what is left of a run, and its byte
+    uint8_t valeur_ = 0;
+};
+
+void Depliage::Suite(uint8_t* sortie, size_t n) {
+    if (!rle_) {
+        VerifiePresence(n, octets_.size() - i_);
+        std::copy_n(octets_.begin() + i_, n, sortie);
+        i_ += n;
+        return;
+    }
+    size_t o = 0;
+    while (o < n) {
+        if (reste_ > 0) {
+            const size_t k = std::min(reste_, n - o);
+            std::fill_n(sortie + o, k, valeur_);
+            o += k;
+            reste_ -= k;
+            continue;
+        }
+        VerifiePresence(1, octets_.size() - i_);
+        const uint8_t b = octets_[i_++];
+        if (b < 0xC0) {
             sortie[o++] = b;
             continue;
         }
-        if (i == octets.size()) break;
-        const size_t n = std::min<size_t>(b & 0x3F, sortie.size() - o);
-        std::fill_n(sortie.begin() + o, n, octets[i++]);
-        o += n;
+        VerifiePresence(1, octets_.size() - i_);
+        reste_ = b & 0x3F;
+        valeur_ = octets_[i_++];
     }
-    VerifiePresence(sortie.size(), o);
-    return i;
 }
 
 std::vector<Couleur> Palette16(const EnTete& e) {
@@ -104,33 +131,35 @@ Image LitPcx(std::span<const uint8_t> octets) {
     const uint64_t taille = tailleLigne * e.hauteur;
     if (e.rle) VerifieExpansion(taille, octets.size() - TailleEnTete, ExpansionRle);
     if (!e.rle) VerifiePresence(taille, octets.size() - TailleEnTete);
-    std::vector<uint8_t> brut(taille);
-    const size_t finDonnees = Deplie(e, octets, brut);
+    Depliage depliage(e.rle, octets);
+    std::vector<uint8_t> ligne(tailleLigne);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
     if (e.bits == 8 && e.plans == 3) {
         Image image = ImageRvb(largeur, hauteur);
         for (int y = 0; y < hauteur; ++y) {
-            const uint8_t* ligne = brut.data() + y * tailleLigne;
+            depliage.Suite(ligne.data(), ligne.size());
             for (int x = 0; x < largeur; ++x)
                 image.PoseRvb(x, y, {ligne[x], ligne[e.octetsLigne + x], ligne[2 * e.octetsLigne + x]});
         }
         return image;
     }
-    Image image = ImageIndexee(largeur, hauteur, e.bits == 8 ? Palette256(octets, finDonnees) : Palette16(e));
+    // The palette of 256 colours follows the data: known once it is read.
+    Image image = ImageIndexee(largeur, hauteur, {});
     for (int y = 0; y < hauteur; ++y) {
-        const uint8_t* ligne = brut.data() + y * tailleLigne;
-        uint8_t* destination = image.Ligne(y);
+        depliage.Suite(ligne.data(), ligne.size());
+        uint8_t* destination = image.pixels.data() + static_cast<size_t>(y) * largeur;
         if (e.bits == 8) {
-            std::copy_n(ligne, largeur, destination);
+            std::copy_n(ligne.data(), largeur, destination);
             continue;
         }
         for (int x = 0; x < largeur; ++x) {
             unsigned indice = 0;
             for (unsigned plan = 0; plan < e.plans; ++plan)
-                indice |= ChampMsb(ligne + plan * e.octetsLigne, x, e.bits) << plan;
+                indice |= ChampMsb(ligne.data() + plan * e.octetsLigne, x, e.bits) << plan;
             destination[x] = static_cast<uint8_t>(indice);
         }
     }
+    image.palette = e.bits == 8 ? Palette256(octets, depliage.Position()) : Palette16(e);
     return image;
 }
 

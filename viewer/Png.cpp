@@ -60,7 +60,7 @@ Image LitPng(std::span<const uint8_t> octets) {
     std::vector<uint8_t> rvba(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, rvba.data(), 0, nullptr)) Echoue(FichierEndommage);
     Image image = ImageRvb(static_cast<int>(png.width), static_cast<int>(png.height));
-    std::vector<uint8_t>& alpha = Alpha(image);
+    Octets& alpha = Alpha(image);
     for (size_t i = 0; i < alpha.size(); ++i) {
         std::copy_n(&rvba[4 * i], 3, &image.pixels[3 * i]);
         alpha[i] = rvba[4 * i + 3];

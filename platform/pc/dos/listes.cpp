@@ -128,9 +128,12 @@ void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
     }
 }
 
-// Gives the pages that freed temporaries held back to the system, so that
-// those of a long listing do not add up with the next ones.
-void RendMemoire() { malloc_trim(0); }
+// A long listing gives the pages that its freed temporaries held back to
+// the system, so that they do not add up with the next ones; a short one
+// leaves them for the next allocations.
+void RendMemoire(std::size_t entrees) {
+    if (entrees >= EntreesEnParallele) malloc_trim(0);
+}
 
 uint16_t ErreurListe(int erreur) {
     if (erreur == EACCES || erreur == EPERM) return 0x05;
@@ -180,9 +183,9 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);
     vues = {};
-    RendMemoire();
+    RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
-    RendMemoire();
+    RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
     alias_ = AttribueAlias(rangees);

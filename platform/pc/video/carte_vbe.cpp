@@ -1,5 +1,8 @@
 #include "carte_vbe.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -261,6 +264,7 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     }
     const ModeVbe* m = ChercheMode(numero);
     if (m == nullptr || (m->attributs & attribut_mode::Supporte) == 0) return statut_vbe::Echec;
+    PrepareTrame(*m);
     if (efface) EffaceTrame(*m);
     if (m->bits == 4) dac_.ChargePaletteTexte();
     else dac_.ChargePaletteVga();
@@ -274,11 +278,23 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     return statut_vbe::Reussi;
 }
 
-// The bytes the mode shows, as far as the memory holds them; the rest of
-// video memory keeps what it had.
-void CarteVideo::EffaceTrame(const ModeVbe& m) {
-    std::memset(etat_.video, 0, std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat_.carte)));
+// The bytes the mode shows, as far as the memory holds them.
+uint64_t CarteVideo::OctetsMontres(const ModeVbe& m) const {
+    return std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat_.carte));
 }
+
+// Maps in this process's pages of the frame in one call: touched one by
+// one, each costs a page fault (1.5 ms for a 1024x768x32 frame that
+// another process wrote, against 0.6 ms). Contents are unchanged.
+void CarteVideo::PrepareTrame(const ModeVbe& m) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto debut = reinterpret_cast<uintptr_t>(etat_.video);
+    const uintptr_t premiere = debut & ~(page - 1);
+    madvise(reinterpret_cast<void*>(premiere), debut - premiere + OctetsMontres(m), MADV_POPULATE_WRITE);
+}
+
+// The rest of video memory keeps what it had.
+void CarteVideo::EffaceTrame(const ModeVbe& m) { std::memset(etat_.video, 0, OctetsMontres(m)); }
 
 uint16_t CarteVideo::Vbe4F03(uint16_t& mode) const {
     mode = etat_.vbe.modeActuel;
