@@ -1,14 +1,17 @@
 // Key to window updated: the browser in a window under an X server of our
-// own (Xvfb), a key sent through XTest, and the time until the window's
-// picture on the server changes, polled with XShmGetImage. Against one 60 Hz
-// frame, an X round trip and the poll itself, measured in the same run.
+// own (Xvfb), a key sent through XTest, and the time until the server tells
+// of damage to the window that changed its picture (each notice confirmed
+// by a read of the picture through XShmGetImage). Against one 60 Hz frame
+// and an X round trip, measured in the same run.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
@@ -150,37 +153,59 @@ private:
 };
 
 struct Mesures {
-    std::vector<double> touche;   // key sent to picture changed
-    std::vector<double> lecture;  // one read of the window's picture
+    std::vector<double> touche;   // key sent to the notice of the damage that changed the picture
+    std::vector<double> lecture;  // one read of the window's picture, to confirm a notice
     int perdues = 0;              // keys after which nothing changed within a second
 };
+
+// The next damage notice, until the deadline; false when none came.
+bool AttendDommage(Display* x, int evenementDommage, Horloge::time_point limite) {
+    for (;;) {
+        while (XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == evenementDommage + XDamageNotify) return true;
+        }
+        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()).count();
+        if (reste <= 0) return false;
+        pollfd attente{ConnectionNumber(x), POLLIN, 0};
+        poll(&attente, 1, static_cast<int>(reste) + 1);
+    }
+}
 
 // Down and Up in turn, so that each key moves the highlight.
 Mesures MesureTouches(Display* x, Window f, int largeur, int hauteur) {
     Mesures m;
+    int evenementDommage = 0, erreurDommage = 0;
+    if (!XDamageQueryExtension(x, &evenementDommage, &erreurDommage)) {
+        m.perdues = Touches;
+        return m;
+    }
+    const Damage dommage = XDamageCreate(x, f, XDamageReportNonEmpty);
     const KeyCode codes[2] = {XKeysymToKeycode(x, XK_Down), XKeysymToKeycode(x, XK_Up)};
     Lecteur lecteur(x, f, largeur, hauteur);
     std::vector<char> avant = lecteur.Lit();
     for (int i = 0; i < Touches; ++i) {
+        XDamageSubtract(x, dommage, None, None);
+        XSync(x, True);
         const auto debut = Horloge::now();
         XTestFakeKeyEvent(x, codes[i % 2], True, CurrentTime);
         XTestFakeKeyEvent(x, codes[i % 2], False, CurrentTime);
         XFlush(x);
-        std::vector<char> vue;
-        for (;;) {
+        bool change = false;
+        while (!change && AttendDommage(x, evenementDommage, debut + 1s)) {
+            const double duree = Ms(Horloge::now() - debut);
+            XDamageSubtract(x, dommage, None, None);
             const auto lecture = Horloge::now();
-            vue = lecteur.Lit();
+            change = lecteur.Lit() != avant;
             m.lecture.push_back(Ms(Horloge::now() - lecture));
-            if (vue != avant) break;
-            if (Horloge::now() - debut > 1s) {
-                ++m.perdues;
-                break;
-            }
+            if (change) m.touche.push_back(duree);
         }
-        if (vue != avant) m.touche.push_back(Ms(Horloge::now() - debut));
+        if (!change) ++m.perdues;
         std::this_thread::sleep_for(40ms);  // the rest of the drawing lands
         avant = lecteur.Lit();
     }
+    XDamageDestroy(x, dommage);
     return m;
 }
 
@@ -252,7 +277,7 @@ bool Banc(Display* x, const std::string& vizlot, const fs::path& dossier, const 
                 m.touche.size(), m.perdues);
     Ligne("key to window updated", touche, Trame60HzMs, "one 60 Hz frame");
     Ligne("key to window updated", touche, allerRetour.mediane, "X round trip");
-    Ligne("one read of the window (the poll)", lecture, Trame60HzMs, "one 60 Hz frame");
+    Ligne("one read of the window (a check)", lecture, Trame60HzMs, "one 60 Hz frame");
     return true;
 }
 

@@ -325,8 +325,13 @@ private:
 
     void Traite(const SDL_Event& e) {
         if (e.type == evenementRendu_) {
+            const bool entier = fenetre_.Entier();
+            // A notice of changes that the last picture already holds; any
+            // change after RenduPris sends a new one.
+            fenetre_.RenduPris();
+            if (!entier && machine_.Etat().generation.load() == generationRendue_) return;
             renduEnAttente_ = true;
-            renduEntier_ = renduEntier_ || fenetre_.Entier();
+            renduEntier_ = renduEntier_ || entier;
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             Ferme();
         } else if (e.type == SDL_WINDOWEVENT) {
@@ -376,6 +381,7 @@ private:
         std::string titre;
         {
             pc::Verrou verrou(machine_);
+            generationRendue_ = machine_.Etat().generation.load();
             texte_ = machine_.Video().Ecran().texte;
             titre = TitreFenetre(machine_);
             image = RenduEcran(machine_, curseurVisible_);
@@ -398,6 +404,7 @@ private:
     bool renduEntier_ = false;  // the program waits for a key: no need to wait
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
+    uint64_t generationRendue_ = 0;  // the screen's changes that the last picture holds
 };
 
 // Without a display SDL falls back on drivers that show nothing
