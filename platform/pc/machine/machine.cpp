@@ -80,6 +80,13 @@ void ParMorceaux(plateforme::Lointain a, std::size_t n, Action action) {
     }
 }
 
+// Copies a pixel's few bytes without a call to the library.
+void CopieCourte(uint8_t* destination, const uint8_t* source, std::size_t n) {
+    if (n == 4) std::memcpy(destination, source, 4);
+    else if (n == 3) std::memcpy(destination, source, 3);
+    else std::memcpy(destination, source, n);
+}
+
 [[noreturn]] void EchecEtat() { throw std::runtime_error(std::string("machine state: ") + std::strerror(errno)); }
 
 void* Projette(int descripteur) {
@@ -375,8 +382,19 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
     if (EcritSansAvis(a, v)) EcranModifie();
 }
 
-// Writes a block piece by piece.
+// Writes a block piece by piece; one that the window shows whole (a pixel,
+// most often) in one copy.
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
+    const uint32_t depart = Lineaire(a.segment, a.offset);
+    if (DansFenetre(depart) && a.offset + n <= 0x10000 && depart + n <= 0xB0000) {
+        const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
+        const uint32_t debut = depart - 0xA0000;
+        if (debut + n <= vue.taille) {
+            CopieCourte(vue.octets + debut, octets, n);
+            EcranModifie();
+            return;
+        }
+    }
     bool ecran = false;
     ParMorceaux(a, n, [&](uint32_t lineaire, std::size_t fait, std::size_t morceau) {
         if (DansFenetre(lineaire)) {
