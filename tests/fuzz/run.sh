@@ -25,7 +25,7 @@ echo "fuzzing in $travail, $secondes s per target"
 # The decoders and what they share (the viewer's screen units are not
 # needed), and the card-file reader.
 objets=()
-for unite in viewer/{Image,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} fichier_carte profil_carte; do
+for unite in viewer/{Image,GrandesPages,Lecteur,Bmp,Ico,Png,Gif,Lbm,Pcx,Tga,Raw,Decodeur} fichier_carte profil_carte; do
     [ -e "$racine/$unite.cpp" ] || unite=$(cd "$racine" && find platform -name "$unite.cpp" | sed 's/\.cpp$//')
     objet="$travail/objets/${unite//\//_}.o"
     "$cxx" "${drapeaux[@]}" -fsanitize=fuzzer-no-link -c "$racine/$unite.cpp" -o "$objet"
