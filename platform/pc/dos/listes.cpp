@@ -342,6 +342,9 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         gardee->second.usage = ++horloge_;
         return gardee->second.liste;
     }
+    // A listing that can no longer serve goes before the new one is made,
+    // so that the two are not held at once (unless a search still uses it).
+    if (gardee != listes_.end()) listes_.erase(gardee);
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
