@@ -314,11 +314,11 @@ protected:
         return essai::Lance(a, instantanes_.Chemin().parent_path().string());
     }
 
-    // Monstra.exe started from the host on one file, Space for its key.
+    // Monstra.exe started from the host on one file, Esc for its key.
     essai::Resultat Seul(const fs::path& fichier) const {
         Vide();
         return essai::Lance(
-            {"--headless", "--keys", "Space", "--snapshots", instantanes_.Chemin().string(), fichier.string()}, ".",
+            {"--headless", "--keys", "Esc", "--snapshots", instantanes_.Chemin().string(), fichier.string()}, ".",
             Monstra);
     }
 
@@ -343,7 +343,7 @@ private:
     }
 };
 
-// Enter, the image on screen at the viewer's key read, Space, and the
+// Enter, the image on screen at the viewer's key read, Esc, and the
 // screen the viewer found comes back byte for byte (frame and DAC), in the
 // browser's 640x480x8 and in a 32-bit start mode, whether the viewer kept
 // the mode or chose another. The GIF's name holds a space and accents.
@@ -368,7 +368,7 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
         const fs::path fichier = Fabrique(c.hote, c.ecrivain, c.source);
         const Photo lue = Decode(c.lecteur, fichier);
         ASSERT_TRUE(lue.rvb == c.source.rvb) << c.lecteur << " does not read back the source";
-        const essai::Resultat r = Navigue("Down,Enter,Space,Esc", {"--start-mode", c.depart});
+        const essai::Resultat r = Navigue("Down,Enter,Esc,Esc", {"--start-mode", c.depart});
         ASSERT_EQ(r.statut, 0) << r.erreurs;
         EXPECT_EQ(r.sortie, c.sortie);
         ASSERT_EQ(NombreVues(), 5);
@@ -397,7 +397,7 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
 }
 
 // One file of each type in one folder, opened in turn: the viewer's
-// snapshots are the 3rd, 6th, 9th... (Down, Enter, Space for each).
+// snapshots are the 3rd, 6th, 9th... (Down, Enter, Esc for each).
 TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     struct Cas {
         const char* nom;
@@ -419,7 +419,7 @@ TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     std::string touches;
     for (const Cas& c : cas) {
         if (!c.ecrivain.empty()) Fabrique(c.nom, c.ecrivain, c.source);
-        touches += "Down,Enter,Space,";
+        touches += "Down,Enter,Esc,";
     }
     images_.Fichier("image.raw", raw);
     // A cursor is an icon of type 2 with a hot spot in each entry.
@@ -438,21 +438,23 @@ TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     }
 }
 
-// A file the viewer cannot decode: its message on the text screen, one key,
-// then the list again on a new 640x480x8 screen.
+// A file the viewer cannot decode: its message on the text screen, one key
+// (the viewer looks at it and leaves it to the browser), then the list
+// again on a new 640x480x8 screen.
 TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
     images_.Fichier("casse.gif", "GIF89a pas une image");
-    const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+    const essai::Resultat r = Navigue("Down,Enter,Esc,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     EXPECT_EQ(r.sortie, "640x480x8\r\n640x480x8\r\n");
-    ASSERT_EQ(NombreVues(), 5);
+    ASSERT_EQ(NombreVues(), 6);
+    EXPECT_EQ(Vue(4).trame, Vue(3).trame);
     const Instantane message = Vue(3);
     ASSERT_TRUE(message.texte);
     EXPECT_EQ(message.lignes[0].rfind("Monstra : « casse.gif » : ", 0), 0u) << message.lignes[0];
     EXPECT_NE(message.lignes[0], Lignes("Monstra : « casse.gif » : "));
     Instantane efface = Vue(1);
     efface.trame.assign(efface.trame.size(), '\0');
-    EXPECT_TRUE(ListeSur(4, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
+    EXPECT_TRUE(ListeSur(5, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
 }
 
 // A GIF of solid frames, one palette index each, every frame `delai`
@@ -488,15 +490,15 @@ std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
 
 // An animation plays from the browser, headless: each look at the keyboard
 // (F11 meaning "no key yet") shows the next frame, in order and looping;
-// Space ends it and the list comes back as it was.
+// Esc ends it and the list comes back as it was.
 TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
     images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5));
-    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
+    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Esc,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 9);
     const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4),
                                     std::string("\xFF\0\0\0", 4)};
-    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Space
+    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Esc
     for (int k = 0; k < 5; ++k) {
         const Instantane v = Vue(k + 3);
         ASSERT_TRUE(Mode(v, 32)) << "snapshot " << k + 3;
@@ -517,7 +519,7 @@ TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     fs::permissions(dossier / "Monstra.exe", fs::perms::owner_all);
     Fabrique("motif.gif", {"pamtogif"}, Peu());
     const essai::Resultat r =
-        Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
+        Navigue("Down,Enter,Esc,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 6);
     ASSERT_TRUE(MontreImage(Vue(3), Peu(), 8, NomEssai()));
@@ -560,7 +562,7 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         if (!c.contenu.empty()) images_.Fichier(c.nom, c.contenu);
         const essai::Resultat r = Seul(images_.Chemin() / c.nom);
         EXPECT_EQ(r.statut, c.code) << r.erreurs;
-        ASSERT_EQ(NombreVues(), 1);
+        ASSERT_EQ(NombreVues(), 2);
         const Instantane e = Vue(1);
         ASSERT_TRUE(e.texte);
         ASSERT_EQ(e.lignes.size(), 25u);

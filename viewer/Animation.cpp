@@ -49,7 +49,7 @@ uint32_t Animation::Delai(int delaiMs) {
     return delaiMs < DelaiMinMs ? DelaiParDefautMs : static_cast<uint32_t>(delaiMs);
 }
 
-Animation::Animation(Decodage decodage) {
+Animation::Animation(Decodage decodage) : lectures_(decodage.lectures) {
     const Image& premiere = *decodage.image;
     for (Trame& t : decodage.trames) {
         if (t.image.largeur != premiere.largeur || t.image.hauteur != premiere.hauteur || !Entiere(t.image)) continue;
@@ -66,9 +66,9 @@ Animation::Animation(Decodage decodage) {
 
 // One look at the keyboard a frame when the delay is no longer than a
 // slice: a front-end that gives keys from a list sees one frame a key.
-uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue) {
-    if (!Animee()) return LitTouche();
+uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue, const std::function<void()>& avantTrame) {
     for (;;) {
+        if (!Animee() || (lectures_ != 0 && faites_ == lectures_)) return LitTouche();
         if (ToucheEnAttente()) return LitTouche();
         uint32_t reste = delais_[courante_];
         for (; reste > TrancheMs; reste -= TrancheMs) {
@@ -76,7 +76,9 @@ uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue) {
             if (ToucheEnAttente()) return LitTouche();
         }
         Patiente(reste);
+        if (courante_ + 1 == images_.size() && lectures_ != 0 && ++faites_ == lectures_) continue;
         courante_ = (courante_ + 1) % images_.size();
+        if (avantTrame) avantTrame();
         ecran.Dessine(images_[courante_], vue.Place());
     }
 }

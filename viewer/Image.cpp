@@ -83,4 +83,11 @@ void GardeAlphaUtile(Image& image) {
     OteAlphaOpaque(image);
 }
 
+int Profondeur(const Image& image) {
+    if (!image.Indexee()) return image.Transparente() ? 32 : 24;
+    int bits = 1;
+    while (bits < 8 && (size_t{1} << bits) < image.palette.size()) ++bits;
+    return bits;
+}
+
 }  // namespace visionneuse

@@ -67,6 +67,12 @@ struct Decodage {
     std::optional<Image> image;
     std::string erreur;
     std::vector<Trame> trames;
+    // How many times the frames play, 0 for ever.
+    uint32_t lectures = 0;
+    // The file ended early: what was decoded, the rest black or transparent.
+    bool tronque = false;
+    // Bits a pixel in the file, 0 when the decoder does not say.
+    int profondeur = 0;
 };
 
 // Messages, CP437.
@@ -143,6 +149,10 @@ void OteAlphaOpaque(Image& image);
 // For alpha that a file may leave unused: drops an alpha plane that is all
 // zero, or all opaque.
 void GardeAlphaUtile(Image& image);
+
+// The bits a pixel that an image needs: its palette's, or 24 (32 with
+// alpha) for direct colour.
+int Profondeur(const Image& image);
 
 // v of 0..maximum scaled to 0..255, rounded.
 inline uint8_t Etend(uint32_t v, uint32_t maximum) {
