@@ -579,4 +579,108 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
     }
 }
 
+// The line of information as the frame shows it: the 8x8 cells of the
+// band's text row read back against the font; "" when the bottom row of
+// the screen is not plain.
+std::string LigneBas(const Instantane& v) {
+    if (v.texte) return "";
+    const std::size_t o = static_cast<std::size_t>(v.bits) / 8;
+    auto pixel = [&](int x, int y) { return v.trame.substr((static_cast<std::size_t>(y) * v.largeur + x) * o, o); };
+    const std::string fond = pixel(0, v.hauteur - 1);
+    std::string ligne;
+    for (int c = 0; c < v.largeur / 8; ++c) {
+        uint8_t forme[8] = {};
+        for (int l = 0; l < 8; ++l) {
+            for (int b = 0; b < 8; ++b) {
+                if (pixel(c * 8 + b, v.hauteur - 10 + l) != fond) forme[l] |= static_cast<uint8_t>(0x80 >> b);
+            }
+        }
+        int trouve = -1;
+        for (int k = ' '; k < ' ' + 256 && trouve < 0; ++k) {
+            if (std::equal(forme, forme + 8, pc::Police8x8 + k % 256 * 8)) trouve = k % 256;
+        }
+        ligne += trouve < 0 ? '#' : static_cast<char>(trouve);
+    }
+    return ligne.substr(0, ligne.find_last_not_of(' ') + 1);
+}
+
+// 140 pictures of two types, past the list's capacity of 100, and a
+// damaged one among them: I shows the line, N and P walk the folder in the
+// list's order (the extensions' order, each in the natural order that DOS
+// gives), the damaged file gets its message and N goes on from it; at the
+// last picture N does nothing, and P comes back.
+TEST_F(Visionneuse, NextAndPreviousWalkTheWholeFolderInTheListsOrder) {
+    Fabrique("b1.gif", {"pamtogif"}, Peu());
+    Fabrique("a1.pcx", {"ppmtopcx", "-24bit"}, Peu());
+    const std::string gif = essai::LitFichier(images_.Chemin() / "b1.gif"),
+                      pcx = essai::LitFichier(images_.Chemin() / "a1.pcx");
+    std::vector<std::string> attendus;
+    for (int i = 1; i <= 70; ++i) {
+        const std::string nom = "b" + std::to_string(i) + ".gif";
+        images_.Fichier(nom, i == 35 ? std::string("GIF89a cass\xc3\xa9") : gif);
+        attendus.push_back(nom);
+    }
+    for (int i = 1; i <= 70; ++i) {
+        images_.Fichier("a" + std::to_string(i) + ".pcx", pcx);
+        attendus.push_back("a" + std::to_string(i) + ".pcx");
+    }
+    std::string touches = "Enter,Down,Enter,I";
+    for (int i = 0; i < 140; ++i) touches += ",N";
+    const essai::Resultat r = Navigue(touches + ",P,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    attendus.push_back("a69.pcx");
+    std::vector<std::string> vus;
+    std::string derniere;
+    const std::string guillemet = "Monstra : « ";
+    for (int k = 4; k < NombreVues() - 1; ++k) {
+        const Instantane v = Vue(k);
+        std::string vu;
+        if (v.texte && v.lignes[0].rfind(guillemet, 0) == 0) {
+            vu = v.lignes[0].substr(guillemet.size(), v.lignes[0].find(" »") - guillemet.size());
+        } else if (!v.texte && !LigneBas(v).empty()) {
+            derniere = LigneBas(v);
+            vu = derniere.substr(0, derniere.find(' '));
+        }
+        if (!vu.empty() && (vus.empty() || vus.back() != vu)) vus.push_back(vu);
+    }
+    EXPECT_EQ(vus, attendus);
+    EXPECT_EQ(LigneBas(Vue(5)), "b1.gif  1/140  37x23, 8 bits  GIF  1700 %");
+    EXPECT_EQ(derniere, "a69.pcx  139/140  37x23, 24 bits  PCX  1700 %");
+}
+
+// F1 shows the keys on the text screen; the next key gives the picture
+// back as it was, frame and DAC.
+TEST_F(Visionneuse, TheHelpScreenGivesThePictureBack) {
+    Fabrique("motif.gif", {"pamtogif"}, Peu());
+    const essai::Resultat r = Navigue("Down,Enter,F1,x,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    const Instantane image = Vue(3), aide = Vue(4), apres = Vue(5);
+    ASSERT_TRUE(aide.texte);
+    EXPECT_EQ(aide.lignes[0], Lignes("Monstra : les touches"));
+    EXPECT_NE(std::find(aide.lignes.begin(), aide.lignes.end(), Lignes("  I                     ligne d'informations")),
+              aide.lignes.end());
+    ASSERT_FALSE(apres.texte);
+    EXPECT_EQ(apres.dac, image.dac);
+    EXPECT_TRUE(MemesOctets(apres.trame, image.trame, 1, NomEssai()));
+}
+
+// vizlot FILE: the picture at once, N walks its folder, and the key that
+// ends the viewer gives the folder's list as a start on the folder gives it.
+TEST_F(Visionneuse, VizlotOnAFileShowsItThenTheList) {
+    Fabrique("a.gif", {"pamtogif"}, Peu());
+    Fabrique("b.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
+    Navigue("Esc");
+    const Instantane liste = Vue(1);
+    for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
+    const essai::Resultat r = essai::Lance({"--headless", "--snapshots", instantanes_.Chemin().string(), "--keys",
+                                            "N,Esc,Esc", (images_.Chemin() / "b.bmp").string()});
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 4);
+    EXPECT_TRUE(MontreImage(Vue(1), Riche(), 32, NomEssai() + "-bmp"));
+    EXPECT_TRUE(MontreImage(Vue(2), Peu(), 8, NomEssai() + "-gif"));
+    const Instantane apres = Vue(3);
+    ASSERT_TRUE(Mode(apres, 8));
+    EXPECT_TRUE(MemesOctets(apres.trame, liste.trame, 1, NomEssai() + "-list"));
+}
+
 }  // namespace
