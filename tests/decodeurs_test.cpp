@@ -50,7 +50,8 @@ TEST(Raw, GreyAndVgaPalettePictures) {
     EXPECT_EQ(p.image->palette.at(1), (visionneuse::Couleur{0, 4, 255}));
     EXPECT_EQ(p.image->palette.at(2), (visionneuse::Couleur{130, 4, 255}));
 
-    for (const size_t taille : {size_t{0}, size_t{63999}, size_t{64001}, size_t{64767}, size_t{64769}}) {
+    EXPECT_EQ(DecodeImage("x.raw", Octets()).erreur, visionneuse::FichierVide);
+    for (const size_t taille : {size_t{63999}, size_t{64001}, size_t{64767}, size_t{64769}}) {
         EXPECT_EQ(DecodeImage("x.raw", Octets(taille)).erreur, visionneuse::TailleRawInconnue) << taille;
     }
 }

@@ -77,6 +77,7 @@ struct Decodage {
 
 // Messages, CP437.
 inline constexpr const char* FichierTronque = "Fichier tronqu\x82";
+inline constexpr const char* FichierVide = "Fichier vide";
 inline constexpr const char* FormatNonReconnu = "Format non reconnu";
 inline constexpr const char* FichierEndommage = "Fichier endommag\x82";
 // Valid files of a variant that the viewer does not decode.
@@ -149,6 +150,11 @@ void OteAlphaOpaque(Image& image);
 // For alpha that a file may leave unused: drops an alpha plane that is all
 // zero, or all opaque.
 void GardeAlphaUtile(Image& image);
+
+// Rows debut to fin (excluded) made black: a palettised image through a
+// black entry (added when the palette has room for one), else in direct
+// colour.
+void NoircitLignes(Image& image, int debut, int fin);
 
 // The bits a pixel that an image needs: its palette's, or 24 (32 with
 // alpha) for direct colour.
