@@ -225,10 +225,13 @@ Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle, b
     cadre.indices.assign(static_cast<size_t>(cadre.largeur) * cadre.hauteur, Absent);
     Lzw lzw(donnees, tailleMin);
     std::vector<uint16_t> ligne(largeur);
+    // A row that the data end in keeps the pixels they give.
     for (const int y : OrdreLignes(hauteur, drapeaux & 0x40)) {
-        if (lzw.Remplit(ligne.data(), ligne.size()) < ligne.size()) break;
+        const size_t n = lzw.Remplit(ligne.data(), ligne.size());
         if (y < cadre.hauteur)
-            std::copy_n(ligne.begin(), cadre.largeur, cadre.indices.begin() + static_cast<size_t>(y) * cadre.largeur);
+            std::copy_n(ligne.begin(), std::min<size_t>(n, static_cast<size_t>(cadre.largeur)),
+                        cadre.indices.begin() + static_cast<size_t>(y) * cadre.largeur);
+        if (n < ligne.size()) break;
     }
     return cadre;
 }

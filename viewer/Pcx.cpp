@@ -113,14 +113,15 @@ bool Deplie(Depliage& depliage, std::vector<uint8_t>& ligne, bool& tronque) {
 
 std::vector<Couleur> Palette16(const EnTete& e) {
     const size_t n = size_t{1} << (e.bits * e.plans);
-    const bool noire = std::all_of(e.palette16.begin(), e.palette16.end(), [](uint8_t v) { return v == 0; });
+    // A palette whose entries in use are all black is of no use: the
+    // standard colours instead (for 1 bit, black and white).
+    const bool noire = std::all_of(e.palette16.begin(), e.palette16.begin() + static_cast<std::ptrdiff_t>(3 * n),
+                                   [](uint8_t v) { return v == 0; });
     std::vector<Couleur> palette;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = e.palette16.data() + 3 * i;
         palette.push_back(noire ? PaletteStandard[i] : Couleur{p[0], p[1], p[2]});
     }
-    // Two equal colours for 1 bit: a palette of no use, black and white.
-    if (n == 2 && palette[0] == palette[1]) palette = {{0, 0, 0}, {255, 255, 255}};
     return palette;
 }
 
