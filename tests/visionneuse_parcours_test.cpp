@@ -460,11 +460,12 @@ TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
 // A GIF of solid frames, one palette index each, every frame `delai`
 // hundredths of a second. The LZW data are 3-bit codes with a clear code
 // before every two pixels, so that the code size never grows.
-std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
+// `boucles`: the NETSCAPE2.0 loop count, none when negative.
+std::string GifAnime(int cote, const std::vector<int>& trames, int delai, int boucles = 0) {
     auto mot = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
     std::string f = "GIF89a" + mot(cote) + mot(cote) + std::string("\xF1\x00\x00", 3);
     f += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
-    f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    if (boucles >= 0) f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16) + mot(boucles) + '\0';
     for (int indice : trames) {
         f += std::string("\x21\xF9\x04\x04", 4) + mot(delai) + std::string("\x00\x00", 2);
         f += '\x2C' + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
@@ -508,6 +509,39 @@ TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
                                 NomEssai() + "-" + std::to_string(k + 3)));
     }
     EXPECT_EQ(Vue(8).trame, Vue(2).trame);
+}
+
+std::string LigneBas(const Instantane& v);
+
+// A GIF plays as browsers play it: the loop count of its NETSCAPE2.0 block
+// (plays after the first), once without one, and then stays on its last
+// frame, where the keyboard is read and F11 is passed over.
+TEST_F(Visionneuse, AnAnimationPlaysItsLoopCountThenStaysOnItsLastFrame) {
+    struct Cas {
+        int boucles;
+        int regards;  // looks at the keyboard, one after each frame drawn
+    };
+    for (const Cas& c : {Cas{-1, 3}, Cas{1, 6}}) {
+        SCOPED_TRACE(c.boucles);
+        images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5, c.boucles));
+        const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,F11,F11,F11,F11,F11,Esc,Esc");
+        ASSERT_EQ(r.statut, 0) << r.erreurs;
+        // The list's two reads, the looks, one read on the last frame, the list, the end.
+        ASSERT_EQ(NombreVues(), 2 + c.regards + 1 + 2);
+        const Instantane derniere = Vue(2 + c.regards + 1);
+        ASSERT_TRUE(Mode(derniere, 32));
+        EXPECT_EQ(derniere.trame.substr((240 * 640 + 320) * 4, 4), std::string("\xFF\0\0\0", 4));
+    }
+}
+
+// A cut file is shown, and its line of information says so.
+TEST_F(Visionneuse, ACutFileIsShownAndTheLineSaysSo) {
+    const fs::path fichier = Fabrique("photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
+    const std::string octets = essai::LitFichier(fichier);
+    images_.Fichier("photo.bmp", octets.substr(0, octets.size() / 2));
+    const essai::Resultat r = Navigue("Down,Enter,I,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(LigneBas(Vue(4)), "photo.bmp  1/1  101x77, 24 bits  BMP  600 %  Fichier tronqu\x82");
 }
 
 // A stand-in viewer that runs the real one and then dies of a signal: the
