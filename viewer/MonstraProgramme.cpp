@@ -171,7 +171,7 @@ constexpr const char* TexteAide =
     "chap, Entr\x82"
     "e, Q      retour \x85 la liste\r\n"
     "\r\n"
-    "\xAB \x1A \xBB et \xAB \x1B \xBB changent d'image quand l'image tient dans la largeur.\r\n"
+    "\xAE \x1A \xAF et \xAE \x1B \xAF changent d'image quand l'image tient dans la largeur.\r\n"
     "Toute autre touche revient \x85 la liste.\r\n"
     "\r\n"
     "Appuyez sur une touche pour revenir \x85 l'image.\r\n";
