@@ -94,7 +94,7 @@ void NoircitLignes(Image& image, int debut, int fin) {
     std::fill(image.Ligne(debut), image.Ligne(debut) + octets * static_cast<size_t>(fin - debut), noir);
     if (image.Transparente()) {
         std::fill_n(image.alpha.begin() + static_cast<ptrdiff_t>(debut) * image.largeur,
-                    static_cast<size_t>(fin - debut) * image.largeur, 255);
+                    static_cast<size_t>(fin - debut) * image.largeur, 0);
     }
 }
 

@@ -151,9 +151,9 @@ void OteAlphaOpaque(Image& image);
 // zero, or all opaque.
 void GardeAlphaUtile(Image& image);
 
-// Rows debut to fin (excluded) made black: a palettised image through a
-// black entry (added when the palette has room for one), else in direct
-// colour.
+// Rows debut to fin (excluded) made black, or transparent in an image
+// with alpha: a palettised image through a black entry (added when the
+// palette has room for one), else in direct colour.
 void NoircitLignes(Image& image, int debut, int fin);
 
 // The bits a pixel that an image needs: its palette's, or 24 (32 with
