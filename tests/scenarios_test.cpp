@@ -69,7 +69,7 @@ TEST_F(Scenario, WithoutXmsTheHelpTextAndCode8) {
 
 TEST_F(Scenario, MissingViewerGivesTheFatalScreenAndCode1) {
     fs::remove(visionneuse_.Chemin() / "Monstra.exe");
-    const essai::Resultat r = Lance(Arguments({"--keys", ""}));
+    const essai::Resultat r = Lance(Arguments({}));
     EXPECT_EQ(r.statut, 1);
     const essai::Instantane e = Dernier();
     ASSERT_TRUE(e.texte);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const bool acceptee = Analyse(liste, options, erreur);
     if (acceptee != erreur.empty() || acceptee != Analyse(liste, encore, autre)) std::abort();
     if (!acceptee) return 0;
-    if (!options.touchesDonnees || options.touches.size() > pc::EtatFrontalPartage::MaxTouches) std::abort();
+    if (options.touches.empty() || options.touches.size() > pc::EtatFrontalPartage::MaxTouches) std::abort();
     if (options.touches != encore.touches) std::abort();
     return 0;
 }
