@@ -109,7 +109,7 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, ArretPendantEnfant, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Signaux, ArretPendantEnfant, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_P(EtatRendu, AnInconsistentStateEndsTheRunWithAMessage) {
               std::string("vizlot: a program left the machine's state inconsistent (") + c.raison + "); stopping\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EtatRendu, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(EtatsGriffonnes, EtatRendu, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace

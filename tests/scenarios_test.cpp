@@ -88,7 +88,7 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
     EXPECT_EQ(r.sortie, "640x480x8\r\n");
     const essai::Instantane e = Dernier();
     ASSERT_TRUE(e.texte);
-    EXPECT_EQ(e.lignes[0].rfind("Vizlot v0.1.0 ", 0), 0u);
+    EXPECT_EQ(e.lignes[0].rfind("Vizlot v" VIZLOT_VERSION " ", 0), 0u);
     EXPECT_EQ(e.attributs[0].substr(0, 26), "1f1f1f1f1f1f17171e1e1e1e1e");
     EXPECT_EQ(e.lignes[1].rfind("Créateur: L'équipe Vizlot", 0), 0u);
     EXPECT_EQ(e.lignes[2].rfind("Email   : ", 0), 0u);

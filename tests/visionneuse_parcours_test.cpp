@@ -16,12 +16,9 @@
 #include <vector>
 
 #include "outils_test.h"
+#include "police8x8.h"
 
 extern char** environ;
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
 
 namespace {
 

@@ -1,7 +1,6 @@
 // libFuzzer target: --keys parsing on any text. A list is accepted with at
 // most the machine's number of keys, each a known code, or refused with a
 // message; parsing it twice gives the same keys.
-// fuzz-units: frontend/options frontend/touches
 #include <cstdint>
 #include <cstdlib>
 #include <string>
