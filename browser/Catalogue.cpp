@@ -14,7 +14,6 @@ FicheRecherche Recherche;
 
 namespace {
 
-constexpr const char* Extensions[8] = {"bmp", "cur", "gif", "ico", "lbm", "pcx", "raw", "tga"};
 constexpr uint16_t MasqueRecherche = 0x17;  // read-only, hidden, system, directory
 constexpr uint32_t AttributRepertoire = 0x10;
 
