@@ -1,15 +1,13 @@
 // The whole program, headless: start-up failures, the credits, and the
 // texts on standard output and on the last text screen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "outils_test.h"
+#include "processus.h"
 
 namespace {
 
@@ -99,18 +97,13 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
 
 // The exit status of a run whose standard output is closed, or a file.
 int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (sortie == nullptr) posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie, O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int statut = -1;
-    if (posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), nullptr) == 0) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.sortie = sortie == nullptr ? processus::Flux::Ferme() : processus::Flux::Fichier(sortie);
+    lancement.erreurs = processus::Flux::Herite();
+    lancement.seulesVariables = true;
+    return processus::Lance(lancement);
 }
 
 TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
