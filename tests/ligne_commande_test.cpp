@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outils_test.h"
+#include "profil_carte.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ TEST(Aide, HelpAndVersionGoToStandardOutputWithStatus0) {
     }
     EXPECT_EQ(essai::Lance({"--version"}).sortie, "vizlot " VIZLOT_VERSION "\n");
     EXPECT_EQ(essai::Lance({"--version"}, ".", Monstra).sortie, "Monstra.exe " VIZLOT_VERSION "\n");
+    EXPECT_NE(essai::LitFichier(VIZLOT_SOURCES "/doc/vizlot.1").find("\"vizlot " VIZLOT_VERSION "\""),
+              std::string::npos)
+        << "the man page's version";
     EXPECT_EQ(essai::Lance({"--help"}, ".", Monstra).sortie.rfind("usage: Monstra.exe [OPTIONS] FILE\n", 0), 0u);
 }
 
@@ -96,6 +100,26 @@ std::string OptionsDuLisezMoi() {
         else if (table) cellules += ligne.substr(0, ligne.find(" |", 2)) + "\n";
     }
     return cellules;
+}
+
+// The text from the first line that holds debut to the next line that
+// starts with fin.
+std::string Passage(const std::string& texte, const std::string& debut, const std::string& fin) {
+    const std::size_t d = texte.rfind('\n', texte.find(debut));
+    if (d == std::string::npos) return "";
+    const std::size_t f = texte.find("\n" + fin, d + 1);
+    return texte.substr(d, f == std::string::npos ? std::string::npos : f - d);
+}
+
+TEST(Aide, TheHelpTheManPageAndTheReadmeNameEveryBuiltInCard) {
+    const std::string aide = Passage(essai::Lance({"--help"}).sortie, "  --card ", "  -");
+    const std::string manuel = Passage(essai::LitFichier(VIZLOT_SOURCES "/doc/vizlot.1"), ".BI \\-\\-card ", ".TP");
+    const std::string lisezMoi = Passage(essai::LitFichier(VIZLOT_SOURCES "/README.md"), "| `--card NAME`", "|");
+    for (const std::string& nom : pc::NomsCartesIntegrees()) {
+        EXPECT_NE(aide.find(" " + nom + ","), std::string::npos) << nom;
+        EXPECT_NE(manuel.find(" " + nom + ","), std::string::npos) << nom;
+        EXPECT_NE(lisezMoi.find("`" + nom + "`"), std::string::npos) << nom;
+    }
 }
 
 TEST(Aide, TheManPageAndTheReadmeGiveEveryOptionOfTheHelpWithItsArgument) {
