@@ -81,6 +81,8 @@ Effet Valeur(std::string Options::*cible) {
     };
 }
 
+// An option: its help line's left column, split in names and argument,
+// its text, and what it does to Options with its value.
 struct Option {
     std::string noms;      // "--keys", or "-h, --help"
     std::string argument;  // "LIST"; empty for a flag
@@ -95,8 +97,10 @@ std::string Liste(const std::vector<std::string>& noms) {
     return texte;
 }
 
+std::string LimiteChemin() { return " (path up to " + std::to_string(pc::LongueurCheminHote - 1) + " bytes)"; }
+
+// The options in the order of the help.
 const std::vector<Option>& Table() {
-    const std::string chemin = " (path up to " + std::to_string(pc::LongueurCheminHote - 1) + " bytes)";
     static const std::vector<Option> table = {
         {"-h, --help", "", "print this help and exit", Drapeau(&Options::aide)},
         {"--version", "", "print the version and exit", Drapeau(&Options::version)},
@@ -106,10 +110,10 @@ const std::vector<Option>& Table() {
              return AnalyseTouches(valeur, options.touches, erreur);
          },
          true},
-        {"--snapshots", "DIR", "the screen in DIR before each key read and at the end" + chemin,
+        {"--snapshots", "DIR", "the screen in DIR before each key read and at the end" + LimiteChemin(),
          Valeur(&Options::instantanes), true},
-        {"--trace", "FILE", "append one line per interrupt, far call and port access" + chemin, Valeur(&Options::trace),
-         true},
+        {"--trace", "FILE", "append one line per interrupt, far call and port access" + LimiteChemin(),
+         Valeur(&Options::trace), true},
         {"--card", "NAME|FILE", "the video card: " + Liste(pc::NomsCartesIntegrees()) + ", or a card file",
          Valeur(&Options::carte)},
         {"--start-mode", "MODE", "the starting screen mode: 3, 0x13, a VBE mode number or WIDTHxHEIGHTxBITS",
@@ -146,6 +150,7 @@ const Option* Cherche(const std::string& nom) {
     return nullptr;
 }
 
+// A line of the help's key lists, as in the README's key tables.
 struct Touches {
     const char* touches;
     const char* effet;
@@ -183,6 +188,24 @@ std::string TexteTouches(const char* titre, const Touches (&touches)[N]) {
     return texte;
 }
 
+// The option named mot, with its value from argv[i + 1] when it takes one.
+bool Applique(const Option& option, const std::string& mot, int argc, char** argv, int& i, Options& options,
+              std::string& erreur) {
+    std::string valeur;
+    if (!option.argument.empty()) {
+        if (i + 1 >= argc) {
+            erreur = mot + " needs a value";
+            return false;
+        }
+        valeur = argv[++i];
+        if (valeur.empty() && option.valeurNonVide) {
+            erreur = mot + " takes a non-empty " + option.argument;
+            return false;
+        }
+    }
+    return option.effet(options, valeur, erreur);
+}
+
 }  // namespace
 
 bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur) {
@@ -202,19 +225,7 @@ bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur
             erreur = "unknown option " + mot;
             return false;
         }
-        std::string valeur;
-        if (!option->argument.empty()) {
-            if (i + 1 >= argc) {
-                erreur = mot + " needs a value";
-                return false;
-            }
-            valeur = argv[++i];
-            if (valeur.empty() && option->valeurNonVide) {
-                erreur = mot + " takes a non-empty " + option->argument;
-                return false;
-            }
-        }
-        if (!option->effet(options, valeur, erreur)) return false;
+        if (!Applique(*option, mot, argc, argv, i, options, erreur)) return false;
     }
     return true;
 }
