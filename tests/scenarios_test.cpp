@@ -1,8 +1,13 @@
 // The whole program, headless: start-up failures, the credits, and the
 // texts on standard output and on the last text screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -109,6 +114,48 @@ int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sort
 TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);      // invalid handle
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);  // write fault
+}
+
+// A run whose standard input is a terminal that nobody types on: the browser
+// and the viewer read their keys from the machine alone, so it ends as with
+// /dev/null (a read of the terminal would stall it until it is killed).
+TEST(ScenarioTerminal, APseudoTerminalOnStandardInputIsNeverRead) {
+    DossierTemporaire images, avecNul, avecTerminal;
+    images.Fichier("gris.raw", std::string(64000, '\x77'));
+    auto arguments = [&](const DossierTemporaire& instantanes) {
+        return std::vector<std::string>{"--headless",
+                                        "--keys",
+                                        "End,Enter,Esc,Esc",
+                                        "--snapshots",
+                                        instantanes.Chemin().string(),
+                                        images.Chemin().string()};
+    };
+    const essai::Resultat attendu = Lance(arguments(avecNul));
+    ASSERT_EQ(attendu.statut, 0) << attendu.erreurs;
+
+    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(maitre >= 0 && grantpt(maitre) == 0 && unlockpt(maitre) == 0);
+    const int esclave = open(ptsname(maitre), O_RDWR | O_NOCTTY);
+    ASSERT_GE(esclave, 0);
+    processus::Lancement lancement;
+    lancement.commande = arguments(avecTerminal);
+    lancement.commande.insert(lancement.commande.begin(), VIZLOT_BINAIRE);
+    lancement.entree = processus::Flux::Descripteur(esclave);
+    lancement.erreurs = processus::Flux::Herite();
+    const pid_t pid = processus::Demarre(lancement);
+    close(esclave);
+    ASSERT_GT(pid, 0);
+    const int statut = processus::AttendFin(pid, std::chrono::seconds(60));
+    if (statut < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ADD_FAILURE() << "the run stalled on its terminal";
+    }
+    close(maitre);
+    EXPECT_EQ(statut, 0);
+    const std::string trame = LitInstantane(avecNul.Chemin(), 3).trame;  // the viewer's picture
+    EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 4 * 64000);
+    EXPECT_EQ(LitInstantane(avecTerminal.Chemin(), 3).trame, trame);
 }
 
 TEST_F(Scenario, NoKeyLeftEndsWithStatus124) {
