@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "Lecteur.h"
 
@@ -366,7 +367,7 @@ Decodage LitGif(std::span<const uint8_t> octets) {
         } catch (const Echec& e) {
             // A later frame that is damaged or cut short ends the animation.
             if (!premier) throw;
-            lecture.tronque = e.message == FichierTronque;
+            lecture.tronque = std::string_view(e.message) == FichierTronque;
             break;
         }
     }

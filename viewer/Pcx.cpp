@@ -1,6 +1,7 @@
 #include "Pcx.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Lecteur.h"
 
@@ -105,7 +106,7 @@ bool Deplie(Depliage& depliage, std::vector<uint8_t>& ligne, bool& tronque) {
         depliage.Suite(ligne.data(), ligne.size());
         return true;
     } catch (const Echec& e) {
-        if (e.message != FichierTronque) throw;
+        if (std::string_view(e.message) != FichierTronque) throw;
         tronque = true;
         return false;
     }
