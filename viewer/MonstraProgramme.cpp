@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Animation.h"
+#include "Attente.h"
 #include "Decodeur.h"
 #include "Dossier.h"
 #include "EcranTrouve.h"
@@ -173,29 +174,6 @@ constexpr const char* TexteAide =
 
 // A wait between two looks at the keyboard on a message screen.
 constexpr uint32_t AttenteMessageMs = 50;
-
-uint16_t LitTouche() {
-    Registres r;
-    r.ah(0x00);
-    plateforme::Interruption(0x16, r);
-    return r.ax();
-}
-
-bool ToucheEnAttente(uint16_t& touche) {
-    Registres r;
-    r.ah(0x01);
-    plateforme::Interruption(0x16, r);
-    touche = r.ax();
-    return !r.zero();
-}
-
-void Patiente(uint32_t ms) {
-    Registres r;
-    r.ah(0x86);
-    r.cx(static_cast<uint16_t>(ms * 1000 >> 16));
-    r.dx(static_cast<uint16_t>(ms * 1000));
-    plateforme::Interruption(0x15, r);
-}
 
 std::string Majuscules(std::string texte) {
     for (char& c : texte) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
