@@ -2,8 +2,8 @@
 // file run as a whole process (its output thrown away), and ImageMagick's
 // convert for reference: a 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a
 // 1024x768 GIF, a 1024x768 32-bit TGA, a 640x480 24-plane ILBM and a
-// 255x255 8-bit ICO, all written by netpbm. Each
-// figure is the median of several runs, the peers measured in the same run.
+// 255x255 8-bit ICO, all written by netpbm. Each figure is the median of
+// several runs, the peers measured in the same run.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
