@@ -53,6 +53,7 @@ pid_t Lance(const std::vector<std::string>& arguments, bool fenetre) {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp.data());

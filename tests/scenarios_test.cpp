@@ -2,10 +2,12 @@
 // texts on standard output and on the last text screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +103,7 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
 int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sortie) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (sortie == nullptr) posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie, O_WRONLY, 0);
     std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
@@ -116,6 +119,50 @@ int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sort
 TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);      // invalid handle
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);  // write fault
+}
+
+// A run whose standard input is a terminal that nobody types on: the browser
+// and the viewer read their keys from the machine alone, so it ends as with
+// /dev/null (a read of the terminal would stall it until it is killed).
+TEST(ScenarioTerminal, APseudoTerminalOnStandardInputIsNeverRead) {
+    DossierTemporaire images, avecNul, avecTerminal;
+    images.Fichier("gris.raw", std::string(64000, '\x77'));
+    auto arguments = [&](const DossierTemporaire& instantanes) {
+        return std::vector<std::string>{"--headless",
+                                        "--keys",
+                                        "End,Enter,Esc,Esc",
+                                        "--snapshots",
+                                        instantanes.Chemin().string(),
+                                        images.Chemin().string()};
+    };
+    const essai::Resultat attendu = Lance(arguments(avecNul));
+    ASSERT_EQ(attendu.statut, 0) << attendu.erreurs;
+
+    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(maitre >= 0 && grantpt(maitre) == 0 && unlockpt(maitre) == 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, ptsname(maitre), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::vector<std::string> avecTerminalArguments = arguments(avecTerminal);
+    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
+    for (const std::string& a : avecTerminalArguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int statut = -1;
+    for (int essais = 0; essais < 600 && waitpid(pid, &statut, WNOHANG) == 0; ++essais) usleep(100'000);
+    if (!WIFEXITED(statut)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &statut, 0);
+        ADD_FAILURE() << "the run stalled on its terminal";
+    }
+    close(maitre);
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    const std::string trame = LitInstantane(avecNul.Chemin(), 3).trame;  // the viewer's picture
+    EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 4 * 64000);
+    EXPECT_EQ(LitInstantane(avecTerminal.Chemin(), 3).trame, trame);
 }
 
 TEST_F(Scenario, NoKeyLeftEndsWithStatus124) {

@@ -261,6 +261,8 @@ void Dos::Dos71A1(Registres& r) { Conclut(r, disques_.FermeRecherche(r.bx())); }
 
 uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecrits) {
     Echo(octets, nombre);
+    ecrits = nombre;
+    if (etat_.sortieEcranSeul) return 0;
     std::string texte;
     for (uint16_t i = 0; i < nombre; ++i) {
         const uint8_t c = octets[i];
