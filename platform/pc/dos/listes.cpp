@@ -192,10 +192,13 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
-    alias_ = AttribueAlias(rangees);
     if (lecture.joinable()) lecture.join();
     Permute(entrees_, std::move(ordre));
     Range(rangees);
+    // The aliases from the new block, which holds the names in their order.
+    dos.autres = {};
+    for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
+    alias_ = AttribueAlias(rangees);
 }
 
 // The names in a new block in the natural order of the entries (so that a
