@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "dac.h"
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
+#include "police8x8.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Clavier.h"
@@ -32,10 +30,9 @@
 #include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
+#include "processus.h"
 #include "rendu.h"
 #include "titre.h"
-
-extern char** environ;
 
 namespace {
 
@@ -298,16 +295,9 @@ public:
     void Signale(int signal) const { kill(pid_, signal); }
     // The exit status, or -1 when it still runs after the delay.
     int Attend(std::chrono::milliseconds delai) {
-        const auto limite = std::chrono::steady_clock::now() + delai;
-        for (;;) {
-            int statut = 0;
-            if (waitpid(pid_, &statut, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            }
-            if (std::chrono::steady_clock::now() > limite) return -1;
-            std::this_thread::sleep_for(20ms);
-        }
+        const int statut = processus::AttendFin(pid_, delai);
+        if (statut >= 0) pid_ = -1;
+        return statut;
     }
 
 private:
@@ -324,24 +314,13 @@ struct Sorties {
 // With `environnement` added to this process's environment.
 Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties,
                   const std::vector<std::string>& environnement = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (sorties.sortie >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.sortie, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (sorties.erreurs >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.erreurs, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(environnement);
-    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return Processus(e == 0 ? pid : -1);
+    using processus::Flux;
+    processus::Lancement lancement;
+    lancement.commande = arguments;
+    lancement.sortie = sorties.sortie >= 0 ? Flux::Descripteur(sorties.sortie) : Flux::Nul();
+    lancement.erreurs = sorties.erreurs >= 0 ? Flux::Descripteur(sorties.erreurs) : Flux::Herite();
+    lancement.variables = environnement;
+    return Processus(processus::Demarre(lancement));
 }
 
 // The stand-in system under the front-end, in a child of this test.
@@ -392,12 +371,7 @@ private:
 };
 
 bool Attend(const fs::path& fichier, std::chrono::milliseconds delai) {
-    const auto limite = std::chrono::steady_clock::now() + delai;
-    while (!fs::exists(fichier)) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return processus::AttendQue([&] { return fs::exists(fichier); }, delai, 20ms);
 }
 
 std::string Numero(int n) {
@@ -661,12 +635,9 @@ protected:
     // A check of the window, again until it passes or 10 seconds have gone.
     template <typename Verification>
     static ::testing::AssertionResult Enfin(Verification verification) {
-        const auto limite = std::chrono::steady_clock::now() + 10s;
-        for (;;) {
-            ::testing::AssertionResult r = verification();
-            if (r || std::chrono::steady_clock::now() > limite) return r;
-            std::this_thread::sleep_for(50ms);
-        }
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        processus::AttendQue([&] { return static_cast<bool>(r = verification()); }, 10s, 50ms);
+        return r;
     }
 
     std::vector<std::string> outils_;
