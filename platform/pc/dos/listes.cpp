@@ -112,6 +112,7 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
         types.push_back(e->d_type);
     }
     closedir(d);
+    noms.shrink_to_fit();  // grown by doubling, up to twice the names
     return true;
 }
 
@@ -186,7 +187,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     std::thread lecture;
     if (recherche && entrees_.size() >= FaitsEnParallele) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);
-    vues = {};
+    std::vector<std::string_view>().swap(vues);  // its room given back before the sort
     RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
