@@ -57,14 +57,17 @@ void TermineProgramme(pid_t pid, int pidfd) {
     }
 }
 
-// The host environment, with the variable that names the machine's state.
-std::vector<std::string> Environnement() {
-    const std::string nom = std::string(VariableEtatPartage) + "=";
+// The host environment, with the variables that name the machine's state
+// and the listings.
+std::vector<std::string> Environnement(bool listes) {
+    const std::string nom = std::string(VariableEtatPartage) + "=", nomListes = std::string(VariableListes) + "=";
     std::vector<std::string> variables;
     for (char** v = environ; *v != nullptr; ++v) {
-        if (std::string_view(*v).rfind(nom, 0) != 0) variables.emplace_back(*v);
+        const std::string_view variable(*v);
+        if (variable.rfind(nom, 0) != 0 && variable.rfind(nomListes, 0) != 0) variables.emplace_back(*v);
     }
     variables.push_back(nom + std::to_string(DescripteurEtatEnfant));
+    if (listes) variables.push_back(nomListes + std::to_string(DescripteurListesEnfant));
     return variables;
 }
 
@@ -82,11 +85,12 @@ std::string Cp437VersHote(std::string_view texte) {
 // SIGPIPE back to its default and no signal blocked: the child starts as
 // a program run from a shell would.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
-                   const std::string& repertoire, int descripteurEtat, pid_t& pid) {
+                   const std::string& repertoire, int descripteurEtat, int descripteurListes, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!repertoire.empty()) posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
     posix_spawn_file_actions_adddup2(&actions, descripteurEtat, DescripteurEtatEnfant);
+    if (descripteurListes >= 0) posix_spawn_file_actions_adddup2(&actions, descripteurListes, DescripteurListesEnfant);
     posix_spawnattr_t attributs;
     posix_spawnattr_init(&attributs);
     sigset_t defaut, aucun;
@@ -99,7 +103,7 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const std::vector<std::string> variables = Environnement();
+    const std::vector<std::string> variables = Environnement(descripteurListes >= 0);
     std::vector<char*> envp;
     for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -152,6 +153,7 @@ Machine::Machine(int descripteur, bool rejointe)
 Machine::Machine(const Configuration& configuration) : Machine(CreeFichierEtat(), false) { Amorce(configuration); }
 
 Machine::Machine(int descripteurEtat) : Machine(descripteurEtat, true) {
+    if (const char* listes = std::getenv(VariableListes)) disques_.RecoitListes(std::atoi(listes));
     const std::string fichierTrace(etat_->fichierTrace, strnlen(etat_->fichierTrace, sizeof etat_->fichierTrace));
     if (!fichierTrace.empty() && !trace_.Ouvre(fichierTrace)) {
         throw std::runtime_error("cannot open the trace file " + fichierTrace);
@@ -274,7 +276,9 @@ int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::
                            const std::string& repertoire, uint16_t& code) {
     const RepereEtat repere(*etat_);
     pid_t pid = 0;
-    const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, pid);
+    const int listes = disques_.TransmetListes(repertoire);
+    const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, listes, pid);
+    if (listes >= 0) close(listes);
     if (echec != 0) return echec;
     {
         SansVerrou attente(*this);
