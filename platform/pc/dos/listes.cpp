@@ -114,7 +114,6 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
         types.push_back(e->d_type);
     }
     closedir(d);
-    noms.shrink_to_fit();  // grown by doubling, up to twice the names
     return true;
 }
 
