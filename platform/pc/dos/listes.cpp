@@ -542,20 +542,26 @@ void CacheListes::Recoit(int fichier) {
 }
 
 // A handed listing serves once, through a descriptor of the directory
-// still as the parent saw it.
+// still as the parent saw it; the file goes with the last one.
 std::shared_ptr<Liste> CacheListes::Reprend(const std::string& chemin, const IdentiteRepertoire& identite) {
     const auto offerte = offertes_.find(chemin);
     if (offerte == offertes_.end()) return nullptr;
     const Transmise transmise = offerte->second;
     offertes_.erase(offerte);
-    if (!(transmise.identite == identite)) return nullptr;
-    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::shared_ptr<Liste> liste;
+    const int descripteur =
+        transmise.identite == identite ? open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     struct stat ouvert;
-    if (descripteur < 0 || fstat(descripteur, &ouvert) != 0 || !(IdentiteDe(ouvert) == identite)) {
-        if (descripteur >= 0) close(descripteur);
-        return nullptr;
+    if (descripteur >= 0 && fstat(descripteur, &ouvert) == 0 && IdentiteDe(ouvert) == identite) {
+        liste = Liste::Relit(chemin, descripteur, transmises_, transmise.position, tailleTransmises_);
+    } else if (descripteur >= 0) {
+        close(descripteur);
     }
-    return Liste::Relit(chemin, descripteur, transmises_, transmise.position, tailleTransmises_);
+    if (offertes_.empty()) {
+        close(transmises_);
+        transmises_ = -1;
+    }
+    return liste;
 }
 
 void CacheListes::Garde(const std::string& chemin, std::shared_ptr<Liste> liste) {

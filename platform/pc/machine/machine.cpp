@@ -153,7 +153,9 @@ Machine::Machine(int descripteur, bool rejointe)
 Machine::Machine(const Configuration& configuration) : Machine(CreeFichierEtat(), false) { Amorce(configuration); }
 
 Machine::Machine(int descripteurEtat) : Machine(descripteurEtat, true) {
-    if (const char* listes = std::getenv(VariableListes)) disques_.RecoitListes(std::atoi(listes));
+    const char* listes = std::getenv(VariableListes);
+    if (listes != nullptr && std::atoi(listes) > 2)
+        disques_.RecoitListes(std::atoi(listes));  // never a standard handle
     const std::string fichierTrace(etat_->fichierTrace, strnlen(etat_->fichierTrace, sizeof etat_->fichierTrace));
     if (!fichierTrace.empty() && !trace_.Ouvre(fichierTrace)) {
         throw std::runtime_error("cannot open the trace file " + fichierTrace);
