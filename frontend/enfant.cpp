@@ -1,8 +1,5 @@
 #include "enfant.h"
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -73,8 +70,6 @@ int Execute(Systeme systeme) {
 int Rejoint(int descripteurEtat, Systeme systeme) {
     try {
         pc::Machine machine(descripteurEtat);
-        // Ends with its parent, even one killed outright.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
         pc::Installe(&machine);
         FrontalEnfant frontal(machine);
         machine.Relie(&frontal);

@@ -1,5 +1,6 @@
 #include "lancement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,16 @@ bool ChoisitDepart(Options& options, std::string& erreur) {
     return raison.empty();
 }
 
+// The snapshot folder: made when missing (its last component only, as
+// mkdir does), and one this user may write into; "" or the reason it is
+// refused.
+std::string PrepareInstantanes(const std::string& dossier) {
+    if (mkdir(dossier.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+    const std::string raison = RaisonRefus(dossier, false);
+    if (!raison.empty()) return raison;
+    return access(dossier.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+}
+
 // The checks of the command line that look at the host; false with a message.
 bool VerifieChemins(Options& options, std::string& erreur) {
     for (const auto& [dos, hote] : options.montages) {
@@ -100,7 +111,26 @@ bool VerifieChemins(Options& options, std::string& erreur) {
                  std::to_string(limite) + " bytes";
         return false;
     }
-    return true;
+    const std::string raison = options.instantanes.empty() ? "" : PrepareInstantanes(options.instantanes);
+    if (!raison.empty()) erreur = "--snapshots " + options.instantanes + ": " + raison;
+    return raison.empty();
+}
+
+// A standard descriptor closed at start is filled with /dev/null, so that no
+// file opened later becomes one; true when standard output was closed (DOS's
+// standard output then stays closed).
+bool ComblesDescripteursStandard() {
+    bool sortieFermee = false;
+    for (int d = STDIN_FILENO; d <= STDERR_FILENO; ++d) {
+        if (fcntl(d, F_GETFD) >= 0 || errno != EBADF) continue;
+        sortieFermee = sortieFermee || d == STDOUT_FILENO;
+        const int nul = open("/dev/null", d == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (nul > d) {
+            dup2(nul, d);
+            close(nul);
+        }
+    }
+    return sortieFermee;
 }
 
 }  // namespace
@@ -133,6 +163,15 @@ void ArretSurSignal() {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// A hang-up (the terminal gone) stops the run as SIGTERM does, in the
+// window too, where SDL hears of SIGTERM.
+void ArretSurRaccrochage() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { kill(getpid(), SIGTERM); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
     ArretSurSignal();
     SansEcran frontal;
@@ -144,9 +183,9 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
     machine.Relie(&frontal);
     const int code = Execute(systeme);
     pc::Verrou verrou(machine);
-    frontal.Termine(machine);
+    const int statut = frontal.Termine(machine, code);
     machine.Relie(nullptr);
-    return code;
+    return statut;
 }
 
 }  // namespace
@@ -175,7 +214,9 @@ int Lance(int argc, char** argv, Systeme systeme) {
 }
 
 int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
+    const bool sortieFermee = ComblesDescripteursStandard();
     std::signal(SIGPIPE, SIG_IGN);
+    ArretSurRaccrochage();
     Options options = donnees;
     std::string erreur;
     pc::Configuration configuration;
@@ -184,6 +225,7 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         Signale("%s", erreur.c_str());
         return 2;
     }
+    configuration.sortieFermee = sortieFermee;
     try {
         pc::Machine machine(configuration);
         pc::Installe(&machine);

@@ -267,6 +267,7 @@ uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecri
         if (c < 0x20) texte += static_cast<char>(c);
         else texte += Cp437EnUtf8(c);
     }
+    if (etat_.sortieFermee) return 0x06;
     std::size_t fait = 0;
     while (fait < texte.size()) {
         const ssize_t n = write(STDOUT_FILENO, texte.data() + fait, texte.size() - fait);

@@ -22,6 +22,7 @@ struct EtatDos {
     bool sansNomsLongs = false;     // 71xxh answers AX=7100h
     uint16_t codeRetourEnfant = 0;  // AH termination type, AL exit code (4Dh)
     uint16_t psp = SegmentPsp;      // the running program's PSP (62h)
+    bool sortieFermee = false;      // the host's standard output was closed at start
 };
 
 class Dos {
