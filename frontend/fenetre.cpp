@@ -488,6 +488,7 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
         return 1;
     }
     FinSdl finSdl;
+    ArretSurSignal();
     if (SansEcranVisible()) {
         Signale("no display available (SDL: only its %s driver works here); run with --headless",
                 SDL_GetCurrentVideoDriver());

@@ -153,16 +153,6 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
 
 namespace {
 
-// SIGTERM and Ctrl+C stop the run at its next key read, and end a child
-// it waits for.
-void ArretSurSignal() {
-    struct sigaction action {};
-    action.sa_handler = [](int) { pc::DemandeArret(); };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 // A hang-up (the terminal gone) stops the run as SIGTERM does, in the
 // window too, where SDL hears of SIGTERM.
 void ArretSurRaccrochage() {
@@ -189,6 +179,30 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
 }
 
 }  // namespace
+
+namespace {
+
+void (*precedents[NSIG])(int) = {};
+
+void SurSignalArret(int signal) {
+    pc::DemandeArret();
+    if (precedents[signal] != nullptr) precedents[signal](signal);
+}
+
+}  // namespace
+
+void ArretSurSignal() {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {
+        }, avant{};
+        action.sa_handler = SurSignalArret;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &avant);
+        const bool fonction = (avant.sa_flags & SA_SIGINFO) == 0 && avant.sa_handler != SIG_DFL &&
+                              avant.sa_handler != SIG_IGN && avant.sa_handler != SurSignalArret;
+        if (fonction) precedents[signal] = avant.sa_handler;
+    }
+}
 
 void InstalleFenetre(LanceurFenetre lanceur) { lanceurFenetre = lanceur; }
 

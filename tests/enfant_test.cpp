@@ -1,9 +1,12 @@
 // A run stopped while the browser waits for a child that hangs: the child
 // is ended, nothing is left running, and the run ends with status 0, in the
-// window (SDL's dummy driver) and headless.
+// window (SDL's dummy driver) and headless; a hang-up stops it the same
+// way. A vizlot killed outright takes any child with it, ours or not; a
+// child that leaves the machine's lock held cannot hold the run.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "outils_test.h"
+#include "retour_enfant.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +30,30 @@ struct Cas {
     bool fenetre;
     int signal;
     const char* enfant;  // the stand-in viewer's body, after it wrote its pid
+    int statut;          // vizlot's, 128 + N when signal N ended it
 };
 
 // Hangs until SIGTERM; or ignores it and spins, so that only SIGKILL ends it.
 constexpr const char* Dort = "exec sleep 1000\n";
 constexpr const char* IgnoreTerm = "trap '' TERM\nwhile :; do :; done\n";
+// Sets the lock word of the machine's state (offset 0), then hangs.
+constexpr const char* TientLeVerrou =
+    "printf '\\001\\000\\000\\000' | dd of=/dev/fd/3 conv=notrunc status=none\n"
+    "exec sleep 1000\n";
 
 const Cas Cases[] = {
-    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort},         {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort},
-    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm}, {"WindowSigtermSleepingChild", true, SIGTERM, Dort},
-    {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm},
+    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort, 0},
+    {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort, 0},
+    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm, 0},
+    {"HeadlessHangUpSleepingChild", false, SIGHUP, Dort, 0},
+    {"WindowSigtermSleepingChild", true, SIGTERM, Dort, 0},
+    {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm, 0},
+    {"WindowHangUpSleepingChild", true, SIGHUP, Dort, 0},
+    {"HeadlessKilledSleepingChild", false, SIGKILL, Dort, 128 + SIGKILL},
+    {"HeadlessQuitChildIgnoringSigterm", false, SIGQUIT, IgnoreTerm, 128 + SIGQUIT},
+    {"WindowKilledSleepingChild", true, SIGKILL, Dort, 128 + SIGKILL},
+    {"HeadlessSigtermChildHoldingTheLock", false, SIGTERM, TientLeVerrou, pc::CodeEtatIncoherent},
+    {"WindowSigtermChildHoldingTheLock", true, SIGTERM, TientLeVerrou, pc::CodeEtatIncoherent},
 };
 
 class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
@@ -71,6 +89,16 @@ pid_t PidEcrit(const fs::path& fichier) {
     return -1;
 }
 
+// Whether the process has ended within 10 s: reaped by its parent, or by
+// this process, which the orphans of a killed vizlot are given to.
+bool FiniDans10s(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid || (kill(pid, 0) == -1 && errno == ESRCH)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // The exit status, or -1 when the run has not ended within 10 s.
 int StatutDans10s(pid_t pid) {
     for (int i = 0; i < 1000; ++i) {
@@ -84,8 +112,9 @@ int StatutDans10s(pid_t pid) {
     return -1;
 }
 
-TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
+TEST_P(ArretPendantEnfant, EndsTheChildAndTheRun) {
     const Cas& c = GetParam();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     essai::DossierTemporaire travail;
     const fs::path visionneuse = travail.Chemin() / "visionneuse";
     const fs::path fichierPid = travail.Chemin() / "pid";
@@ -104,9 +133,8 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
     const pid_t enfant = PidEcrit(fichierPid);
     ASSERT_GT(enfant, 0) << "the stand-in viewer did not start";
     kill(vizlot, c.signal);
-    EXPECT_EQ(StatutDans10s(vizlot), 0);
-    EXPECT_EQ(kill(enfant, 0), -1) << "the child is still running";
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(StatutDans10s(vizlot), c.statut);
+    EXPECT_TRUE(FiniDans10s(enfant)) << "the child is still running";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ArretPendantEnfant, ::testing::ValuesIn(Cases),
