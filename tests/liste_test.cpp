@@ -225,4 +225,48 @@ TEST_F(Liste, ColumnsPastTheRightEdgeAreCutAtTheEdge) {
     for (uint32_t i = 64000; i < 2 * 65536; ++i) ASSERT_EQ(Video(i), 0) << i;
 }
 
+// Scan lines longer than the pixels they hold (a card's padding): the text
+// and the highlight both stand at BytesPerScanLine from one line to the
+// next, and the padding is never written.
+TEST_F(Liste, PaddedScanLinesCarryTextAndHighlightAtTheirStride) {
+    struct Cas {
+        uint8_t bits;
+        uint16_t octetsParLigne;
+    };
+    for (const Cas c : {Cas{8, 1024}, Cas{15, 2048}, Cas{16, 2048}, Cas{24, 2048}, Cas{32, 4096}}) {
+        SCOPED_TRACE(std::to_string(c.bits));
+        pc::CarteVbe carte = Carte("default");
+        pc::ModeVbe& m = carte.modes[carte.nbModes++];
+        m = carte.modes[0];
+        m.numero = 0x1F1;
+        m.largeur = 640;
+        m.hauteur = 480;
+        m.bits = c.bits;
+        m.octetsParLigne = c.octetsParLigne;
+        EnMode(carte, "0x1F1");
+        Remplit(100, 8);
+        essai::CaptureSortie capture;
+        DemarreGraphique();
+        DessineNoms();
+        EXPECT_TRUE(Montre8x8(64, 8, "e61", Texte(), Fond()));
+        PlaceCase(61, true);
+        EXPECT_TRUE(Montre8x8(64, 8, "e61", Fond(), Texte()));
+        const uint32_t ligne = 640 * OctetsPixel();
+        for (uint32_t y = 0; y < 480; ++y) {
+            for (uint32_t i = ligne; i < c.octetsParLigne; ++i) ASSERT_EQ(Video(y * c.octetsParLigne + i), 0) << y;
+        }
+    }
+}
+
+// An empty catalogue (the root of a drive with no images) has no cell:
+// nothing is highlighted, in any depth.
+TEST_F(Liste, AnEmptyCatalogueHighlightsNothing) {
+    for (const char* mode : {"640x480x8", "640x480x15", "640x480x16", "640x480x24", "640x480x32"}) {
+        Montre("default", mode, 0, 0);
+        const std::vector<uint8_t> avant(&Video(0), &Video(0) + 640 * 480 * 4);
+        PlaceCase(0, true);
+        EXPECT_EQ(std::vector<uint8_t>(&Video(0), &Video(0) + 640 * 480 * 4), avant) << mode;
+    }
+}
+
 }  // namespace

@@ -28,11 +28,9 @@ void AppelleAvecBloc(plateforme::Registres& r, Bloc& bloc) {
     EtatVesa = r.ax();
 }
 
-uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2 : bits / 8u; }
-
+// The frame's scan lines with their padding.
 uint8_t CompteBanques() {
-    const uint32_t taille =
-        static_cast<uint32_t>(InfoMode.XResolution) * InfoMode.YResolution * OctetsParPixel(InfoMode.BitsPerPixel);
+    const uint32_t taille = static_cast<uint32_t>(InfoMode.BytesPerScanLine) * InfoMode.YResolution;
     return static_cast<uint8_t>(taille / 65536 + 1);
 }
 
