@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target per decoder, one for card files and one for
-# --keys parsing, with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
+# Builds one libFuzzer target per decoder, one for card files, one for
+# --keys parsing, one for the DOS names of a directory (fuzz_noms_dos) and
+# one for the check of the state a child hands back (fuzz_etat), with clang
+# (AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs each for a bounded time, starting from the seeds in
 # corpus/<target>/. Fails on any crash, leak or timeout.
 #
