@@ -38,6 +38,24 @@ protected:
         Choix = 0;
     }
 
+    // The default card with one more mode, like its first in all else.
+    struct Forme {
+        uint16_t numero, largeur, hauteur;
+        uint8_t bits;
+        uint16_t octetsParLigne;
+    };
+    static pc::CarteVbe AvecMode(const Forme& f) {
+        pc::CarteVbe carte = Carte("default");
+        pc::ModeVbe& m = carte.modes[carte.nbModes++];
+        m = carte.modes[0];
+        m.numero = f.numero;
+        m.largeur = f.largeur;
+        m.hauteur = f.hauteur;
+        m.bits = f.bits;
+        m.octetsParLigne = f.octetsParLigne;
+        return carte;
+    }
+
     uint32_t OctetsPixel() const { return InfoMode.BitsPerPixel == 15 ? 2u : InfoMode.BitsPerPixel / 8u; }
     // The pixel at (x, y) as stored, up to four bytes.
     uint32_t Pixel(uint32_t x, uint32_t y) {
@@ -190,15 +208,7 @@ TEST_F(Liste, DirectColourModesKeptFromStartDrawWhiteOnBlack) {
 }
 
 TEST_F(Liste, HeightsThatAreNotAMultipleOfEightKeepCellsAndHighlightTogether) {
-    pc::CarteVbe carte = Carte("default");
-    pc::ModeVbe& m = carte.modes[carte.nbModes++];
-    m = carte.modes[0];
-    m.numero = 0x1F0;
-    m.largeur = 640;
-    m.hauteur = 350;
-    m.bits = 8;
-    m.octetsParLigne = 640;
-    EnMode(carte, "0x1F0");
+    EnMode(AvecMode({0x1F0, 640, 350, 8, 640}), "0x1F0");
     Remplit(100, 8);
     essai::CaptureSortie capture;
     DemarreGraphique();
@@ -235,15 +245,7 @@ TEST_F(Liste, PaddedScanLinesCarryTextAndHighlightAtTheirStride) {
     };
     for (const Cas c : {Cas{8, 1024}, Cas{15, 2048}, Cas{16, 2048}, Cas{24, 2048}, Cas{32, 4096}}) {
         SCOPED_TRACE(std::to_string(c.bits));
-        pc::CarteVbe carte = Carte("default");
-        pc::ModeVbe& m = carte.modes[carte.nbModes++];
-        m = carte.modes[0];
-        m.numero = 0x1F1;
-        m.largeur = 640;
-        m.hauteur = 480;
-        m.bits = c.bits;
-        m.octetsParLigne = c.octetsParLigne;
-        EnMode(carte, "0x1F1");
+        EnMode(AvecMode({0x1F1, 640, 480, c.bits, c.octetsParLigne}), "0x1F1");
         Remplit(100, 8);
         essai::CaptureSortie capture;
         DemarreGraphique();
