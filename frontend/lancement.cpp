@@ -178,11 +178,7 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
     return statut;
 }
 
-}  // namespace
-
-namespace {
-
-void (*precedents[NSIG])(int) = {};
+void (*precedents[NSIG])(int) = {};  // the handlers found before ArretSurSignal
 
 void SurSignalArret(int signal) {
     pc::DemandeArret();
@@ -193,8 +189,8 @@ void SurSignalArret(int signal) {
 
 void ArretSurSignal() {
     for (const int signal : {SIGTERM, SIGINT}) {
-        struct sigaction action {
-        }, avant{};
+        struct sigaction action {};
+        struct sigaction avant {};
         action.sa_handler = SurSignalArret;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, &avant);
