@@ -7,10 +7,8 @@
 // Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
 // The directories are made once and reused while they are complete.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +18,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "processus.h"
 
 namespace fs = std::filesystem;
 
@@ -84,26 +82,15 @@ struct Passage {
 
 // Runs a program directly (no shell), its output thrown away.
 Passage Lance(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::vector<std::string> copie = arguments;
-    for (std::string& a : copie) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    processus::Lancement lancement;
+    lancement.commande = arguments;
+    lancement.entree = processus::Flux::Herite();
     Passage p;
     const auto debut = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        rusage usage{};
-        int statut = 0;
-        wait4(pid, &statut, 0, &usage);
-        p.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-        p.rssKo = usage.ru_maxrss;
-        p.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    rusage usage{};
+    p.statut = processus::Attend(processus::Demarre(lancement), &usage);
+    p.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+    p.rssKo = usage.ru_maxrss;
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "fenetre.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "execution.h"
 #include "machine.h"
 #include "messages.h"
+#include "nom_x11.h"
 #include "rendu.h"
 #include "sans_ecran.h"
 #include "titre.h"
@@ -139,7 +141,10 @@ public:
         const Taille taille{image.largeur, image.hauteur};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
         if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
-        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
+        if (titre != titre_) {
+            SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
+            NommeFenetreX11(fenetre_.get(), titre);
+        }
         titre_ = titre;
         Presente();
         SDL_ShowWindow(fenetre_.get());
@@ -417,6 +422,28 @@ bool SansEcranVisible() {
     return demande == nullptr || SDL_strcasecmp(demande, pilote) != 0;
 }
 
+// SDL_Init with standard error silenced: the display libraries it tries
+// (libwayland without XDG_RUNTIME_DIR...) print their own failures there.
+bool DemarreSdl() {
+    std::fflush(stderr);
+    const int erreurs = dup(STDERR_FILENO);
+    const int vide = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (vide >= 0) dup2(vide, STDERR_FILENO);
+    const bool demarre = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (erreurs >= 0) dup2(erreurs, STDERR_FILENO);
+    for (const int f : {erreurs, vide}) {
+        if (f >= 0) close(f);
+    }
+    return demarre;
+}
+
+// What a person without a display can do instead.
+void SignaleSansAffichage(const std::string& raison) {
+    Signale("no display available (%s)", raison.c_str());
+    Signale("start %s from a desktop session (X11 or Wayland), or use --headless with --keys and --snapshots",
+            NomProgramme());
+}
+
 // Under kmsdrm the keys come from /dev/input; without read access there
 // SDL gets none and says nothing.
 void VerifieClavierConsole() {
@@ -481,17 +508,17 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
         Signale("too many keys in --keys, or too long a --snapshots path");
         return 2;
     }
+    machine.Etat().dos.sortieEcranSeul = true;  // the terminal stays silent; DOS output shows in the window
     // Xlib writes the title in the locale's character set; the title is UTF-8.
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        Signale("no display available (SDL: %s); run with --headless", SDL_GetError());
+    if (!DemarreSdl()) {
+        SignaleSansAffichage(std::string("SDL: ") + SDL_GetError());
         return 1;
     }
     FinSdl finSdl;
     ArretSurSignal();
     if (SansEcranVisible()) {
-        Signale("no display available (SDL: only its %s driver works here); run with --headless",
-                SDL_GetCurrentVideoDriver());
+        SignaleSansAffichage(std::string("SDL: only its ") + SDL_GetCurrentVideoDriver() + " driver works here");
         return 1;
     }
     Affichage affichage(options.echelle, options.pleinEcran);

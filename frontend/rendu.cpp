@@ -5,10 +5,9 @@
 #include <cstdio>
 
 #include "machine.h"
+#include "police8x16.h"
 
 namespace frontal {
-
-extern const uint8_t Police8x16[4096];
 
 namespace {
 

@@ -4,10 +4,7 @@
 // screen's) leave the run as it was. A child that leaves the machine's lock
 // held, or a snapshot number it could not have reached, ends the run the
 // same way; one that a signal ends gets the screen it found put back.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstddef>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "outils_test.h"
+#include "processus.h"
 #include "retour_enfant.h"
 
 namespace fs = std::filesystem;
@@ -55,21 +53,14 @@ struct Issue {
 };
 
 Issue Lance(const std::vector<std::string>& arguments, const fs::path& erreurs) {
-    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char chemin[] = "PATH=/usr/bin:/bin";
-    char* envp[] = {chemin, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.erreurs = processus::Flux::Fichier(erreurs);
+    lancement.variables = {"PATH=/usr/bin:/bin"};
+    lancement.seulesVariables = true;
     Issue issue;
-    pid_t pid = -1;
-    int statut = 0;
-    if (posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp) == 0) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    issue.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    issue.statut = processus::Lance(lancement);
     std::ifstream f(erreurs);
     issue.erreurs.assign(std::istreambuf_iterator<char>(f), {});
     return issue;
@@ -121,7 +112,7 @@ TEST_P(EtatRendu, AnInconsistentStateEndsTheRunWithAMessage) {
               std::string("vizlot: a program left the machine's state inconsistent (") + c.raison + "); stopping\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EtatRendu, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(EtatsGriffonnes, EtatRendu, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 struct Ecriture {
@@ -164,7 +155,7 @@ TEST_P(EtatEcrit, EndsTheRunWithAMessage) {
               std::string("vizlot: a program left the machine's state inconsistent (") + e.raison + "); stopping\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EtatEcrit, ::testing::ValuesIn(Ecritures),
+INSTANTIATE_TEST_SUITE_P(EtatsEcrits, EtatEcrit, ::testing::ValuesIn(Ecritures),
                          [](const ::testing::TestParamInfo<Ecriture>& i) { return std::string(i.param.nom); });
 
 // A viewer that a signal ends after it set 1280x1024x8 (mode 107h, the
@@ -211,7 +202,7 @@ TEST_P(EnfantTue, TheScreenItFoundIsPutBack) {
     EXPECT_TRUE(essai::MemeTrame(apres.trame, avant.trame, 1, 640, "EnfantTue"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EnfantTue, ::testing::ValuesIn(Fins),
+INSTANTIATE_TEST_SUITE_P(Signaux, EnfantTue, ::testing::ValuesIn(Fins),
                          [](const ::testing::TestParamInfo<Fin>& i) { return std::string(i.param.nom); });
 
 }  // namespace

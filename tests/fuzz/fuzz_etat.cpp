@@ -3,7 +3,6 @@
 // a state as a parent leaves it to its child; the check gives a verdict
 // (one of its parts, or none) and never reads outside the state. Putting
 // back a screen just kept changes nothing.
-// fuzz-units: platform/pc/machine/retour_enfant platform/pc/video/profil_carte
 #include <pthread.h>
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 // the end) and one 8.3 alias, both unique as DOS compares names, in natural
 // order, each leading back to its entry (in any letter case), and the same
 // names whatever the order the host lists them in.
-// fuzz-units: platform/pc/dos/listes platform/pc/dos/noms_dos platform/pc/dos/parallele platform/pc/dos/cp437
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
