@@ -111,6 +111,24 @@ TEST_F(Verrou, AChildThatDiesOwningTheMachineLeavesItFree) {
     EXPECT_EQ(plateforme::LitOctet({0x2000, 0}), 0x5A);
 }
 
+// A thread that had to wait for the machine withdraws its request once it
+// holds it: left standing, the request would make it hand the machine to
+// no one at its first access, and wait for them.
+TEST_F(Verrou, AThreadThatWaitedHoldsTheMachineWithoutARequest) {
+    std::atomic<uint32_t> demandeUneFoisTenue{1};
+    std::thread autre;
+    {
+        pc::Verrou verrou(M());
+        autre = std::thread([&] {
+            pc::Verrou sien(M());
+            demandeUneFoisTenue = M().Etat().demande.load();
+        });
+        while (M().Etat().demande.load() == 0) std::this_thread::yield();
+    }
+    autre.join();
+    EXPECT_EQ(demandeUneFoisTenue.load(), 0u);
+}
+
 // A side x side 24-bit BMP of red and blue stripes.
 std::string Bmp(uint32_t cote = 2) {
     const uint32_t ligne = (3 * cote + 3) / 4 * 4;

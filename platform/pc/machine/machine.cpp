@@ -203,7 +203,9 @@ void Machine::ReprendApresEnfant() {
 
 // A busy lock is asked for again every millisecond, so that an owner that
 // went on after a hand-over hears of it at its next access; for at most
-// delaiMs milliseconds when that is not negative. 0 once the lock is held.
+// delaiMs milliseconds when that is not negative. Once held, the request is
+// withdrawn: left standing, it would make this thread hand the lock to no
+// one at its first access, and wait for them. 0 once the lock is held.
 int Machine::Attend(int delaiMs) {
     pthread_mutex_t& verrou = etat_->verrou;
     int resultat = pthread_mutex_trylock(&verrou);
@@ -215,6 +217,7 @@ int Machine::Attend(int delaiMs) {
         resultat = pthread_mutex_timedlock(&verrou, &limite);
     }
     if (Tient(verrou, resultat) != 0) return resultat;
+    etat_->demande.store(0, std::memory_order_relaxed);
     etat_->remises.fetch_add(1, std::memory_order_release);
     ReveilleMot(etat_->remises);
     return 0;
