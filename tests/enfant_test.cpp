@@ -27,16 +27,16 @@ struct Cas {
     const char* nom;
     bool fenetre;
     int signal;
-    const char* enfant;  // the stand-in viewer's body, after it wrote its pid
-    int statut;          // vizlot's, 128 + N when signal N ended it
+    const char* enfant;      // the stand-in viewer's body, after it wrote its pid
+    int statut;              // vizlot's, 128 + N when signal N ended it
+    const char* avant = "";  // what the stand-in does before it writes its pid
 };
 
 // Hangs until SIGTERM; or ignores it and spins, so that only SIGKILL ends it.
 constexpr const char* Dort = "exec sleep 1000\n";
 constexpr const char* IgnoreTerm = "trap '' TERM\nwhile :; do :; done\n";
-// Sets the lock word of the machine's state (offset 0), then hangs.
-constexpr const char* TientLeVerrou =
-    "printf '\\001\\000\\000\\000' | dd of=/dev/fd/3 conv=notrunc status=none\nexec sleep 1000\n";
+// Sets the lock word of the machine's state (offset 0).
+constexpr const char* PoseLeVerrou = "printf '\\001\\000\\000\\000' | dd of=/dev/fd/3 conv=notrunc status=none\n";
 
 const Cas Cases[] = {
     {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort, 0},
@@ -49,8 +49,8 @@ const Cas Cases[] = {
     {"HeadlessKilledSleepingChild", false, SIGKILL, Dort, 128 + SIGKILL},
     {"HeadlessQuitChildIgnoringSigterm", false, SIGQUIT, IgnoreTerm, 128 + SIGQUIT},
     {"WindowKilledSleepingChild", true, SIGKILL, Dort, 128 + SIGKILL},
-    {"HeadlessSigtermChildHoldingTheLock", false, SIGTERM, TientLeVerrou, pc::CodeEtatIncoherent},
-    {"WindowSigtermChildHoldingTheLock", true, SIGTERM, TientLeVerrou, pc::CodeEtatIncoherent},
+    {"HeadlessSigtermChildHoldingTheLock", false, SIGTERM, Dort, pc::CodeEtatIncoherent, PoseLeVerrou},
+    {"WindowSigtermChildHoldingTheLock", true, SIGTERM, Dort, pc::CodeEtatIncoherent, PoseLeVerrou},
 };
 
 class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
@@ -99,7 +99,8 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRun) {
     const fs::path visionneuse = travail.Chemin() / "visionneuse";
     const fs::path fichierPid = travail.Chemin() / "pid";
     fs::create_directories(visionneuse);
-    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\necho $$ > '" << fichierPid.string() << ".tmp'\nmv '"
+    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\n"
+                                               << c.avant << "echo $$ > '" << fichierPid.string() << ".tmp'\nmv '"
                                                << fichierPid.string() << ".tmp' '" << fichierPid.string() << "'\n"
                                                << c.enfant;
     fs::permissions(visionneuse / "Monstra.exe", fs::perms::owner_all);
