@@ -75,11 +75,13 @@ int Releve(int descripteur) {
     return releve;
 }
 
-// Between fork and exec, calls safe in a child of a threaded process only.
-// The child dies with the process that started it, even one killed
-// outright, and ends at once if that process is already gone; it starts as
-// a program run from a shell would (SIGPIPE back to its default, no signal
-// blocked). A failure is reported as its errno through `rapport`.
+// Between vfork and exec: system calls only, on the parent's memory, which
+// the child shares until its exec. The child dies with the process that
+// started it, even one killed outright, and ends at once if that process is
+// already gone; it starts as a program run from a shell would (every caught
+// signal and SIGPIPE back to their defaults, so no handler of the parent
+// runs in it; no signal blocked). A failure is reported as its errno
+// through `rapport`.
 [[noreturn]] void DevientEnfant(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
                                 int descripteurEtat, pid_t parent, int rapport) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -87,7 +89,13 @@ int Releve(int descripteur) {
     struct sigaction defaut {};
     defaut.sa_handler = SIG_DFL;
     sigemptyset(&defaut.sa_mask);
-    sigaction(SIGPIPE, &defaut, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction actuelle {};
+        if (sigaction(signal, nullptr, &actuelle) != 0) continue;
+        if (signal == SIGPIPE || (actuelle.sa_handler != SIG_DFL && actuelle.sa_handler != SIG_IGN)) {
+            sigaction(signal, &defaut, nullptr);
+        }
+    }
     sigset_t aucun;
     sigemptyset(&aucun);
     sigprocmask(SIG_SETMASK, &aucun, nullptr);
@@ -97,6 +105,15 @@ int Releve(int descripteur) {
     const int erreur = errno;
     [[maybe_unused]] const ssize_t n = write(rapport, &erreur, sizeof erreur);
     _exit(127);
+}
+
+// The child, by vfork: the parent waits until its exec or its end, without
+// copying its own memory. Nothing of this frame is used after the vfork.
+[[gnu::noinline]] pid_t Engendre(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
+                                 int descripteurEtat, pid_t parent, int rapport) {
+    const pid_t pid = vfork();
+    if (pid == 0) DevientEnfant(programme, argv, envp, repertoire, descripteurEtat, parent, rapport);
+    return pid;
 }
 
 // The errno a child reports before its exec; false once it has exec'ed.
@@ -131,12 +148,16 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     if (pipe2(tube, O_CLOEXEC) != 0) return errno;
     const int lecture = Releve(tube[0]), ecriture = Releve(tube[1]);
     const pid_t parent = getpid();
-    pid = lecture >= 0 && ecriture >= 0 ? fork() : -1;
-    if (pid == 0) {
-        DevientEnfant(programme.c_str(), argv.data(), envp.data(), repertoire.c_str(), descripteurEtat, parent,
-                      ecriture);
-    }
+    // Every signal blocked across the vfork: none may reach a handler while
+    // the child still runs on this process's memory.
+    sigset_t tous, avant;
+    sigfillset(&tous);
+    pthread_sigmask(SIG_SETMASK, &tous, &avant);
+    pid = lecture >= 0 && ecriture >= 0 ? Engendre(programme.c_str(), argv.data(), envp.data(), repertoire.c_str(),
+                                                   descripteurEtat, parent, ecriture)
+                                        : -1;
     int erreur = pid < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
     if (ecriture >= 0) close(ecriture);
     if (pid > 0 && Lit(lecture, erreur)) {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
