@@ -1,6 +1,7 @@
 #include "fenetre.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,54 @@ struct DetruitSdl {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
+// Under X11 full screen is a borderless window over the whole display,
+// which needs no window manager; elsewhere the desktop's own full screen.
+bool SousX11() {
+    const char* pilote = SDL_GetCurrentVideoDriver();
+    return pilote != nullptr && SDL_strcasecmp(pilote, "x11") == 0;
+}
+
+// A GPU's device that this user may open: a DRM render node, or NVIDIA's.
+bool PeripheriqueGpu() {
+    std::error_code e;
+    for (const auto& entree : std::filesystem::directory_iterator("/dev/dri", e)) {
+        if (entree.path().filename().string().rfind("renderD", 0) == 0 &&
+            access(entree.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return access("/dev/nvidia0", R_OK | W_OK) == 0;
+}
+
+// Whether the X server lets its clients render on the GPU themselves
+// (Xvfb does not: its OpenGL is Mesa's software one).
+bool RenduDirectX11(SDL_Window* f) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(f, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    int code = 0, evenement = 0, erreur = 0;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        if (XQueryExtension(info.info.x11.display, extension, &code, &evenement, &erreur)) return true;
+    }
+    return false;
+}
+
+bool OpenGlMateriel(SDL_Window* f) {
+    const char* logiciel = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (logiciel != nullptr && *logiciel != '\0' && SDL_strcmp(logiciel, "0") != 0) return false;
+    return PeripheriqueGpu() && (!SousX11() || RenduDirectX11(f));
+}
+
+// SDL's accelerated renderers draw through OpenGL. Where that could only be
+// a software OpenGL, loading it takes longer than SDL's own software
+// renderer takes to draw, and the window's framebuffer goes through shared
+// memory rather than a texture. A renderer named in SDL_RENDER_DRIVER
+// stands.
+void ChoisitRendu(SDL_Window* f) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || OpenGlMateriel(f)) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 bool operator!=(Taille a, Taille b) { return a.largeur != b.largeur || a.hauteur != b.hauteur; }
 
 // The window, its renderer and the screen's picture in it.
@@ -127,6 +176,7 @@ public:
                                         VueDepart.largeur * facteur, VueDepart.hauteur * facteur,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
         if (fenetre_ == nullptr) return false;
+        ChoisitRendu(fenetre_.get());
         rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
         if (rendu_ == nullptr) return false;
         SDL_RenderSetVSync(rendu_.get(), 1);
@@ -134,11 +184,17 @@ public:
         return true;
     }
 
-    // A new picture of the screen, with the window's title.
-    void Montre(const Image& image, const std::string& titre) {
-        const Taille taille{image.largeur, image.hauteur};
+    // A new picture of the screen, drawn straight into the frame's texture,
+    // with the window's title.
+    void Montre(const Releve& releve, const std::string& titre) {
+        const Taille taille{LargeurImage(releve), HauteurImage(releve)};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
-        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
+        void* pixels = nullptr;
+        int pas = 0;
+        if (trame_ != nullptr && SDL_LockTexture(trame_.get(), nullptr, &pixels, &pas) == 0) {
+            Dessine(releve, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4);
+            SDL_UnlockTexture(trame_.get());
+        }
         if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
         titre_ = titre;
         Presente();
@@ -177,20 +233,13 @@ public:
     // The renderer lost its textures: they are made again with the next picture.
     void Oublie() {
         trame_.reset();
+        trameAvant_.reset();
         etape_.reset();
     }
 
     void Cache() { SDL_HideWindow(fenetre_.get()); }
 
 private:
-    // Under X11 full screen is a borderless window over the whole display,
-    // which needs no window manager; elsewhere the desktop's own full
-    // screen.
-    static bool SousX11() {
-        const char* pilote = SDL_GetCurrentVideoDriver();
-        return pilote != nullptr && SDL_strcasecmp(pilote, "x11") == 0;
-    }
-
     void EntreEnPleinEcran() {
         SDL_Window* f = fenetre_.get();
         pleinEcran_ = true;
@@ -233,10 +282,16 @@ private:
         return facteur > 1 ? facteur : 1;
     }
 
+    // The browser's text screen and the viewer's mode take turns: the
+    // texture of the mode before is kept for its return.
     void NouvelleTrame(Taille taille) {
-        trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       taille.largeur, taille.hauteur));
-        tailleTrame_ = taille;
+        std::swap(trame_, trameAvant_);
+        std::swap(tailleTrame_, tailleAvant_);
+        if (trame_ == nullptr || taille != tailleTrame_) {
+            trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                           taille.largeur, taille.hauteur));
+            tailleTrame_ = taille;
+        }
         TailleEchelle();
     }
 
@@ -260,8 +315,8 @@ private:
     bool pleinEcran_;
     std::unique_ptr<SDL_Window, DetruitSdl> fenetre_;
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
-    std::unique_ptr<SDL_Texture, DetruitSdl> trame_, etape_;
-    Taille tailleTrame_, tailleEtape_;
+    std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
+    Taille tailleTrame_, tailleAvant_, tailleEtape_;
     Rectangle fenetreAvant_;  // the window before full screen
     std::string titre_;
 };
@@ -375,18 +430,18 @@ private:
         pc::DemandeArret();
     }
 
+    // The screen is copied under the machine's lock and drawn after it.
     void Rend(Uint64 maintenant) {
         fenetre_.RenduPris();
-        Image image;
         std::string titre;
         {
             pc::Verrou verrou(machine_);
             generationRendue_ = machine_.Etat().generation.load();
-            texte_ = machine_.Video().Ecran().texte;
             titre = TitreFenetre(machine_);
-            image = RenduEcran(machine_, curseurVisible_);
+            Copie(machine_, curseurVisible_, releve_);
         }
-        affichage_.Montre(image, titre);
+        texte_ = releve_.ecran.texte;
+        affichage_.Montre(releve_, titre);
         renduEnAttente_ = false;
         renduEntier_ = false;
         dernierRendu_ = maintenant;
@@ -397,6 +452,7 @@ private:
     Fenetre& fenetre_;
     const Uint32 evenementRendu_, evenementFin_;
     ClavierSdl clavier_;
+    Releve releve_;
     bool fermee_ = false;
     bool texte_ = true;
     bool curseurVisible_ = true;

@@ -5,10 +5,11 @@
 #   tests      the tests, the fuzz run and the Debian package
 set -euo pipefail
 declare -A groupes=(
-  [programme]="cmake g++ make pkg-config zlib1g-dev libsdl2-dev libpng-dev vgabios console-data"
+  [programme]="cmake g++ make pkg-config zlib1g-dev libsdl2-dev libx11-dev libpng-dev vgabios console-data"
   [galerie]="netpbm"
   [tests]="libgif-dev libgtest-dev libgmock-dev netpbm xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev
-           man-db desktop-file-utils dpkg-dev libfreeimage-dev weston libxtst-dev libxdamage-dev clang-format"
+           man-db desktop-file-utils dpkg-dev libfreeimage-dev weston libxtst-dev libxdamage-dev clang-format
+           feh nsxiv"
 )
 paquets=()
 for groupe in "${@:-programme}"; do
