@@ -42,8 +42,7 @@ public:
     // The program waits for a key: its picture is whole, shown at once.
     void AvantLectureTouche(pc::Machine& machine) override {
         InstantaneSuivant(machine);
-        entier_.store(true);
-        PousseRendu();
+        DemandeRenduEntier();
     }
 
     uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
@@ -54,6 +53,12 @@ public:
     // From any thread: one event until the main thread takes the picture.
     void DemandeRendu() {
         if (demande_.load(std::memory_order_relaxed) || demande_.exchange(true)) return;
+        PousseRendu();
+    }
+
+    // From any thread: a picture that is whole, shown without waiting.
+    void DemandeRenduEntier() {
+        entier_.store(true);
         PousseRendu();
     }
 
@@ -90,15 +95,20 @@ public:
     Veilleur& operator=(const Veilleur&) = delete;
 
 private:
-    // Without the machine's lock, which the child keeps while it runs.
+    // Without the machine's lock, which the child keeps while it runs. A
+    // child that waits for a key has drawn its picture whole.
     void Veille(Fenetre& fenetre) {
-        const std::atomic<uint64_t>& generation = machine_.Etat().generation;
-        uint64_t vue = generation.load(std::memory_order_relaxed);
+        const pc::EtatMachine& etat = machine_.Etat();
+        uint64_t vue = etat.generation.load(), attenteVue = etat.attenteTouche.load();
+        uint32_t sonnette = machine_.Sonnette();
         while (!arret_) {
-            machine_.AttendSonnette(machine_.Sonnette(), AttenteSignalMs);
-            if (generation.load(std::memory_order_relaxed) == vue) continue;
-            vue = generation.load(std::memory_order_relaxed);
-            fenetre.DemandeRendu();
+            machine_.AttendSonnette(sonnette, AttenteSignalMs);
+            sonnette = machine_.Sonnette();
+            const uint64_t generation = etat.generation.load(), attente = etat.attenteTouche.load();
+            if (attente != attenteVue && attente == generation) fenetre.DemandeRenduEntier();
+            else if (generation != vue) fenetre.DemandeRendu();
+            vue = generation;
+            attenteVue = attente;
         }
     }
 
