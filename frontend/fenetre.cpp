@@ -32,6 +32,7 @@ namespace {
 constexpr Uint64 PhaseCurseurMs = 114;    // 8 frames at 70 Hz, as a VGA card blinks its cursor
 constexpr Uint64 IntervalleRenduMs = 10;  // at most one picture per 10 ms while the system draws
 constexpr int AttenteSignalMs = 1000;     // the longest wait on the shared signal
+constexpr Uint64 AttenteFenetreMs = 100;  // the window waits that long for a whole first picture
 constexpr Taille VueDepart{640, 480};     // the text screen at 4:3
 
 // What the system's thread (and the virtual PC) ask of the window.
@@ -189,7 +190,11 @@ public:
         ChoisitRendu(fenetre_.get());
         rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
         if (rendu_ == nullptr) return false;
-        SDL_RenderSetVSync(rendu_.get(), 1);
+        // SDL's software renderer cannot wait for the display: it would
+        // only sleep to the next 60 Hz tick.
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(rendu_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+            SDL_RenderSetVSync(rendu_.get(), 1);
         if (pleinEcran_) EntreEnPleinEcran();
         return true;
     }
@@ -224,8 +229,11 @@ public:
             SDL_SetRenderTarget(r, nullptr);
             source = etape_.get();
         }
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
+        if (source == nullptr || bords) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
         if (source != nullptr) {
             SDL_SetTextureScaleMode(source, d.lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
@@ -350,7 +358,8 @@ public:
           evenementFin_(evenementFin) {}
 
     void Tourne() {
-        Rend(SDL_GetTicks64());
+        debut_ = SDL_GetTicks64();
+        renduEnAttente_ = true;
         for (;;) {
             SDL_Event e;
             const Sint64 delai = Delai(SDL_GetTicks64());
@@ -374,8 +383,15 @@ private:
             if (delai < 0 || d < delai) delai = d;
         };
         if (texte_) avant(prochainePhase_);
-        if (renduEnAttente_) avant(renduEntier_ ? maintenant : dernierRendu_ + IntervalleRenduMs);
+        if (renduEnAttente_) avant(EcheanceRendu());
         return delai;
+    }
+
+    // A whole picture at once; otherwise at most one per interval, and the
+    // window's first one only when the system has had time to draw it.
+    Uint64 EcheanceRendu() const {
+        if (renduEntier_) return 0;
+        return montree_ ? dernierRendu_ + IntervalleRenduMs : debut_ + AttenteFenetreMs;
     }
 
     void Echeances(Uint64 maintenant) {
@@ -385,7 +401,7 @@ private:
             prochainePhase_ = maintenant + PhaseCurseurMs;
             renduEnAttente_ = true;
         }
-        if (renduEnAttente_ && (renduEntier_ || maintenant >= dernierRendu_ + IntervalleRenduMs)) Rend(maintenant);
+        if (renduEnAttente_ && maintenant >= EcheanceRendu()) Rend(maintenant);
     }
 
     void Traite(const SDL_Event& e) {
@@ -454,6 +470,7 @@ private:
         affichage_.Montre(releve_, titre);
         renduEnAttente_ = false;
         renduEntier_ = false;
+        montree_ = true;
         dernierRendu_ = maintenant;
     }
 
@@ -468,6 +485,8 @@ private:
     bool curseurVisible_ = true;
     bool renduEnAttente_ = false;
     bool renduEntier_ = false;  // the program waits for a key: no need to wait
+    bool montree_ = false;      // the window shows a picture
+    Uint64 debut_ = 0;
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
     uint64_t generationRendue_ = 0;  // the screen's changes that the last picture holds
