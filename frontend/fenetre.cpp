@@ -30,7 +30,7 @@ namespace frontal {
 namespace {
 
 constexpr Uint64 PhaseCurseurMs = 114;    // 8 frames at 70 Hz, as a VGA card blinks its cursor
-constexpr Uint64 IntervalleRenduMs = 10;  // at most one picture per 10 ms while the system draws
+constexpr Uint64 IntervalleRenduMs = 10;  // a picture being drawn: at most one per 10 ms, 10 ms after the change
 constexpr int AttenteSignalMs = 1000;     // the longest wait on the shared signal
 constexpr Uint64 AttenteFenetreMs = 100;  // the window waits that long for a whole first picture
 constexpr Taille VueDepart{640, 480};     // the text screen at 4:3
@@ -387,11 +387,14 @@ private:
         return delai;
     }
 
-    // A whole picture at once; otherwise at most one per interval, and the
-    // window's first one only when the system has had time to draw it.
+    // A whole picture at once. One still being drawn waits an interval
+    // after the last picture and after its first change, which a whole
+    // picture often follows; the window's first one waits for the system to
+    // draw it.
     Uint64 EcheanceRendu() const {
         if (renduEntier_) return 0;
-        return montree_ ? dernierRendu_ + IntervalleRenduMs : debut_ + AttenteFenetreMs;
+        if (!montree_) return debut_ + AttenteFenetreMs;
+        return std::max(dernierRendu_, changement_) + IntervalleRenduMs;
     }
 
     void Echeances(Uint64 maintenant) {
@@ -411,6 +414,7 @@ private:
             // change after RenduPris sends a new one.
             fenetre_.RenduPris();
             if (!entier && machine_.Etat().generation.load() == generationRendue_) return;
+            if (!renduEnAttente_) changement_ = SDL_GetTicks64();
             renduEnAttente_ = true;
             renduEntier_ = renduEntier_ || entier;
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -487,6 +491,7 @@ private:
     bool renduEntier_ = false;  // the program waits for a key: no need to wait
     bool montree_ = false;      // the window shows a picture
     Uint64 debut_ = 0;
+    Uint64 changement_ = 0;  // the first change that the pending picture shows
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
     uint64_t generationRendue_ = 0;  // the screen's changes that the last picture holds
