@@ -8,6 +8,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -212,8 +213,10 @@ public:
         }
         if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
         titre_ = titre;
-        Presente();
+        // Shown before it is drawn: a window not yet on the screen keeps
+        // nothing of what is drawn into it.
         SDL_ShowWindow(fenetre_.get());
+        Presente();
     }
 
     // Draws the last picture again, for the window's present size.
@@ -573,6 +576,10 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
     }
     // Xlib writes the title in the locale's character set; the title is UTF-8.
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The keys are taken as keys, never as text: the compose sequences that
+    // Xlib and xkbcommon read at every start for text input (9 ms) are not
+    // read, unless a table is named.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Signale("no display available (SDL: %s); run with --headless", SDL_GetError());
         return 1;
