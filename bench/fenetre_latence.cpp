@@ -2,9 +2,10 @@
 // damage notices on it, each confirmed by a read of the window's picture
 // through XShmGetImage:
 // - launch to the browser's list shown, against feh's launch to its
-//   picture of a 1600x1200 BMP (and nsxiv's);
+//   picture of a 1600x1200 BMP (and nsxiv's, and vizlot's own with SDL's
+//   OpenGL renderer);
 // - Enter on that BMP to its picture in the window, against the same Enter
-//   headless and nsxiv's next picture of the same file;
+//   headless, nsxiv's next picture of the same file and vizlot with OpenGL;
 // - a key (sent through XTest) to the window updated, against one 60 Hz
 //   frame and an X round trip.
 // A picture counts as shown at the first notice after which the window
@@ -447,44 +448,67 @@ void Rapport(const char* quoi, double duree, const char* nomPair, double pair) {
     std::printf("  %-40s %7.1f ms   %-30s %7.1f ms   ratio %.2f\n", quoi, duree, nomPair, pair, duree / pair);
 }
 
-// Launch to the first picture settled, the three programs taking turns.
+// Launch to the first picture settled, the programs taking turns; vizlot
+// also with SDL's OpenGL renderer, which it leaves aside here.
 void Lancements(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& liste,
                 const fs::path& image) {
-    std::vector<double> v, feh, nsxiv;
+    struct Programme {
+        std::vector<std::string> commande;
+        const char* rendu;  // SDL_RENDER_DRIVER, or nullptr
+        std::vector<double> mesures;
+    };
+    Programme programmes[] = {{{vizlot, liste.string()}, nullptr, {}},
+                              {{vizlot, liste.string()}, "opengl", {}},
+                              {{"feh", image.string()}, nullptr, {}},
+                              {{"nsxiv", image.string()}, nullptr, {}}};
     for (int i = 0; i < Tours; ++i) {
-        for (auto [mesures, commande] : {std::pair{&v, std::vector<std::string>{vizlot, liste.string()}},
-                                         std::pair{&feh, std::vector<std::string>{"feh", image.string()}},
-                                         std::pair{&nsxiv, std::vector<std::string>{"nsxiv", image.string()}}}) {
-            const Lancement l = Lance(x, evenementDommage, commande);
+        for (Programme& p : programmes) {
+            if (p.rendu != nullptr) setenv("SDL_RENDER_DRIVER", p.rendu, 1);
+            const Lancement l = Lance(x, evenementDommage, p.commande);
+            unsetenv("SDL_RENDER_DRIVER");
             Arrete(l.pid);
-            mesures->push_back(l.duree);
+            p.mesures.push_back(l.duree);
         }
     }
+    const double v = Mediane(programmes[0].mesures);
     std::printf("launch to the first picture, median of %d, taking turns:\n", Tours);
-    Rapport("vizlot: its list of 60 names", Mediane(v), "feh: a 1600x1200 BMP", Mediane(feh));
-    Rapport("vizlot: its list of 60 names", Mediane(v), "nsxiv: the same BMP", Mediane(nsxiv));
+    Rapport("vizlot: its list of 60 names", v, "feh: a 1600x1200 BMP", Mediane(programmes[2].mesures));
+    Rapport("vizlot: its list of 60 names", v, "nsxiv: the same BMP", Mediane(programmes[3].mesures));
+    Rapport("vizlot: its list of 60 names", v, "vizlot with SDL's OpenGL", Mediane(programmes[1].mesures));
+}
+
+// Enter on the one picture of the folder, then Esc back to the list, in
+// turn; the Enters' times (-1: no picture settled).
+std::vector<double> EntreesFenetre(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
+                                   const char* rendu) {
+    std::vector<double> v;
+    if (rendu != nullptr) setenv("SDL_RENDER_DRIVER", rendu, 1);
+    const Lancement l = Lance(x, evenementDommage, {vizlot, dossier.string()});
+    unsetenv("SDL_RENDER_DRIVER");
+    if (l.f != 0) {
+        XSetInputFocus(x, l.f, RevertToPointerRoot, CurrentTime);
+        ToucheJusquAuRepos(x, l, evenementDommage, XK_Down);
+        for (int i = 0; i < Tours; ++i) {
+            v.push_back(ToucheJusquAuRepos(x, l, evenementDommage, XK_Return));
+            ToucheJusquAuRepos(x, l, evenementDommage, XK_Escape);
+        }
+    }
+    Arrete(l.pid);
+    return v;
 }
 
 // Enter on a 1600x1200 BMP to its picture: in the window, headless (a run
 // with Down,Enter less one with Down alone), and nsxiv's next picture.
 void Entrees(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
              const fs::path& image, const fs::path& autre) {
-    std::vector<double> fenetre, sansEcran, nsxiv;
+    std::vector<double> sansEcran, nsxiv;
     for (int i = 0; i < Tours; ++i) {
         const double sans = Duree({vizlot, "--headless", "--keys", "Down", dossier.string()});
         const double avec = Duree({vizlot, "--headless", "--keys", "Down,Enter", dossier.string()});
         sansEcran.push_back(sans < 0 || avec < 0 ? -1 : avec - sans);
     }
-    const Lancement l = Lance(x, evenementDommage, {vizlot, dossier.string()});
-    if (l.f != 0) {
-        XSetInputFocus(x, l.f, RevertToPointerRoot, CurrentTime);
-        ToucheJusquAuRepos(x, l, evenementDommage, XK_Down);
-        for (int i = 0; i < Tours; ++i) {
-            fenetre.push_back(ToucheJusquAuRepos(x, l, evenementDommage, XK_Return));
-            ToucheJusquAuRepos(x, l, evenementDommage, XK_Escape);
-        }
-    }
-    Arrete(l.pid);
+    const std::vector<double> fenetre = EntreesFenetre(x, evenementDommage, vizlot, dossier, nullptr);
+    const std::vector<double> openGl = EntreesFenetre(x, evenementDommage, vizlot, dossier, "opengl");
     const Lancement n = Lance(x, evenementDommage, {"nsxiv", image.string(), autre.string()});
     if (n.f != 0) {
         XSetInputFocus(x, n.f, RevertToPointerRoot, CurrentTime);
@@ -495,8 +519,10 @@ void Entrees(Display* x, int evenementDommage, const std::string& vizlot, const 
     std::printf(
         "Enter on a 1600x1200 BMP to its picture, median of %d (%zu in the window):\n", Tours,
         static_cast<std::size_t>(std::count_if(fenetre.begin(), fenetre.end(), [](double d) { return d >= 0; })));
-    Rapport("vizlot in the window", Mediane(fenetre), "the same Enter headless", Mediane(sansEcran));
-    Rapport("vizlot in the window", Mediane(fenetre), "nsxiv: its next picture", Mediane(nsxiv));
+    const double v = Mediane(fenetre);
+    Rapport("vizlot in the window", v, "the same Enter headless", Mediane(sansEcran));
+    Rapport("vizlot in the window", v, "nsxiv: its next picture", Mediane(nsxiv));
+    Rapport("vizlot in the window", v, "vizlot with SDL's OpenGL", Mediane(openGl));
 }
 
 }  // namespace
