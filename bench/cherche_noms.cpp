@@ -1,16 +1,15 @@
 // Entering a directory, whole process: `vizlot --headless` on a directory
 // (list drawn, then Esc) against `ls -1` of the same directory, runs
-// interleaved, for 100,000 and 1,000,000 entries of three kinds. Prints the
-// median times, their ratio, and the peak resident memory of each, with
-// vizlot's above its base (an empty directory) per entry.
+// interleaved, for 1,000 to 1,000,000 entries of three kinds. Prints the
+// median wall and CPU (user + system) times, their ratios, and the peak
+// resident memory of each, with vizlot's above its base (an empty directory)
+// per entry.
 //
 // Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
 // The directories are made once and reused while they are complete.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "processus.h"
 
 namespace fs = std::filesystem;
 
@@ -78,32 +77,24 @@ fs::path Prepare(const fs::path& racine, const Cas& c) {
 
 struct Passage {
     double ms = 0;
+    double cpuMs = 0;
     long rssKo = 0;
     int statut = -1;
 };
 
 // Runs a program directly (no shell), its output thrown away.
 Passage Lance(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::vector<std::string> copie = arguments;
-    for (std::string& a : copie) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    processus::Lancement lancement;
+    lancement.commande = arguments;
+    lancement.entree = processus::Flux::Herite();
     Passage p;
     const auto debut = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        rusage usage{};
-        int statut = 0;
-        wait4(pid, &statut, 0, &usage);
-        p.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
-        p.rssKo = usage.ru_maxrss;
-        p.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    rusage usage{};
+    p.statut = processus::Attend(processus::Demarre(lancement), &usage);
+    p.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+    const auto enMs = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    p.cpuMs = enMs(usage.ru_utime) + enMs(usage.ru_stime);
+    p.rssKo = usage.ru_maxrss;
     return p;
 }
 
@@ -119,8 +110,8 @@ std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& doss
 
 // Alternates the two programs, A B A B, and prints the medians.
 void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, long baseKo) {
-    const int tours = c.nombre >= 1'000'000 ? 3 : 5;
-    std::vector<double> v, l;
+    const int tours = c.nombre >= 1'000'000 ? 3 : c.nombre >= 100'000 ? 5 : 21;
+    std::vector<double> v, l, cpuV, cpuL;
     long rssV = 0, rssL = 0;
     int statut = 0;
     for (int t = 0; t < tours; ++t) {
@@ -128,15 +119,17 @@ void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, 
         const Passage b = Lance({"ls", "-1", dossier.string()});
         v.push_back(a.ms);
         l.push_back(b.ms);
+        cpuV.push_back(a.cpuMs);
+        cpuL.push_back(b.cpuMs);
         rssV = std::max(rssV, a.rssKo);
         rssL = std::max(rssL, b.rssKo);
         statut = std::max(statut, a.statut);
     }
-    const double mv = Mediane(v), ml = Mediane(l);
+    const double mv = Mediane(v), ml = Mediane(l), cv = Mediane(cpuV), cl = Mediane(cpuL);
     std::printf(
-        "%-22s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | peak RSS vizlot %7.1f MiB  ls %7.1f MiB  "
-        "ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
-        c.nom, mv, ml, mv / ml, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
+        "%-18s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | CPU vizlot %8.1f ms  ls %8.1f ms  ratio %.2f | "
+        "peak RSS vizlot %7.1f MiB  ls %7.1f MiB  ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
+        c.nom, mv, ml, mv / ml, cv, cl, cv / cl, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
         (rssV - baseKo) * 1024.0 / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
     std::fflush(stdout);
 }
@@ -147,9 +140,18 @@ int main(int argc, char** argv) {
     const fs::path racine = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vizlot-bench-noms";
     const std::string binaire = (fs::read_symlink("/proc/self/exe").parent_path() / "vizlot").string();
     const Cas cas[] = {
-        {Genre::Autres, 100'000, "100k-non-images"}, {Genre::Bmp, 100'000, "100k-bmp"},
-        {Genre::Melange, 100'000, "100k-mixed"},     {Genre::Autres, 1'000'000, "1M-non-images"},
-        {Genre::Bmp, 1'000'000, "1M-bmp"},           {Genre::Melange, 1'000'000, "1M-mixed"},
+        {Genre::Autres, 1'000, "1k-non-images"},
+        {Genre::Bmp, 1'000, "1k-bmp"},
+        {Genre::Melange, 1'000, "1k-mixed"},
+        {Genre::Autres, 10'000, "10k-non-images"},
+        {Genre::Bmp, 10'000, "10k-bmp"},
+        {Genre::Melange, 10'000, "10k-mixed"},
+        {Genre::Autres, 100'000, "100k-non-images"},
+        {Genre::Bmp, 100'000, "100k-bmp"},
+        {Genre::Melange, 100'000, "100k-mixed"},
+        {Genre::Autres, 1'000'000, "1M-non-images"},
+        {Genre::Bmp, 1'000'000, "1M-bmp"},
+        {Genre::Melange, 1'000'000, "1M-mixed"},
     };
     fs::create_directories(racine / "vide");
     long baseKo = 0;

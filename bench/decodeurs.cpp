@@ -1,8 +1,9 @@
 // The decoders alone, in this process, against netpbm's decoder of the same
 // file run as a whole process (its output thrown away), and ImageMagick's
 // convert for reference: a 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a
-// 1024x768 GIF and a 1024x768 32-bit TGA, all written by netpbm. Each
-// figure is the median of several runs, the peers measured in the same run.
+// 1024x768 GIF, a 1024x768 32-bit TGA, a 640x480 24-plane ILBM and a
+// 255x255 8-bit ICO, all written by netpbm. Each figure is the median of
+// several runs, the peers measured in the same run.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -98,6 +99,8 @@ int main() {
         {"moyenne.pcx", 800, 600, true, false, {"ppmtopcx", "-8bit"}, "pcxtoppm"},
         {"image.gif", 1024, 768, true, false, {"pamtogif"}, "giftopnm"},
         {"image.tga", 1024, 768, false, true, {"pamtotga", "-rgb"}, "tgatoppm"},
+        {"image.lbm", 640, 480, false, false, {"ppmtoilbm", "-24force"}, "ilbmtoppm"},
+        {"icone.ico", 255, 255, true, false, {"ppmtowinicon"}, "winicontoppm"},
     };
     for (const Fichier& f : fichiers) Mesure(travail, f);
     std::error_code e;

@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -39,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "processus.h"
 
 namespace {
 
@@ -63,18 +62,10 @@ Statistiques Resume(std::vector<double> v) {
 }
 
 pid_t Lance(const std::vector<std::string>& arguments, int sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (sortie < 0) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    processus::Lancement lancement;
+    lancement.commande = arguments;
+    if (sortie >= 0) lancement.erreurs = processus::Flux::Herite();
+    return processus::Demarre(lancement);
 }
 
 void Arrete(pid_t pid) {
@@ -415,11 +406,14 @@ bool Banc(Display* x, const std::string& vizlot, const fs::path& dossier, const 
     // SDL may make the window again for its renderer: the one shown counts.
     Window f = 0;
     XWindowAttributes attributs{};
-    for (auto limite = Horloge::now() + 10s; Horloge::now() < limite; std::this_thread::sleep_for(50ms)) {
-        f = FenetreDe(x, pid);
-        if (f != 0 && XGetWindowAttributes(x, f, &attributs) && attributs.map_state == IsViewable) break;
-        f = 0;
-    }
+    processus::AttendQue(
+        [&] {
+            f = FenetreDe(x, pid);
+            if (f != 0 && XGetWindowAttributes(x, f, &attributs) && attributs.map_state == IsViewable) return true;
+            f = 0;
+            return false;
+        },
+        10s, 50ms);
     if (f == 0) {
         std::printf("%s: no window\n", nom);
         Arrete(pid);

@@ -1,7 +1,8 @@
 // Enter to the image on screen, through the browser and the viewer, for a
-// 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a 1024x768 GIF and a
-// 1024x768 32-bit TGA made with netpbm, against netpbm's own reader and
-// ImageMagick's convert decoding the same files.
+// 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a 1024x768 GIF, a 1024x768
+// 32-bit TGA, a 640x480 24-plane ILBM and a 255x255 8-bit ICO made with netpbm,
+// against netpbm's own reader and ImageMagick's convert decoding the same
+// files. A 1x1 BMP gives the fixed cost of an Enter.
 //
 // How the viewer is timed: vizlot runs headless (no snapshots) on a folder
 // holding only the image, once with the keys Down,Enter and once with Down
@@ -130,6 +131,9 @@ int main() {
         {"moyenne.pcx", 800, 600, Motif::Palette, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},
         {"image.gif", 1024, 768, Motif::Palette, {"pamtogif"}, {"giftopnm"}},
         {"image.tga", 1024, 768, Motif::Alpha, {"pamtotga", "-norle"}, {"tgatoppm"}},
+        {"image.lbm", 640, 480, Motif::Lisse, {"ppmtoilbm", "-24force"}, {"ilbmtoppm"}},
+        {"icone.ico", 255, 255, Motif::Palette, {"ppmtowinicon"}, {"winicontoppm"}},
+        {"point.bmp", 1, 1, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
     };
     for (const Fichier& f : fichiers) Mesure(vizlot, travail, f);
     std::error_code e;

@@ -14,7 +14,6 @@ FicheRecherche Recherche;
 
 namespace {
 
-constexpr const char* Extensions[8] = {"bmp", "cur", "gif", "ico", "lbm", "pcx", "raw", "tga"};
 constexpr uint16_t MasqueRecherche = 0x17;  // read-only, hidden, system, directory
 constexpr uint32_t AttributRepertoire = 0x10;
 
@@ -24,7 +23,7 @@ Chaine NomTrouve(uint8_t limite) { return EnChaine(Recherche.cFileName, limite);
 
 // Widens the column for a displayed text of d characters.
 void Elargit(uint16_t d) {
-    if (d > LargeurColonne && d < 39) LargeurColonne = static_cast<uint16_t>(d + 1);
+    if (d > LargeurColonne && d < LargeurLaPlusGrande) LargeurColonne = static_cast<uint16_t>(d + 1);
 }
 
 // More than MaxNoms entries: the message in text mode, a key, graphics again.
@@ -57,7 +56,7 @@ bool PasseRepertoires() {
     ChercheD(motif, MasqueRecherche, Recherche);
     SauteRepertoires(2);
     while (ErreurNomsLongs == 0) {
-        const Chaine nom = NomTrouve(255);
+        const Chaine nom = NomTrouve(LongueurChaineMax);
         Elargit(static_cast<uint16_t>(nom.Longueur() + 1));
         Chaine entree;
         entree += MarqueRep;
@@ -73,7 +72,7 @@ bool PasseFichiers(const char* extension) {
     Chaine motif = Chaine("*.") + extension;
     ChercheD(motif, MasqueRecherche, Recherche);
     while (ErreurNomsLongs == 0) {
-        const Chaine nom = NomTrouve(255);
+        const Chaine nom = NomTrouve(LongueurChaineMax);
         Elargit(nom.Longueur());
         if (!Range(nom)) return false;
         ChercheS(Recherche);

@@ -11,6 +11,12 @@
 inline constexpr uint16_t MaxNoms = 100;
 // A directory's entry is this character followed by its name.
 inline constexpr uint8_t MarqueRep = 24;
+// The widest column, in characters: a catalogue whose every name is too
+// long for a column is shown at this width, names cut with "...".
+inline constexpr uint16_t LargeurLaPlusGrande = 39;
+// The image files listed, by extension, in this order; the viewer decodes
+// each of them.
+inline constexpr const char* Extensions[8] = {"bmp", "cur", "gif", "ico", "lbm", "pcx", "raw", "tga"};
 
 extern Chaine Noms[MaxNoms];
 extern uint16_t NbNoms;

@@ -13,9 +13,6 @@ uint8_t BleuMax;
 namespace {
 
 constexpr uint16_t ModeTexte3 = 3;
-// A catalogue whose every name is too long for a column is shown at the
-// widest column, names cut with "...".
-constexpr uint16_t LargeurLaPlusGrande = 39;
 
 void ChoisitCouleurs() {
     switch (InfoMode.BitsPerPixel) {

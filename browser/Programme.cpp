@@ -92,7 +92,7 @@ void MontreAuteur() {
     EffaceConsole();
     EcritC("Vizlot", 0x1F);
     EcritC(" v", 0x17);
-    EcritLnC("0.1.0", 0x1E);
+    EcritLnC(VIZLOT_VERSION, 0x1E);
     Ecrit("Cr\202ateur: ");
     EcritLnC("L'\x82quipe Vizlot", 0x0A);
     Ecrit("Email   : ");

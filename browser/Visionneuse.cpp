@@ -47,7 +47,8 @@ Chaine DernierNom(const Chaine& chemin) {
 void EntreRepertoire(const Chaine& entree) {
     const Chaine nom = entree.Fin(2);
     RepActuel(0, Tampon);
-    if (Tampon.Longueur() < 255 && Tampon.Longueur() + nom.Longueur() <= 255) Tampon = Tampon + nom;
+    const bool tient = Tampon.Longueur() < LongueurChaineMax && Tampon.Longueur() + nom.Longueur() <= LongueurChaineMax;
+    if (tient) Tampon = Tampon + nom;
     else if (nom == Chaine("..")) Tampon = nom;
     else CheminCourt(nom, Tampon);
     ChangeRep(Tampon);

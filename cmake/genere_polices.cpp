@@ -38,10 +38,11 @@ long Cherche8x8(const std::vector<unsigned char>& rom) {
     return it - rom.begin();
 }
 
-bool Ecrit(const char* chemin, const char* declaration, const unsigned char* glyphes, int taille) {
+// The table under its header's declaration.
+bool Ecrit(const char* chemin, const char* entete, const char* definition, const unsigned char* glyphes, int taille) {
     FILE* f = std::fopen(chemin, "w");
     if (f == nullptr) return false;
-    std::fprintf(f, "// Generated at build time; do not edit.\n#include <cstdint>\n\n%s = {\n", declaration);
+    std::fprintf(f, "// Generated at build time; do not edit.\n#include \"%s\"\n\n%s = {\n", entete, definition);
     for (int i = 0; i < taille; ++i) std::fprintf(f, "0x%02X,%s", glyphes[i], (i % 16 == 15) ? "\n" : " ");
     std::fprintf(f, "};\n");
     return std::fclose(f) == 0;
@@ -62,11 +63,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "genere_polices: no 8x8 CP437 font in %s\n", argv[2]);
             return 1;
         }
-        return Ecrit(argv[3],
-                     "namespace pc { extern const uint8_t Police8x8[2048]; }\nconst uint8_t pc::Police8x8[2048]",
-                     rom.data() + debut, 2048)
-                   ? 0
-                   : 1;
+        return Ecrit(argv[3], "police8x8.h", "const uint8_t pc::Police8x8[2048]", rom.data() + debut, 2048) ? 0 : 1;
     }
     const std::vector<unsigned char> psf = LitGzip(argv[2]);
     // PSF1: 36h 04h, mode (bit 0: 512 glyphs), height; 256 glyphs of 16 rows.
@@ -74,10 +71,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "genere_polices: %s is not an 8x16 PSF1 font\n", argv[2]);
         return 1;
     }
-    return Ecrit(
-               argv[3],
-               "namespace frontal { extern const uint8_t Police8x16[4096]; }\nconst uint8_t frontal::Police8x16[4096]",
-               psf.data() + 4, 4096)
-               ? 0
-               : 1;
+    return Ecrit(argv[3], "police8x16.h", "const uint8_t frontal::Police8x16[4096]", psf.data() + 4, 4096) ? 0 : 1;
 }

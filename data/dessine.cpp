@@ -1,10 +1,12 @@
 // Draws the project's own pictures in the system's look (the 8x8 ROM font
 // on the default VGA palette):
-//   dessine icone OUT.png               the 48x48 desktop icon
+//   dessine icone SIZE OUT.png          the desktop icon, SIZE pixels a side
 //   dessine image TITLE PATTERN W H     a picture, as PPM on standard output
 //   dessine raw TITLE PATTERN OUT.raw   a 320x200 RAW file with its palette
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +14,7 @@
 #include <vector>
 
 #include "dac.h"
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
+#include "police8x8.h"
 
 namespace {
 
@@ -91,11 +90,67 @@ bool EcritRaw(const Image& image, const char* chemin) {
     return std::fclose(f) == 0;
 }
 
-// The icon: "VIZ" in yellow over "LOT" in cyan, on the list's blue.
-bool EcritIcone(const char* chemin) {
-    Image image{48, 48, std::vector<uint8_t>(48 * 48, 0x01)};
-    image.Texte(0, 6, "VIZ", 2, 0x0E);
-    image.Texte(0, 26, "LOT", 2, 0x0B);
+// The icon at a size of SIZE pixels: a yellow V over the list's highlighted
+// cell, on a blue tile with round corners. Below 32 pixels each pixel is
+// either inside or outside the shapes, so that the edges stay sharp; from 32
+// up it is the share of 4x4 samples inside, so that the slopes are smooth.
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+Rgba Couleur(uint8_t indice) {
+    const uint8_t* c = pc::PaletteVga[indice];
+    return {Huit(c[0]), Huit(c[1]), Huit(c[2]), 255};
+}
+
+struct Icone {
+    double taille;  // pixels
+    double bord;    // the tile's margin and its corners' radius
+
+    // Whether a point (in pixels) lies in the tile, the V, the cell.
+    bool DansTuile(double x, double y) const {
+        const double dx = std::max({bord * 2 - x, 0.0, x - (taille - bord * 2)});
+        const double dy = std::max({bord * 2 - y, 0.0, y - (taille - bord * 2)});
+        return x >= bord && y >= bord && x <= taille - bord && y <= taille - bord && dx * dx + dy * dy <= bord * bord;
+    }
+    bool DansV(double x, double y) const {
+        const double haut = taille * 0.17, bas = taille * 0.66, demi = taille * 0.31, trait = taille * 0.16;
+        if (y < haut || y > bas) return false;
+        const double milieu = taille / 2, ecart = demi * (bas - y) / (bas - haut);
+        return std::abs(std::abs(x - milieu) - ecart) <= trait / 2;
+    }
+    bool DansCellule(double x, double y) const {
+        return x >= taille * 0.2 && x <= taille * 0.8 && y >= taille * 0.73 && y <= taille * 0.84;
+    }
+    Rgba Point(double x, double y) const {
+        if (DansV(x, y)) return Couleur(0x0E);
+        if (DansCellule(x, y)) return Couleur(0x0B);
+        if (DansTuile(x, y)) return Couleur(0x01);
+        return {0, 0, 0, 0};
+    }
+};
+
+std::vector<uint8_t> DessineIcone(int taille) {
+    const Icone icone{static_cast<double>(taille), std::max(1.0, taille / 16.0)};
+    const int n = taille < 32 ? 1 : 4;  // samples a side
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(taille) * taille * 4);
+    for (int y = 0; y < taille; ++y) {
+        for (int x = 0; x < taille; ++x) {
+            int somme[4] = {};
+            for (int i = 0; i < n * n; ++i) {
+                const Rgba c = icone.Point(x + (i % n + 0.5) / n, y + (i / n + 0.5) / n);
+                somme[0] += c.r * c.a, somme[1] += c.g * c.a, somme[2] += c.b * c.a, somme[3] += c.a;
+            }
+            uint8_t* p = &rgba[(static_cast<std::size_t>(y) * taille + x) * 4];
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(somme[3] ? somme[k] / somme[3] : 0);
+            p[3] = static_cast<uint8_t>(somme[3] / (n * n));
+        }
+    }
+    return rgba;
+}
+
+bool EcritIcone(int taille, const char* chemin) {
+    const std::vector<uint8_t> rgba = DessineIcone(taille);
     std::FILE* f = std::fopen(chemin, "wb");
     if (f == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -106,16 +161,10 @@ bool EcritIcone(const char* chemin) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, infos, 48, 48, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, infos, taille, taille, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, infos);
-    std::vector<uint8_t> rangee(48 * 3);
-    for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 48; ++x) {
-            for (int k = 0; k < 3; ++k) rangee[x * 3 + k] = Huit(pc::PaletteVga[image.indices[y * 48 + x]][k]);
-        }
-        png_write_row(png, rangee.data());
-    }
+    for (int y = 0; y < taille; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * taille * 4]);
     png_write_end(png, infos);
     png_destroy_write_struct(&png, &infos);
     return std::fclose(f) == 0;
@@ -125,7 +174,11 @@ bool EcritIcone(const char* chemin) {
 
 int main(int argc, char** argv) {
     const std::string commande = argc > 1 ? argv[1] : "";
-    if (commande == "icone" && argc == 3) return EcritIcone(argv[2]) ? 0 : 1;
+    if (commande == "icone" && argc == 4) {
+        const int taille = std::atoi(argv[2]);
+        if (taille < 16 || taille > 512) return 2;
+        return EcritIcone(taille, argv[3]) ? 0 : 1;
+    }
     if (commande == "image" && argc == 6) {
         const int largeur = std::atoi(argv[4]), hauteur = std::atoi(argv[5]);
         if (largeur < 1 || hauteur < 1 || largeur > 4096 || hauteur > 4096) return 2;
@@ -134,6 +187,6 @@ int main(int argc, char** argv) {
     }
     if (commande == "raw" && argc == 5)
         return EcritRaw(Dessine(argv[2], std::atoi(argv[3]), 320, 200), argv[4]) ? 0 : 1;
-    std::fputs("usage: dessine icone OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw\n", stderr);
+    std::fputs("usage: dessine icone SIZE OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw\n", stderr);
     return 2;
 }

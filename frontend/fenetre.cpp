@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "execution.h"
 #include "machine.h"
 #include "messages.h"
+#include "nom_x11.h"
 #include "rendu.h"
 #include "sans_ecran.h"
 #include "titre.h"
@@ -211,7 +213,10 @@ public:
             Dessine(releve, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4);
             SDL_UnlockTexture(trame_.get());
         }
-        if (titre != titre_) SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
+        if (titre != titre_) {
+            SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
+            NommeFenetreX11(fenetre_.get(), titre);
+        }
         titre_ = titre;
         // Shown before it is drawn: a window not yet on the screen keeps
         // nothing of what is drawn into it.
@@ -510,6 +515,28 @@ bool SansEcranVisible() {
     return demande == nullptr || SDL_strcasecmp(demande, pilote) != 0;
 }
 
+// SDL_Init with standard error silenced: the display libraries it tries
+// (libwayland without XDG_RUNTIME_DIR...) print their own failures there.
+bool DemarreSdl() {
+    std::fflush(stderr);
+    const int erreurs = dup(STDERR_FILENO);
+    const int vide = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (vide >= 0) dup2(vide, STDERR_FILENO);
+    const bool demarre = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (erreurs >= 0) dup2(erreurs, STDERR_FILENO);
+    for (const int f : {erreurs, vide}) {
+        if (f >= 0) close(f);
+    }
+    return demarre;
+}
+
+// What a person without a display can do instead.
+void SignaleSansAffichage(const std::string& raison) {
+    Signale("no display available (%s)", raison.c_str());
+    Signale("start %s from a desktop session (X11 or Wayland), or use --headless with --keys and --snapshots",
+            NomProgramme());
+}
+
 // Under kmsdrm the keys come from /dev/input; without read access there
 // SDL gets none and says nothing.
 void VerifieClavierConsole() {
@@ -574,20 +601,20 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
         Signale("too many keys in --keys, or too long a --snapshots path");
         return 2;
     }
+    machine.Etat().dos.sortieEcranSeul = true;  // the terminal stays silent; DOS output shows in the window
     // Xlib writes the title in the locale's character set; the title is UTF-8.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     // The keys are taken as keys, never as text: the compose sequences that
     // Xlib and xkbcommon read at every start for text input (9 ms) are not
     // read, unless a table is named.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        Signale("no display available (SDL: %s); run with --headless", SDL_GetError());
+    if (!DemarreSdl()) {
+        SignaleSansAffichage(std::string("SDL: ") + SDL_GetError());
         return 1;
     }
     FinSdl finSdl;
     if (SansEcranVisible()) {
-        Signale("no display available (SDL: only its %s driver works here); run with --headless",
-                SDL_GetCurrentVideoDriver());
+        SignaleSansAffichage(std::string("SDL: only its ") + SDL_GetCurrentVideoDriver() + " driver works here");
         return 1;
     }
     Affichage affichage(options.echelle, options.pleinEcran);

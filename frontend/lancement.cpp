@@ -163,7 +163,7 @@ int Lance(int argc, char** argv, Systeme systeme) {
         return 2;
     }
     if (options.aide) {
-        std::fputs(TexteAide("vizlot", "[DIRECTORY]").c_str(), stdout);
+        std::fputs(TexteAide("vizlot", "[DIRECTORY]", Programme::Navigateur).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -12,7 +12,6 @@ struct Options {
     bool aide = false;                                          // --help, -h
     bool version = false;                                       // --version
     bool sansEcran = false;                                     // --headless
-    bool touchesDonnees = false;                                // --keys given
     std::vector<uint16_t> touches;                              // --keys
     std::string instantanes;                                    // --snapshots DIR
     std::string trace;                                          // --trace FILE
@@ -26,11 +25,17 @@ struct Options {
     std::vector<std::string> arguments;                         // DIRECTORY (the viewer: FILE)
 };
 
-// Parses argv; on error returns false with a one-line message.
+// Parses argv; on error returns false with a one-line message. "--" ends
+// the options.
 bool AnalyseOptions(int argc, char** argv, Options& options, std::string& erreur);
 
-// The options, one line each, after "usage: PROGRAMME [OPTIONS] ARGUMENT".
-std::string TexteAide(const std::string& programme, const std::string& argument);
+// Whose keys the help lists: the browser's and the viewer's, or the
+// viewer's alone.
+enum class Programme { Navigateur, Visionneuse };
+
+// The options, one line each, after "usage: PROGRAMME [OPTIONS] ARGUMENT",
+// then the keys, one line each.
+std::string TexteAide(const std::string& programme, const std::string& argument, Programme touches);
 
 // "PROGRAMME VERSION".
 std::string TexteVersion(const std::string& programme);

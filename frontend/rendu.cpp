@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "machine.h"
+#include "police8x16.h"
 
 namespace frontal {
-
-extern const uint8_t Police8x16[4096];
 
 namespace {
 

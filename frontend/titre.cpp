@@ -5,6 +5,7 @@
 
 #include "execution.h"
 #include "machine.h"
+#include "queue_commande.h"
 
 namespace frontal {
 
@@ -27,14 +28,7 @@ std::string RepertoireCourant(const pc::Machine& machine) {
 std::string Queue(const pc::Machine& machine) {
     const pc::Memoire& m = machine.Mem();
     const uint16_t psp = machine.Etat().dos.psp;
-    const uint8_t longueur = m.Octet(pc::Lineaire(psp, 0x80));
-    std::string queue;
-    for (uint8_t i = 0; i < longueur && i < 126; ++i) {
-        const uint8_t c = m.Octet(pc::Lineaire(psp, static_cast<uint16_t>(0x81 + i)));
-        if (c == 0x0D) break;
-        queue += static_cast<char>(c);
-    }
-    return queue;
+    return commande::LitQueue([&](uint8_t i) { return m.Octet(pc::Lineaire(psp, static_cast<uint16_t>(0x80 + i))); });
 }
 
 // A name relative to the current directory gets the directory before it.
@@ -47,7 +41,7 @@ std::string Absolu(const std::string& nom, const std::string& repertoire) {
 
 std::string Lieu(const pc::Machine& machine) {
     const std::string repertoire = RepertoireCourant(machine);
-    for (const std::string& argument : pc::DecoupeQueue(Queue(machine))) {
+    for (const std::string& argument : commande::DecoupeQueue(Queue(machine))) {
         if (!argument.empty() && argument[0] != '/') return Absolu(argument, repertoire);
     }
     return repertoire;

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <string>
 
+// The longest Chaine; longer texts are cut there.
+inline constexpr uint8_t LongueurChaineMax = 255;
+
 struct Chaine {
-    uint8_t octets[256] = {};
+    uint8_t octets[LongueurChaineMax + 1] = {};
 
     Chaine() = default;
     // CP437 bytes; cut at 255.
@@ -50,7 +53,7 @@ struct Chaine {
 
 private:
     void Ajoute(const uint8_t* texte, std::size_t n) {
-        const std::size_t place = 255 - octets[0];
+        const std::size_t place = LongueurChaineMax - octets[0];
         if (n > place) n = place;
         std::memcpy(octets + 1 + octets[0], texte, n);
         octets[0] = static_cast<uint8_t>(octets[0] + n);

@@ -115,7 +115,7 @@ void RepActuel(uint8_t lecteur, Chaine& rep) {
     rep += lettre;
     rep += Chaine(":\\") + EnChaine(recu, LimiteRep);
     if (rep.Car(rep.Longueur()) == '\\') return;
-    if (rep.Longueur() == 255) rep.octets[255] = '\\';
+    if (rep.Longueur() == LongueurChaineMax) rep.octets[LongueurChaineMax] = '\\';
     else rep += static_cast<uint8_t>('\\');
 }
 
@@ -154,7 +154,8 @@ void CheminCourt(const Chaine& chemin, Chaine& court) {
     if (ErreurNomsLongs != 0) return;
     uint8_t recu[TailleCourt];
     plateforme::CopieDepuisTransfert(PlaceCourt, recu, sizeof recu);
-    if (std::find(recu, recu + 256, 0) != recu + 256) court = EnChaine(recu, 255);  // else too long to hold
+    if (std::find(recu, recu + 256, 0) != recu + 256)
+        court = EnChaine(recu, LongueurChaineMax);  // else too long to hold
 }
 
 // DOS writes the current directory into the transfer buffer, which is

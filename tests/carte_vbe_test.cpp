@@ -371,7 +371,7 @@ TEST_P(Blocs, CopiesActAsTheirBytesOneByOne) {
 constexpr uint8_t LectureSeule = pc::attribut_fenetre::Existe | pc::attribut_fenetre::Lisible;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, Blocs,
+    CopiesLointaines, Blocs,
     ::testing::Values(CasBloc{"InsideTheWindow", "default", 0, 0, 0x101, 2, {0xA000, 0x1234}, 0x3000},
                       CasBloc{"WrappingInTheWindowSegment", "default", 0, 0, 0x101, 1, {0xA000, 0xFFF0}, 0x40},
                       CasBloc{"MoreThanASegment", "default", 0, 0, 0x101, 0, {0xA000, 0x8000}, 0x18000},

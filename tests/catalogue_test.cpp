@@ -2,11 +2,13 @@
 // and the capacity stop, over real host directories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Catalogue.h"
 #include "Console.h"
+#include "Decodeur.h"
 #include "NomsLongs.h"
 #include "Police.h"
 #include "Vesa2.h"
@@ -23,6 +25,14 @@ std::vector<std::string> Entrees() {
 }
 
 std::string Rep(const std::string& nom) { return "\x18" + nom; }
+
+TEST(Extensions, TheBrowserListsTheFilesThatTheViewerDecodes) {
+    std::vector<std::string> navigateur(std::begin(Extensions), std::end(Extensions));
+    std::vector<std::string> visionneuse = visionneuse::ExtensionsDecodees();
+    std::sort(navigateur.begin(), navigateur.end());
+    std::sort(visionneuse.begin(), visionneuse.end());
+    EXPECT_EQ(navigateur, visionneuse);
+}
 
 class Catalogue : public essai::AvecMachine {
 protected:

@@ -103,7 +103,7 @@ TEST_F(Bmp, Rle8WithPaddingRunsDeltaAndEnd) {
 
 // ImageMagick's own RLE8 files, which bmptopnm refuses.
 TEST_F(Bmp, Rle8FromImageMagick) {
-    if (std::system("convert -version 2>/dev/null | grep -q ImageMagick") != 0) GTEST_SKIP() << "ImageMagick missing";
+    if (!essai::ImageMagickPresent()) GTEST_SKIP() << "ImageMagick missing";
     const Rvb source = essai::Motif(37, 23, 16);
     const Octets fichier =
         essai::Encode(dossier_, essai::EnPpm(source), "convert ppm:- -type palette -compress RLE bmp3:-", "x.bmp");

@@ -67,7 +67,7 @@ inline std::string EnPam(const Rvb& image) {
 
 inline bool OutilsPresents(const std::vector<std::string>& outils) {
     for (const auto& outil : outils) {
-        if (std::system(("command -v " + outil + " >/dev/null 2>&1").c_str()) != 0) return false;
+        if (std::system(("command -v " + outil + " </dev/null >/dev/null 2>&1").c_str()) != 0) return false;
     }
     return true;
 }
@@ -77,9 +77,10 @@ inline bool OutilsPresents(const std::vector<std::string>& outils) {
         if (!::essai::OutilsPresents({__VA_ARGS__})) GTEST_SKIP() << "netpbm missing"; \
     } while (0)
 
-// Runs a shell command; its standard output, empty when it fails.
+// Runs a shell command, standard input from /dev/null; its standard
+// output, empty when it fails.
 inline std::string Commande(const std::string& commande) {
-    std::FILE* tube = popen(commande.c_str(), "r");
+    std::FILE* tube = popen(("exec </dev/null; " + commande).c_str(), "r");
     if (tube == nullptr) return {};
     std::string sortie;
     char tampon[65536];
@@ -96,7 +97,7 @@ inline Octets Encode(const DossierTemporaire& dossier, const std::string& image,
                      const std::string& nom) {
     dossier.Fichier("source", image);
     const std::string chemin = (dossier.Chemin() / nom).string();
-    Commande(encodeur + " < '" + (dossier.Chemin() / "source").string() + "' > '" + chemin + "'");
+    Commande("(" + encodeur + ") < '" + (dossier.Chemin() / "source").string() + "' > '" + chemin + "'");
     return EnOctets(LitFichier(chemin));
 }
 
@@ -136,7 +137,9 @@ inline Rvb DecodeNetpbm(const std::string& decodeur, const std::filesystem::path
     return LitPnm(Commande(decodeur + " '" + fichier.string() + "'" + suite));
 }
 
-inline bool ImageMagickPresent() { return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
+inline bool ImageMagickPresent() {
+    return std::system("convert -version </dev/null 2>/dev/null | grep -q ImageMagick") == 0;
+}
 
 // A file through ImageMagick, as RGB with alpha when the file has it.
 inline Rvb DecodeImageMagick(const std::filesystem::path& fichier) {

@@ -13,6 +13,7 @@
 #include "execution.h"
 #include "outils_test.h"
 #include "plateforme.h"
+#include "queue_commande.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST(Execution, TheCommandTailSplitsByTheMicrosoftCRules) {
         {R"("" x)", {"", "x"}},
         {"", {}},
     };
-    for (const auto& [queue, arguments] : cas) EXPECT_EQ(pc::DecoupeQueue(queue), arguments) << queue;
+    for (const auto& [queue, arguments] : cas) EXPECT_EQ(commande::DecoupeQueue(queue), arguments) << queue;
 }
 
 class Exec : public Dos {

@@ -1,9 +1,7 @@
 // A run stopped while the browser waits for a child that hangs: the child
 // is ended, nothing is left running, and the run ends with status 0, in the
 // window (SDL's dummy driver) and headless.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +10,10 @@
 #include <fstream>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "outils_test.h"
+#include "processus.h"
 
 namespace fs = std::filesystem;
 
@@ -43,42 +41,27 @@ class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
 void PrintTo(const Cas& cas, std::ostream* sortie) { *sortie << cas.nom; }
 
 pid_t Lance(const std::vector<std::string>& arguments, bool fenetre) {
-    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> variables{"PATH=/usr/bin:/bin"};
-    if (fenetre) variables.push_back("SDL_VIDEODRIVER=dummy");
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.erreurs = processus::Flux::Herite();
+    lancement.variables = {"PATH=/usr/bin:/bin"};
+    if (fenetre) lancement.variables.push_back("SDL_VIDEODRIVER=dummy");
+    lancement.seulesVariables = true;
+    return processus::Demarre(lancement);
 }
 
 // The pid the stand-in wrote, once it runs; -1 after 10 s.
 pid_t PidEcrit(const fs::path& fichier) {
-    for (int i = 0; i < 1000; ++i) {
-        std::ifstream f(fichier);
-        pid_t pid = -1;
-        if (f >> pid) return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    pid_t pid = -1;
+    processus::AttendQue([&] { return static_cast<bool>(std::ifstream(fichier) >> pid); }, std::chrono::seconds(10));
+    return pid;
 }
 
 // The exit status, or -1 when the run has not ended within 10 s.
 int StatutDans10s(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        int statut = 0;
-        if (waitpid(pid, &statut, WNOHANG) == pid)
-            return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int statut = processus::AttendFin(pid, std::chrono::seconds(10));
+    if (statut >= 0) return statut;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -109,7 +92,7 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, ArretPendantEnfant, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Signaux, ArretPendantEnfant, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Clavier.h"
@@ -31,10 +30,9 @@
 #include "machine.h"
 #include "outils_test.h"
 #include "plateforme.h"
+#include "processus.h"
 #include "rendu.h"
 #include "titre.h"
-
-extern char** environ;
 
 namespace {
 
@@ -297,16 +295,9 @@ public:
     void Signale(int signal) const { kill(pid_, signal); }
     // The exit status, or -1 when it still runs after the delay.
     int Attend(std::chrono::milliseconds delai) {
-        const auto limite = std::chrono::steady_clock::now() + delai;
-        for (;;) {
-            int statut = 0;
-            if (waitpid(pid_, &statut, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-            }
-            if (std::chrono::steady_clock::now() > limite) return -1;
-            std::this_thread::sleep_for(20ms);
-        }
+        const int statut = processus::AttendFin(pid_, delai);
+        if (statut >= 0) pid_ = -1;
+        return statut;
     }
 
 private:
@@ -323,24 +314,13 @@ struct Sorties {
 // With `environnement` added to this process's environment.
 Processus Demarre(const std::vector<std::string>& arguments, Sorties sorties,
                   const std::vector<std::string>& environnement = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (sorties.sortie >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.sortie, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (sorties.erreurs >= 0) posix_spawn_file_actions_adddup2(&actions, sorties.erreurs, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> variables(environnement);
-    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return Processus(e == 0 ? pid : -1);
+    using processus::Flux;
+    processus::Lancement lancement;
+    lancement.commande = arguments;
+    lancement.sortie = sorties.sortie >= 0 ? Flux::Descripteur(sorties.sortie) : Flux::Nul();
+    lancement.erreurs = sorties.erreurs >= 0 ? Flux::Descripteur(sorties.erreurs) : Flux::Herite();
+    lancement.variables = environnement;
+    return Processus(processus::Demarre(lancement));
 }
 
 // The stand-in system under the front-end, in a child of this test.
@@ -391,12 +371,7 @@ private:
 };
 
 bool Attend(const fs::path& fichier, std::chrono::milliseconds delai) {
-    const auto limite = std::chrono::steady_clock::now() + delai;
-    while (!fs::exists(fichier)) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return processus::AttendQue([&] { return fs::exists(fichier); }, delai, 20ms);
 }
 
 std::string Numero(int n) {
@@ -564,7 +539,7 @@ std::string SansEchappements(const std::string& texte) {
 class SousXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout", "xwininfo"}) {
+        for (const char* outil : {"Xvfb", "xdotool", "import", "timeout", "xwininfo", "xprop"}) {
             outils_.push_back(Chemin(outil));
             if (outils_.back().empty()) GTEST_SKIP() << outil << " is not installed";
         }
@@ -596,12 +571,21 @@ protected:
         EXPECT_EQ(r.statut, 0) << outils_[outil] << ": " << r.erreurs;
         return r.sortie;
     }
-    // The window of a process, by its _NET_WM_PID: xdotool cannot match
-    // the UTF-8 titles by name.
+    // The window of a process, found by its name (WM_NAME) as a person's
+    // tools find it; it must be that process's.
     std::string Fenetre(const Processus& p) {
-        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.Pid())});
+        std::string id = Outil(1, {"search", "--sync", "--onlyvisible", "--name", "^Vizlot - "});
         id = id.substr(0, id.find('\n'));
+        EXPECT_EQ(Outil(1, {"getwindowpid", id}), std::to_string(p.Pid()) + "\n");
         return id;
+    }
+    // WM_NAME as its type and its bytes: "STRING Vizlot - ...".
+    std::string NomIcccm(const std::string& id) {
+        std::istringstream texte(Outil(5, {"-id", id, "-f", "WM_NAME", "8x", " $0+", "WM_NAME"}));
+        std::string type, octet, nom;
+        texte >> type;
+        while (texte >> octet) nom += static_cast<char>(std::stoi(octet, nullptr, 16));
+        return type.substr(type.find('(') + 1, type.find(')') - type.find('(') - 1) + " " + nom;
     }
     frontal::Rectangle Geometrie(const std::string& id) {
         const std::string texte = Outil(4, {"-id", id});
@@ -651,12 +635,9 @@ protected:
     // A check of the window, again until it passes or 10 seconds have gone.
     template <typename Verification>
     static ::testing::AssertionResult Enfin(Verification verification) {
-        const auto limite = std::chrono::steady_clock::now() + 10s;
-        for (;;) {
-            ::testing::AssertionResult r = verification();
-            if (r || std::chrono::steady_clock::now() > limite) return r;
-            std::this_thread::sleep_for(50ms);
-        }
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        processus::AttendQue([&] { return static_cast<bool>(r = verification()); }, 10s, 50ms);
+        return r;
     }
 
     std::vector<std::string> outils_;
@@ -710,8 +691,9 @@ TEST_F(SousXvfb, ClosingTheWindowEndsTheRunWithStatus0) {
     EXPECT_TRUE(fs::exists(fenetre.Chemin() / (Numero(2) + ".json")));  // the last snapshot, as headless
 }
 
-// The browser itself: the list with a moved highlight, then the credits.
-TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
+// The browser itself: the list with a moved highlight, then the credits,
+// which are all the terminal gets (the mode's line goes to the window).
+TEST_F(SousXvfb, BrowserListAsHeadlessAndOnTheTerminalOnlyTheCredits) {
     DossierTemporaire images, visionneuse, sansEcran, fenetre;
     for (const char* nom : {"alpha.bmp", "beta.gif", "gamma.pcx", "delta.tga"}) images.Fichier(nom);
     images.Repertoire("sous");
@@ -735,9 +717,9 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
     Terminal terminal;
     // Mesa and D-Bus, which SDL loads for a real display, leak at exit.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    Processus p =
-        Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}), {-1, terminal.Esclave()},
-                {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    Processus p = Demarre(arguments({"--scale", "2", "--snapshots", fenetre.Chemin().string()}),
+                          {terminal.Esclave(), terminal.Esclave()},
+                          {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
     const std::string id = Fenetre(p);
     ASSERT_TRUE(Attend(fenetre.Chemin() / (Numero(1) + ".json"), 10s));
     Touches({"Down", "Down"});
@@ -749,16 +731,18 @@ TEST_F(SousXvfb, BrowserListAsHeadlessAndTheCreditsOnTheTerminal) {
     const essai::Instantane credits = essai::LitInstantane(sansEcran.Chemin(), 4);
     ASSERT_TRUE(credits.texte);
     const std::string vu = SansEchappements(terminal.Lit());
+    std::string attendu;
     for (int ligne = 0; ligne < 4; ++ligne) {
         std::string texte = credits.lignes[static_cast<std::size_t>(ligne)];
         texte.erase(texte.find_last_not_of(' ') + 1);
-        EXPECT_NE(vu.find(texte + "\n"), std::string::npos) << texte << "\nin\n" << vu;
+        attendu += texte + "\n";
     }
+    EXPECT_EQ(vu.substr(0, attendu.size()), attendu) << vu;
 }
 
 // An 800x600 picture in a 1280x960 window fills it: blocks of 2, then a
-// linear filter down to 1.6. The title names the directory (in UTF-8),
-// then the file the viewer shows.
+// linear filter down to 1.6. The title names the directory (in UTF-8, and
+// in Latin-1 in WM_NAME), then the file the viewer shows.
 TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     DossierTemporaire images, sansEcran;
     images.Fichier("\u00C9t\u00E9/motif.bmp", Bmp24(800, 600));
@@ -780,6 +764,10 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     std::string dos = ete.string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
+    std::string latin1 = dos;  // É and é, in Latin-1
+    latin1.replace(latin1.find("\u00C9"), 2, "\xC9");
+    latin1.replace(latin1.find("\u00E9"), 2, "\xE9");
+    EXPECT_EQ(NomIcccm(id), "STRING Vizlot - C:" + latin1 + " - 640x480x8");
     Outil(1, {"windowsize", id, "1280", "960"});
     Touches({"End", "Return"});
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + "\\motif.bmp - 800x600x32"));
@@ -880,20 +868,30 @@ TEST_F(SousWeston, TheBrowserFillsTheOutputAndTakesTheKeysAsHeadless) {
 
 // ---------------------------------------------------------------- without a display
 
-TEST(SansAffichage, NoDisplayPointsToHeadlessAndTheDummyDriverRunsTheSystem) {
+// Without a display (and without XDG_RUNTIME_DIR, which libwayland
+// complains of), Vizlot's own two lines alone say what to do.
+TEST(SansAffichage, NoDisplayPointsToADesktopOrHeadlessAndTheDummyDriverRunsTheSystem) {
     DossierTemporaire sorties, fenetre;
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
+    const char* execution = std::getenv("XDG_RUNTIME_DIR");
+    const std::string executionAvant = execution != nullptr ? execution : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
     {
         const int erreurs = open((sorties.Chemin() / "erreurs").c_str(), O_WRONLY | O_CREAT, 0600);
         Processus p = DemarreEssai({}, {-1, erreurs});
         close(erreurs);
         EXPECT_EQ(p.Attend(20s), 1);
         const std::string texte = Lit(sorties.Chemin() / "erreurs");
-        EXPECT_NE(texte.find("vizlot: no display available (SDL: "), std::string::npos) << texte;
-        EXPECT_NE(texte.find("); run with --headless\n"), std::string::npos) << texte;
+        EXPECT_EQ(texte.rfind("vizlot: no display available (SDL: ", 0), 0u) << texte;
+        const std::string conseil =
+            ")\nvizlot: start vizlot from a desktop session (X11 or Wayland), or use --headless with --keys and "
+            "--snapshots\n";
+        EXPECT_EQ(texte.find('\n'), texte.size() - conseil.size() + 1) << texte;
+        EXPECT_TRUE(texte.ends_with(conseil)) << texte;
     }
+    if (execution != nullptr) ::setenv("XDG_RUNTIME_DIR", executionAvant.c_str(), 1);
     {
         // The viewer on its own says so with its own name.
         const int erreurs = open((sorties.Chemin() / "visionneuse").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -925,7 +923,8 @@ TEST(SansAffichage, EachProgramNamesItselfInItsMessages) {
     EXPECT_EQ(r.erreurs, "Monstra.exe: no more keys\nvizlot: no more keys\n");
 }
 
-// Whatever the browser shows, a window run ends as the headless run does.
+// Whatever the browser shows, a window run ends as the headless run does;
+// what it writes on DOS's standard output stays in the window.
 TEST(SansAffichage, TheBrowserUnderTheDummyDriverEndsAsHeadless) {
     DossierTemporaire images, sorties;
     images.Fichier("alpha.bmp");
@@ -939,7 +938,8 @@ TEST(SansAffichage, TheBrowserUnderTheDummyDriverEndsAsHeadless) {
     };
     const int statut = run("sans", {"--headless"}, "");
     EXPECT_EQ(run("fenetre", {}, "dummy"), statut);
-    EXPECT_EQ(Lit(sorties.Chemin() / "fenetre"), Lit(sorties.Chemin() / "sans"));
+    EXPECT_EQ(Lit(sorties.Chemin() / "sans"), "640x480x8\r\n");
+    EXPECT_EQ(Lit(sorties.Chemin() / "fenetre"), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The installed program: the layout of `cmake --install`, a moved install
-// that still finds its viewer, the first-run gallery, and the man page and
-// desktop entry as their own checkers see them.
+// that still finds its viewer, the first-run gallery, and the man page,
+// desktop entry, icons and AppStream metadata as their own checkers see them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +28,8 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
         ".", "/usr/bin/env");
     ASSERT_EQ(installe.statut, 0) << installe.erreurs;
     for (const char* fichier : {"bin/vizlot", "libexec/vizlot/Monstra.exe", "share/man/man1/vizlot.1.gz",
-                                "share/applications/vizlot.desktop", "share/icons/hicolor/48x48/apps/vizlot.png"}) {
+                                "share/applications/vizlot.desktop", "share/metainfo/org.example.vizlot.metainfo.xml",
+                                "share/doc/vizlot/copyright", "share/doc/vizlot/changelog.gz"}) {
         EXPECT_TRUE(fs::is_regular_file(racine.Chemin() / "usr" / fichier)) << fichier;
     }
     fs::rename(racine.Chemin() / "usr", racine.Chemin() / "ailleurs");
@@ -39,6 +40,32 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
     EXPECT_EQ(r.statut, 0) << r.erreurs;
     const std::string trame = essai::LitInstantane(racine.Chemin() / "sn", 3).trame;
     EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 4 * 64000);  // enlarged twice
+}
+
+// An install's icons, one a size, each a PNG of its size; its AppStream
+// metadata, valid with the desktop entry it names.
+TEST(Installation, IconsAtEachSizeAndMetadataThatSoftwareCentresAccept) {
+    DossierTemporaire racine;
+    const Resultat installe = essai::Lance(
+        {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"},
+        ".", "/usr/bin/env");
+    ASSERT_EQ(installe.statut, 0) << installe.erreurs;
+    for (const int taille : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string carre = std::to_string(taille) + "x" + std::to_string(taille);
+        const std::string png =
+            essai::LitFichier(racine.Chemin() / ("usr/share/icons/hicolor/" + carre + "/apps/vizlot.png"));
+        ASSERT_GT(png.size(), 24u) << carre;
+        auto mot = [&](std::size_t i) {  // IHDR's width and height, big-endian
+            return static_cast<uint8_t>(png[i]) << 24 | static_cast<uint8_t>(png[i + 1]) << 16 |
+                   static_cast<uint8_t>(png[i + 2]) << 8 | static_cast<uint8_t>(png[i + 3]);
+        };
+        EXPECT_EQ(png.substr(1, 3) + png.substr(12, 4), "PNGIHDR") << carre;
+        EXPECT_EQ(mot(16), taille) << carre;
+        EXPECT_EQ(mot(20), taille) << carre;
+    }
+    if (!OutilPresent("appstreamcli")) GTEST_SKIP() << "appstreamcli is missing (Debian: appstream)";
+    const Resultat r = Shell("appstreamcli validate-tree --pedantic --no-net '" + racine.Chemin().string() + "'");
+    EXPECT_EQ(r.statut, 0) << r.sortie << r.erreurs;
 }
 
 // The first-run gallery: each of the eight types, a sub-folder, a long and an
@@ -91,7 +118,11 @@ TEST(Installation, TheDesktopEntryValidatesAndOpensAPath) {
     const Resultat r = essai::Lance({VIZLOT_SOURCES "/data/vizlot.desktop"}, ".", "/usr/bin/desktop-file-validate");
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie + r.erreurs, "");
-    EXPECT_NE(essai::LitFichier(VIZLOT_SOURCES "/data/vizlot.desktop").find("\nExec=vizlot %f\n"), std::string::npos);
+    const std::string entree = essai::LitFichier(VIZLOT_SOURCES "/data/vizlot.desktop");
+    EXPECT_NE(entree.find("\nExec=vizlot %f\n"), std::string::npos);
+    // Images only: a folder handler of its own would take every folder over.
+    EXPECT_NE(entree.find("\nMimeType=image/"), std::string::npos);
+    EXPECT_EQ(entree.find("inode/"), std::string::npos);
 }
 
 }  // namespace

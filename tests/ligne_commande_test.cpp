@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "outils_test.h"
+#include "profil_carte.h"
 
 namespace {
 
@@ -42,7 +44,111 @@ TEST(Aide, HelpAndVersionGoToStandardOutputWithStatus0) {
     }
     EXPECT_EQ(essai::Lance({"--version"}).sortie, "vizlot " VIZLOT_VERSION "\n");
     EXPECT_EQ(essai::Lance({"--version"}, ".", Monstra).sortie, "Monstra.exe " VIZLOT_VERSION "\n");
+    EXPECT_NE(essai::LitFichier(VIZLOT_SOURCES "/doc/vizlot.1").find("\"vizlot " VIZLOT_VERSION "\""),
+              std::string::npos)
+        << "the man page's version";
     EXPECT_EQ(essai::Lance({"--help"}, ".", Monstra).sortie.rfind("usage: Monstra.exe [OPTIONS] FILE\n", 0), 0u);
+}
+
+// The help's option lines, their left column: "-h, --help", "--keys LIST".
+std::vector<std::string> OptionsDeLAide() {
+    std::istringstream aide(essai::Lance({"--help"}).sortie);
+    std::vector<std::string> options;
+    for (std::string ligne; std::getline(aide, ligne) && !ligne.empty();) {
+        if (ligne.rfind("  -", 0) == 0) options.push_back(ligne.substr(2, ligne.find("  ", 2) - 2));
+    }
+    return options;
+}
+
+// A roff macro line's arguments joined as the fonts alternate, escapes
+// dropped: ".BI \-\-mount " DOS" = HOST" is "--mount DOS=HOST".
+std::string TexteRoff(const std::string& ligne) {
+    std::string texte;
+    bool guillemets = false;
+    for (std::size_t i = ligne.find(' ') + 1; i < ligne.size(); ++i) {
+        if (ligne[i] == '"') guillemets = !guillemets;
+        else if (ligne[i] == ' ' && !guillemets) continue;
+        else if (ligne.compare(i, 2, "\\-") == 0) texte += '-', ++i;
+        else if (ligne.compare(i, 2, "\\f") == 0) i += 2;
+        else texte += ligne[i];
+    }
+    return texte;
+}
+
+// The tags of the man page's OPTIONS section.
+std::set<std::string> OptionsDuManuel() {
+    std::istringstream page(essai::LitFichier(VIZLOT_SOURCES "/doc/vizlot.1"));
+    std::set<std::string> options;
+    bool section = false, etiquette = false;
+    for (std::string ligne; std::getline(page, ligne);) {
+        if (ligne.rfind(".SH", 0) == 0) section = ligne == ".SH OPTIONS";
+        else if (section && etiquette) options.insert(TexteRoff(ligne));
+        etiquette = section && ligne == ".TP";
+    }
+    return options;
+}
+
+// The first cells of the README's option table, backquotes kept.
+std::string OptionsDuLisezMoi() {
+    std::istringstream lisezMoi(essai::LitFichier(VIZLOT_SOURCES "/README.md"));
+    std::string cellules;
+    bool table = false;
+    for (std::string ligne; std::getline(lisezMoi, ligne);) {
+        if (ligne == "| option | meaning |") table = true;
+        else if (table && ligne.rfind("|-", 0) == 0) continue;
+        else if (table && ligne.rfind("| ", 0) != 0) break;
+        else if (table) cellules += ligne.substr(0, ligne.find(" |", 2)) + "\n";
+    }
+    return cellules;
+}
+
+// The text from the first line that holds debut to the next line that
+// starts with fin.
+std::string Passage(const std::string& texte, const std::string& debut, const std::string& fin) {
+    const std::size_t d = texte.rfind('\n', texte.find(debut));
+    if (d == std::string::npos) return "";
+    const std::size_t f = texte.find("\n" + fin, d + 1);
+    return texte.substr(d, f == std::string::npos ? std::string::npos : f - d);
+}
+
+TEST(Aide, TheHelpTheManPageAndTheReadmeNameEveryBuiltInCard) {
+    const std::string aide = Passage(essai::Lance({"--help"}).sortie, "  --card ", "  -");
+    const std::string manuel = Passage(essai::LitFichier(VIZLOT_SOURCES "/doc/vizlot.1"), ".BI \\-\\-card ", ".TP");
+    const std::string lisezMoi = Passage(essai::LitFichier(VIZLOT_SOURCES "/README.md"), "| `--card NAME`", "|");
+    for (const std::string& nom : pc::NomsCartesIntegrees()) {
+        EXPECT_NE(aide.find(" " + nom + ","), std::string::npos) << nom;
+        EXPECT_NE(manuel.find(" " + nom + ","), std::string::npos) << nom;
+        EXPECT_NE(lisezMoi.find("`" + nom + "`"), std::string::npos) << nom;
+    }
+}
+
+TEST(Aide, TheManPageAndTheReadmeGiveEveryOptionOfTheHelpWithItsArgument) {
+    const std::vector<std::string> aide = OptionsDeLAide();
+    ASSERT_FALSE(aide.empty());
+    EXPECT_EQ(OptionsDuManuel(), std::set<std::string>(aide.begin(), aide.end()));
+    const std::string lisezMoi = OptionsDuLisezMoi();
+    std::set<std::string> nomsAide;
+    for (const std::string& option : aide) {
+        const std::size_t espace = option.find(' ', option.find("--"));
+        const std::string noms = option.substr(0, espace),
+                          argument = espace == std::string::npos ? "" : option.substr(espace);
+        std::istringstream flux(noms);
+        for (std::string nom; std::getline(flux >> std::ws, nom, ',');) {
+            nomsAide.insert(nom);
+            if (argument.empty()) {
+                EXPECT_NE(lisezMoi.find("`" + nom + "`"), std::string::npos) << nom;
+                continue;
+            }
+            std::istringstream alternatives(argument.substr(1));
+            for (std::string a; std::getline(alternatives, a, '|');) {
+                EXPECT_NE(lisezMoi.find("`" + nom + " " + a + "`"), std::string::npos) << nom << " " << a;
+            }
+        }
+    }
+    for (std::size_t p = 0; (p = lisezMoi.find("`-", p)) != std::string::npos; ++p) {
+        const std::string nom = lisezMoi.substr(p + 1, lisezMoi.find_first_of(" `", p + 1) - p - 1);
+        EXPECT_TRUE(nomsAide.count(nom)) << nom << " is in the README, not in --help";
+    }
 }
 
 // Each refusal: status 2, nothing on standard output, its own message.
@@ -98,6 +204,10 @@ std::vector<Refus> Refus_() {
         {"MountWithoutHost", {"--mount", "D:="}, "--mount takes DOS=HOST, for example C:=/some/dir"},
         {"ThirtyOneMounts", Montages(31), "too many --mount options (at most 30)"},
         {"TooManyKeys", {"--keys", Repete("Esc", 4097, ",")}, "--keys takes at most 4096 keys"},
+        {"EmptyKeys", {"--keys", ""}, "--keys takes a non-empty LIST"},
+        {"EmptySnapshots", {"--snapshots", ""}, "--snapshots takes a non-empty DIR"},
+        {"EmptyTrace", {"--trace", ""}, "--trace takes a non-empty FILE"},
+        {"TwoDirectoriesAfterDoubleDash", {"--", "@", "--help"}, "more than one DIRECTORY"},
         {"LongSnapshotsPath",
          {"--snapshots", "@/" + std::string(4095, 'x')},
          "--snapshots path longer than 4095 bytes"},
@@ -111,6 +221,14 @@ std::vector<Refus> Refus_() {
 
 INSTANTIATE_TEST_SUITE_P(LigneCommande, Refuse, ::testing::ValuesIn(Refus_()),
                          [](const ::testing::TestParamInfo<Refus>& i) { return std::string(i.param.nom); });
+
+TEST(Refuse, AfterDoubleDashAWordThatLooksLikeAnOptionIsTheDirectory) {
+    DossierTemporaire dossier;
+    dossier.Repertoire("--help");
+    const Resultat r = essai::Lance({"--headless", "--keys", "Esc,Esc", "--", "--help"}, dossier.Chemin().string());
+    EXPECT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(r.sortie.find("usage:"), std::string::npos);
+}
 
 TEST(Refuse, LimitsThemselvesAreAccepted) {
     DossierTemporaire dossier;

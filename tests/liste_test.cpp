@@ -13,11 +13,8 @@
 #include "Liste.h"
 #include "Vesa2.h"
 #include "outils_test.h"
+#include "police8x8.h"
 #include "vesa2_essai.h"
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
 
 namespace {
 

@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "outils_test.h"
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
+#include "police8x8.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 // browser ends with a message naming what is inconsistent and status 125,
 // instead of running on; bytes that break nothing it depends on (the
 // screen's) leave the run as it was.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstddef>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "outils_test.h"
+#include "processus.h"
 #include "retour_enfant.h"
 
 namespace fs = std::filesystem;
@@ -51,21 +49,14 @@ struct Issue {
 };
 
 Issue Lance(const std::vector<std::string>& arguments, const fs::path& erreurs) {
-    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char chemin[] = "PATH=/usr/bin:/bin";
-    char* envp[] = {chemin, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.erreurs = processus::Flux::Fichier(erreurs);
+    lancement.variables = {"PATH=/usr/bin:/bin"};
+    lancement.seulesVariables = true;
     Issue issue;
-    pid_t pid = -1;
-    int statut = 0;
-    if (posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp) == 0) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    issue.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    issue.statut = processus::Lance(lancement);
     std::ifstream f(erreurs);
     issue.erreurs.assign(std::istreambuf_iterator<char>(f), {});
     return issue;
@@ -99,7 +90,7 @@ TEST_P(EtatRendu, AnInconsistentStateEndsTheRunWithAMessage) {
               std::string("vizlot: a program left the machine's state inconsistent (") + c.raison + "); stopping\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EtatRendu, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(EtatsGriffonnes, EtatRendu, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -2,14 +2,17 @@
 // texts on standard output and on the last text screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "outils_test.h"
+#include "processus.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST_F(Scenario, WithoutXmsTheHelpTextAndCode8) {
 
 TEST_F(Scenario, MissingViewerGivesTheFatalScreenAndCode1) {
     fs::remove(visionneuse_.Chemin() / "Monstra.exe");
-    const essai::Resultat r = Lance(Arguments({"--keys", ""}));
+    const essai::Resultat r = Lance(Arguments({}));
     EXPECT_EQ(r.statut, 1);
     const essai::Instantane e = Dernier();
     ASSERT_TRUE(e.texte);
@@ -88,7 +91,7 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
     EXPECT_EQ(r.sortie, "640x480x8\r\n");
     const essai::Instantane e = Dernier();
     ASSERT_TRUE(e.texte);
-    EXPECT_EQ(e.lignes[0].rfind("Vizlot v0.1.0 ", 0), 0u);
+    EXPECT_EQ(e.lignes[0].rfind("Vizlot v" VIZLOT_VERSION " ", 0), 0u);
     EXPECT_EQ(e.attributs[0].substr(0, 26), "1f1f1f1f1f1f17171e1e1e1e1e");
     EXPECT_EQ(e.lignes[1].rfind("Créateur: L'équipe Vizlot", 0), 0u);
     EXPECT_EQ(e.lignes[2].rfind("Email   : ", 0), 0u);
@@ -99,23 +102,60 @@ TEST_F(Scenario, EscapeShowsTheCreditsAndEndsWithCode0) {
 
 // The exit status of a run whose standard output is closed, or a file.
 int StatutAvecSortie(const std::vector<std::string>& arguments, const char* sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (sortie == nullptr) posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie, O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(VIZLOT_BINAIRE)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int statut = -1;
-    if (posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), nullptr) == 0) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.sortie = sortie == nullptr ? processus::Flux::Ferme() : processus::Flux::Fichier(sortie);
+    lancement.erreurs = processus::Flux::Herite();
+    lancement.seulesVariables = true;
+    return processus::Lance(lancement);
 }
 
 TEST_F(Scenario, AFailedWriteOnStandardOutputGivesItsErrorCodeAsExitCode) {
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), nullptr), 0x06);      // invalid handle
     EXPECT_EQ(StatutAvecSortie(Arguments({"--no-xms"}), "/dev/full"), 0x1D);  // write fault
+}
+
+// A run whose standard input is a terminal that nobody types on: the browser
+// and the viewer read their keys from the machine alone, so it ends as with
+// /dev/null (a read of the terminal would stall it until it is killed).
+TEST(ScenarioTerminal, APseudoTerminalOnStandardInputIsNeverRead) {
+    DossierTemporaire images, avecNul, avecTerminal;
+    images.Fichier("gris.raw", std::string(64000, '\x77'));
+    auto arguments = [&](const DossierTemporaire& instantanes) {
+        return std::vector<std::string>{"--headless",
+                                        "--keys",
+                                        "End,Enter,Esc,Esc",
+                                        "--snapshots",
+                                        instantanes.Chemin().string(),
+                                        images.Chemin().string()};
+    };
+    const essai::Resultat attendu = Lance(arguments(avecNul));
+    ASSERT_EQ(attendu.statut, 0) << attendu.erreurs;
+
+    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(maitre >= 0 && grantpt(maitre) == 0 && unlockpt(maitre) == 0);
+    const int esclave = open(ptsname(maitre), O_RDWR | O_NOCTTY);
+    ASSERT_GE(esclave, 0);
+    processus::Lancement lancement;
+    lancement.commande = arguments(avecTerminal);
+    lancement.commande.insert(lancement.commande.begin(), VIZLOT_BINAIRE);
+    lancement.entree = processus::Flux::Descripteur(esclave);
+    lancement.erreurs = processus::Flux::Herite();
+    const pid_t pid = processus::Demarre(lancement);
+    close(esclave);
+    ASSERT_GT(pid, 0);
+    const int statut = processus::AttendFin(pid, std::chrono::seconds(60));
+    if (statut < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ADD_FAILURE() << "the run stalled on its terminal";
+    }
+    close(maitre);
+    EXPECT_EQ(statut, 0);
+    const std::string trame = LitInstantane(avecNul.Chemin(), 3).trame;  // the viewer's picture
+    EXPECT_EQ(std::count(trame.begin(), trame.end(), '\x77'), 4 * 64000);
+    EXPECT_EQ(LitInstantane(avecTerminal.Chemin(), 3).trame, trame);
 }
 
 TEST_F(Scenario, NoKeyLeftEndsWithStatus124) {

@@ -3,8 +3,6 @@
 // the window's does, still gets it while the drawing goes on, from the
 // browser and from the viewer, a child program. Built with VIZLOT_TSAN,
 // the same runs show that no access races.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -20,6 +18,7 @@
 #include "Vesa2.h"
 #include "lancement.h"
 #include "outils_test.h"
+#include "processus.h"
 #include "rendu.h"
 #include "sans_ecran.h"
 
@@ -112,6 +111,24 @@ TEST_F(Verrou, AChildThatDiesOwningTheMachineLeavesItFree) {
     EXPECT_EQ(plateforme::LitOctet({0x2000, 0}), 0x5A);
 }
 
+// A thread that had to wait for the machine withdraws its request once it
+// holds it: left standing, the request would make it hand the machine to
+// no one at its first access, and wait for them.
+TEST_F(Verrou, AThreadThatWaitedHoldsTheMachineWithoutARequest) {
+    std::atomic<uint32_t> demandeUneFoisTenue{1};
+    std::thread autre;
+    {
+        pc::Verrou verrou(M());
+        autre = std::thread([&] {
+            pc::Verrou sien(M());
+            demandeUneFoisTenue = M().Etat().demande.load();
+        });
+        while (M().Etat().demande.load() == 0) std::this_thread::yield();
+    }
+    autre.join();
+    EXPECT_EQ(demandeUneFoisTenue.load(), 0u);
+}
+
 // A side x side 24-bit BMP of red and blue stripes.
 std::string Bmp(uint32_t cote = 2) {
     const uint32_t ligne = (3 * cote + 3) / 4 * 4;
@@ -165,25 +182,11 @@ TEST_F(Verrou, AReaderGetsTheMachineWhileAChildProgramOwnsIt) {
 // finds ends the run with another status.
 TEST_F(Verrou, AWindowRunThroughTheViewerEndsWithStatus0) {
     dossier_.Fichier("images/a.bmp", Bmp());
-    std::vector<std::string> arguments{VIZLOT_BINAIRE, "--keys", "Down,Enter,Space,Esc",
-                                       (dossier_.Chemin() / "images").string()};
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string pilote = "SDL_VIDEODRIVER=dummy";
-    std::vector<char*> envp{pilote.data()};
-    for (char** v = environ; *v != nullptr; ++v) envp.push_back(*v);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int statut = -1;
-    ASSERT_EQ(posix_spawn(&pid, VIZLOT_BINAIRE, &actions, nullptr, argv.data(), envp.data()), 0);
-    waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_TRUE(WIFEXITED(statut));
-    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    processus::Lancement lancement;
+    lancement.commande = {VIZLOT_BINAIRE, "--keys", "Down,Enter,Space,Esc", (dossier_.Chemin() / "images").string()};
+    lancement.erreurs = processus::Flux::Herite();
+    lancement.variables = {"SDL_VIDEODRIVER=dummy"};
+    EXPECT_EQ(processus::Lance(lancement), 0);
 }
 
 }  // namespace

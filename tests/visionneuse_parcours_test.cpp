@@ -2,10 +2,7 @@
 // shows it (frames and DAC compared byte for byte with netpbm's reading of
 // the file), a key brings the list back over what the viewer left, and bad
 // files or a crashing viewer cost one key. Also Monstra.exe on its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,12 +13,8 @@
 #include <vector>
 
 #include "outils_test.h"
-
-extern char** environ;
-
-namespace pc {
-extern const uint8_t Police8x8[2048];
-}
+#include "police8x8.h"
+#include "processus.h"
 
 namespace {
 
@@ -98,20 +91,11 @@ Photo LitPpm(const fs::path& chemin) {
 // Runs a host tool found on PATH (no shell), standard input from `entree`
 // and standard output to `sortie`; true when it ends with 0.
 bool Outil(const std::vector<std::string>& commande, const fs::path& entree, const fs::path& sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, entree.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : commande) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int statut = -1;
-    const bool lance = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    if (lance) waitpid(pid, &statut, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return lance && WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    processus::Lancement lancement;
+    lancement.commande = commande;
+    lancement.entree = processus::Flux::Fichier(entree);
+    lancement.sortie = processus::Flux::Fichier(sortie);
+    return processus::Lance(lancement) == 0;
 }
 
 // A colour table of 256 entries (768 bytes r, g, b), from a GIF's global

@@ -47,4 +47,10 @@ Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octet
     return Decodage{std::nullopt, TypeInconnu, {}};
 }
 
+std::vector<std::string> ExtensionsDecodees() {
+    std::vector<std::string> extensions;
+    for (const Type& type : Types) extensions.emplace_back(type.extension);
+    return extensions;
+}
+
 }  // namespace visionneuse

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Image.h"
 
@@ -14,5 +16,8 @@ namespace visionneuse {
 inline constexpr const char* TypeInconnu = "Type de fichier inconnu";
 
 Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octets);
+
+// The extensions that have a decoder, in lower case.
+std::vector<std::string> ExtensionsDecodees();
 
 }  // namespace visionneuse

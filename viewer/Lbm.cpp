@@ -1,6 +1,7 @@
 #include "Lbm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -127,6 +128,16 @@ Couleur CouleurIndex(const std::vector<Couleur>& cmap, uint32_t i, int bits) {
     return i < cmap.size() ? cmap[i] : Couleur{};
 }
 
+// Bit 7 - i of a byte in bit 0 of byte i: a plane byte's eight pixels
+// apart.
+constexpr std::array<uint64_t, 256> Etalements = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned octet = 0; octet < 256; ++octet) {
+        for (unsigned i = 0; i < 8; ++i) t[octet] |= uint64_t{(octet >> (7 - i)) & 1} << (8 * i);
+    }
+    return t;
+}();
+
 // The unpacked planes: a value a pixel, row by row, and the mask plane.
 class Plans {
 public:
@@ -139,11 +150,20 @@ public:
         VerifiePresence(taille, brut_.size());
     }
 
+    // Eight planes at a time, eight pixels at a time: each plane byte
+    // spread to one bit in each of eight bytes, one byte a pixel.
     void Ligne(int y, std::vector<uint32_t>& valeurs) const {
-        valeurs.assign(b_.largeur, 0);
-        for (int plan = 0; plan < b_.plans; ++plan) {
-            const uint8_t* source = Plan(y, plan);
-            for (int x = 0; x < b_.largeur; ++x) valeurs[x] |= ChampMsb(source, x, 1) << plan;
+        const auto largeur = static_cast<size_t>(b_.largeur);
+        valeurs.assign(largeur, 0);
+        for (int base = 0; base < b_.plans; base += 8) {
+            const int plans = std::min(8, b_.plans - base);
+            for (size_t debut = 0; debut < largeur; debut += 8) {
+                uint64_t groupe = 0;
+                for (int k = 0; k < plans; ++k) groupe |= Etalements[Plan(y, base + k)[debut / 8]] << k;
+                for (size_t x = debut; x < std::min(debut + 8, largeur); ++x, groupe >>= 8) {
+                    valeurs[x] |= static_cast<uint32_t>(groupe & 0xFF) << base;
+                }
+            }
         }
     }
 

@@ -6,8 +6,8 @@
 #include "Decodeur.h"
 #include "EcranTrouve.h"
 #include "MonstraEcran.h"
-#include "ligne_commande.h"
 #include "plateforme.h"
+#include "queue_commande.h"
 
 namespace visionneuse {
 
@@ -30,12 +30,7 @@ std::string QueueCommande() {
     Registres r;
     r.ah(0x62);
     const uint16_t psp = Dos(r).bx();
-    const uint8_t longueur = plateforme::LitOctet({psp, 0x80});
-    std::string queue;
-    for (uint16_t i = 0; i < longueur && i < 126; ++i) {
-        queue += static_cast<char>(plateforme::LitOctet({psp, static_cast<uint16_t>(0x81 + i)}));
-    }
-    return queue;
+    return commande::LitQueue([&](uint8_t i) { return plateforme::LitOctet({psp, static_cast<uint16_t>(0x80 + i)}); });
 }
 
 [[noreturn]] void Message(const std::string& texte, int code) {
@@ -141,7 +136,7 @@ bool LitFichier(const std::string& nom, Octets& octets, uint16_t& erreur) {
 
 Arguments LitArguments(const std::string& queue) {
     Arguments a;
-    for (const std::string& m : pc::DecoupeQueue(queue)) {
+    for (const std::string& m : commande::DecoupeQueue(queue)) {
         if (m == "/p" || m == "/P") a.attendTouche = true;
         else if (a.fichier.empty()) a.fichier = m;
     }

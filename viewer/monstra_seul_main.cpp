@@ -18,9 +18,10 @@ int Seul(int argc, char** argv) {
     std::string erreur;
     const bool analysees = frontal::AnalyseOptions(argc, argv, options, erreur);
     if (analysees && (options.aide || options.version)) {
-        std::fputs(
-            (options.aide ? frontal::TexteAide("Monstra.exe", "FILE") : frontal::TexteVersion("Monstra.exe")).c_str(),
-            stdout);
+        std::fputs((options.aide ? frontal::TexteAide("Monstra.exe", "FILE", frontal::Programme::Visionneuse)
+                                 : frontal::TexteVersion("Monstra.exe"))
+                       .c_str(),
+                   stdout);
         return 0;
     }
     if (!analysees || options.arguments.size() != 1) {

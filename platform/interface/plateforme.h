@@ -16,7 +16,8 @@ struct Lointain {
     uint16_t offset = 0;
 };
 
-// The register set of an interrupt or far call (registres.cpp).
+// The register set of an interrupt or far call, with the carry and zero
+// flags.
 class Registres {
 public:
     uint16_t ax() const { return ax_; }

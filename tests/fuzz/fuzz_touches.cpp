@@ -1,7 +1,6 @@
 // libFuzzer target: --keys parsing on any text. A list is accepted with at
 // most the machine's number of keys, each a known code, or refused with a
 // message; parsing it twice gives the same keys.
-// fuzz-units: frontend/options frontend/touches
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const bool acceptee = Analyse(liste, options, erreur);
     if (acceptee != erreur.empty() || acceptee != Analyse(liste, encore, autre)) std::abort();
     if (!acceptee) return 0;
-    if (!options.touchesDonnees || options.touches.size() > pc::EtatFrontalPartage::MaxTouches) std::abort();
+    if (options.touches.empty() || options.touches.size() > pc::EtatFrontalPartage::MaxTouches) std::abort();
     if (options.touches != encore.touches) std::abort();
     return 0;
 }

@@ -1,11 +1,8 @@
 #include "outils_test.h"
 
-#include <fcntl.h>
 #include <linux/capability.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "processus.h"
 
 namespace essai {
 
@@ -199,24 +196,14 @@ Resultat Lance(const std::vector<std::string>& arguments, const std::string& rep
     DossierTemporaire sorties;
     const std::string sortie = (sorties.Chemin() / "out").string();
     const std::string erreurs = (sorties.Chemin() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programme.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
+    processus::Lancement lancement;
+    lancement.commande = {programme};
+    lancement.commande.insert(lancement.commande.end(), arguments.begin(), arguments.end());
+    lancement.sortie = processus::Flux::Fichier(sortie);
+    lancement.erreurs = processus::Flux::Fichier(erreurs);
+    lancement.repertoire = repertoire;
     Resultat r;
-    if (posix_spawn(&pid, programme.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int statut = 0;
-        waitpid(pid, &statut, 0);
-        r.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    r.statut = processus::Lance(lancement);
     r.sortie = LitFichier(sortie);
     r.erreurs = LitFichier(erreurs);
     return r;

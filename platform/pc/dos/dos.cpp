@@ -11,6 +11,7 @@
 #include "cp437.h"
 #include "disques.h"
 #include "execution.h"
+#include "queue_commande.h"
 #include "video_bios.h"
 
 namespace pc {
@@ -32,7 +33,6 @@ bool BlocOrdinaire(uint16_t segment, uint16_t offset, std::size_t nombre) {
 }
 
 constexpr uint16_t PasDeNomsLongs = 0x7100;
-constexpr uint16_t LongueurQueue = 126;
 constexpr uint16_t TailleCheminCourt = 261;  // 7160h's buffer, zero included
 
 bool EstRepertoire(const std::string& chemin) {
@@ -173,7 +173,7 @@ uint16_t Dos::Execute(const std::string& programme, const std::string& queue) {
     const std::string repertoire = disques_.RepertoireHoteCourant();
     if (!EstRepertoire(repertoire)) return 0x03;
     std::vector<std::string> arguments{programme};
-    for (const std::string& a : DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
+    for (const std::string& a : commande::DecoupeQueue(queue)) arguments.push_back(Cp437VersHote(a));
     EcritQueue(SegmentPspEnfant, queue);
     const uint16_t pspParent = etat_.psp;
     etat_.psp = SegmentPspEnfant;
@@ -189,7 +189,7 @@ void Dos::EcritQueue(const std::string& queue) { EcritQueue(etat_.psp, queue); }
 
 // A command tail at PSP:80h: its length, the characters, 0Dh.
 void Dos::EcritQueue(uint16_t psp, const std::string& queue) {
-    const auto longueur = static_cast<uint8_t>(queue.size() < 126 ? queue.size() : 126);
+    const auto longueur = static_cast<uint8_t>(std::min<std::size_t>(queue.size(), commande::LongueurQueueMax));
     Memoire& m = memoire_;
     m.Octet(Lineaire(psp, 0x80), longueur);
     for (uint8_t i = 0; i < longueur; ++i) {
@@ -261,6 +261,8 @@ void Dos::Dos71A1(Registres& r) { Conclut(r, disques_.FermeRecherche(r.bx())); }
 
 uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecrits) {
     Echo(octets, nombre);
+    ecrits = nombre;
+    if (etat_.sortieEcranSeul) return 0;
     std::string texte;
     for (uint16_t i = 0; i < nombre; ++i) {
         const uint8_t c = octets[i];
@@ -299,11 +301,8 @@ uint16_t Dos::LitMot(uint16_t segment, uint16_t offset) const {
     return static_cast<uint16_t>(o[0] | o[1] << 8);
 }
 
-// A command tail: a count byte, up to 126 characters, 0Dh.
 std::string Dos::LitQueue(uint16_t segment, uint16_t offset) const {
-    const uint8_t longueur = std::min<uint8_t>(LitOctets(segment, offset, 1)[0], LongueurQueue);
-    const std::vector<uint8_t> octets = LitOctets(segment, static_cast<uint16_t>(offset + 1), longueur);
-    return {octets.begin(), std::find_if(octets.begin(), octets.end(), [](uint8_t c) { return c == 0x0D || c == 0; })};
+    return commande::LitQueue([&](uint8_t i) { return coeur_.LitOctet({segment, static_cast<uint16_t>(offset + i)}); });
 }
 
 bool Dos::LitChemin(uint16_t segment, uint16_t offset, std::string& chemin) const {

@@ -20,6 +20,7 @@ class VideoBios;
 
 struct EtatDos {
     bool sansNomsLongs = false;     // 71xxh answers AX=7100h
+    bool sortieEcranSeul = false;   // handle 1 on the screen only, not the host's (a window run)
     uint16_t codeRetourEnfant = 0;  // AH termination type, AL exit code (4Dh)
     uint16_t psp = SegmentPsp;      // the running program's PSP (62h)
 };
@@ -33,8 +34,8 @@ public:
     // The running program's command tail (PSP:80h), as a shell gives it.
     void EcritQueue(const std::string& queue);
 
-    // Writes to handle 1: the screen, then the host's standard output;
-    // returns 0 or a DOS error code.
+    // Writes to handle 1: the screen, then, unless sortieEcranSeul, the
+    // host's standard output; returns 0 or a DOS error code.
     uint16_t EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecrits);
 
 private:

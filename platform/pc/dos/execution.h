@@ -1,5 +1,4 @@
-// Host programs run by 4B00h: the command tail split into arguments by the
-// Microsoft C run-time rules, the start (posix_spawn, never a shell), the
+// Host programs run by 4B00h: the start (posix_spawn, never a shell), the
 // wait and the DOS form of the outcome.
 #pragma once
 
@@ -9,8 +8,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "ligne_commande.h"
 
 namespace pc {
 

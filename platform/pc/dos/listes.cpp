@@ -24,6 +24,10 @@ namespace {
 constexpr std::size_t MaxListesGardees = 64;
 constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
 constexpr std::size_t EntreesEnParallele = 2 * EntreesParFil;
+// A stat costs about a microsecond, a thread some tens: facts are read in
+// parallel from far fewer entries than names are made.
+constexpr std::size_t FaitsParFil = 1024;
+constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -180,7 +184,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
         }
     });
     std::thread lecture;
-    if (recherche) lecture = std::thread([this] { PrepareRecherche(); });
+    if (recherche && entrees_.size() >= FaitsEnParallele) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);
     vues = {};
     RendMemoire(entrees_.size());
@@ -188,10 +192,13 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
-    alias_ = AttribueAlias(rangees);
     if (lecture.joinable()) lecture.join();
     Permute(entrees_, std::move(ordre));
     Range(rangees);
+    // The aliases from the new block, which holds the names in their order.
+    dos.autres = {};
+    for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
+    alias_ = AttribueAlias(rangees);
 }
 
 // The names in a new block in the natural order of the entries (so that a
@@ -256,9 +263,9 @@ const FaitsEntree& Liste::Renseigne(std::size_t i, int repertoire) {
 // Each thread reads through a descriptor of its own: threads that share
 // one contend for its reference count in the kernel.
 void Liste::PrepareRecherche() {
-    if (toutRenseigne_ || entrees_.size() < EntreesEnParallele) return;
+    if (toutRenseigne_ || entrees_.size() < FaitsEnParallele) return;
     toutRenseigne_ = true;
-    ParTranches(entrees_.size(), EntreesParFil, [this](std::size_t debut, std::size_t fin) {
+    ParTranches(entrees_.size(), FaitsParFil, [this](std::size_t debut, std::size_t fin) {
         const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
         if (propre >= 0) close(propre);

@@ -1,6 +1,7 @@
 #include "noms_dos.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <mutex>
@@ -37,7 +38,7 @@ struct EgalPlie {
     }
 };
 
-bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool Chiffre(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Octet(std::string_view s, std::size_t i) { return static_cast<uint8_t>(s[i]); }
 
 // The upper-case base letter of CP437's accented letters (80h to A5h: Ç to
@@ -170,10 +171,18 @@ void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector
     });
 }
 
-// Eight bytes of each key, from the first where the keys are not all the
-// same, in an order that compares as the keys do (zeros past the end): most
-// comparisons of a sort need nothing more.
-std::vector<uint64_t> Tetes(const std::string& cles, const std::vector<std::size_t>& bornes) {
+// Sixteen bytes of a key, big-endian, zeros past its end: compared as two
+// numbers, they order as the bytes do.
+struct Tete {
+    uint64_t haut = 0, bas = 0;
+    bool operator==(const Tete&) const = default;
+    bool operator<(const Tete& autre) const { return haut != autre.haut ? haut < autre.haut : bas < autre.bas; }
+};
+
+// Sixteen bytes of each key, from the first where the keys are not all the
+// same: most comparisons of a sort need nothing more, and read them from
+// one place.
+std::vector<Tete> Tetes(const std::string& cles, const std::vector<std::size_t>& bornes) {
     const std::size_t nombre = bornes.size() - 1;
     const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
     const std::string_view premiere = nombre > 0 ? cle(0) : "";
@@ -185,14 +194,17 @@ std::vector<uint64_t> Tetes(const std::string& cles, const std::vector<std::size
                 .first -
             premiere.begin());
     }
-    std::vector<uint64_t> tetes(nombre);
+    std::vector<Tete> tetes(nombre);
     ParTranches(nombre, NomsParTri, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            uint64_t tete = 0;
-            for (std::size_t j = bornes[i] + commun; j < bornes[i] + commun + 8; ++j) {
-                tete = tete << 8 | (j < bornes[i + 1] ? static_cast<uint8_t>(cles[j]) : 0);
-            }
-            tetes[i] = tete;
+            const auto octets = [&](std::size_t depuis) {
+                uint64_t v = 0;
+                for (std::size_t j = depuis; j < depuis + 8; ++j) {
+                    v = v << 8 | (j < bornes[i + 1] ? static_cast<uint8_t>(cles[j]) : 0);
+                }
+                return v;
+            };
+            tetes[i] = {octets(bornes[i] + commun), octets(bornes[i] + commun + 8)};
         }
     });
     return tetes;
@@ -204,7 +216,7 @@ std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
     std::string cles;
     std::vector<std::size_t> bornes;
     Cles(noms, cles, bornes);
-    const std::vector<uint64_t> tetes = Tetes(cles, bornes);
+    const std::vector<Tete> tetes = Tetes(cles, bornes);
     const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
     std::vector<uint32_t> ordre(noms.size());
     std::iota(ordre.begin(), ordre.end(), 0u);
@@ -440,7 +452,7 @@ NomsDos AttribueNoms(std::span<const std::string_view> hotes) {
 
 namespace {
 
-bool AdmisDansAlias(uint8_t c) {
+constexpr bool AdmisDansAlias(uint8_t c) {
     if (c >= 0x80) return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Chiffre(c)) return true;
     switch (c) {
@@ -475,38 +487,56 @@ bool EstCourt(std::string_view nom) {
     return true;
 }
 
-// A part of an alias: spaces and dots dropped, other unfit characters '_'.
-std::string PartieAlias(std::string_view texte, std::size_t longueur) {
-    std::string partie;
-    for (char c : texte) {
-        if (partie.size() == longueur) break;
-        const auto o = static_cast<uint8_t>(c);
-        if (o == ' ' || o == '.') continue;
-        partie += AdmisDansAlias(o) ? static_cast<char>(Plie(o)) : '_';
+// A part of an alias, in place: at most N characters.
+template <std::size_t N>
+struct PartieAlias {
+    char texte[N] = {};
+    std::size_t longueur = 0;
+    std::string_view Vue() const { return {texte, longueur}; }
+};
+
+// What each byte becomes in an alias: folded, '_' when unfit, or nothing
+// (0) for spaces and dots.
+constexpr std::array<char, 256> FormesAlias = [] {
+    std::array<char, 256> formes{};
+    for (unsigned o = 0; o < 256; ++o) {
+        const auto c = static_cast<uint8_t>(o);
+        if (c != ' ' && c != '.') formes[o] = AdmisDansAlias(c) ? static_cast<char>(Plie(c)) : '_';
+    }
+    return formes;
+}();
+
+template <std::size_t N>
+PartieAlias<N> Partie(std::string_view texte) {
+    PartieAlias<N> partie;
+    for (std::size_t i = 0; i < texte.size() && partie.longueur < N; ++i) {
+        const char forme = FormesAlias[static_cast<uint8_t>(texte[i])];
+        if (forme != 0) partie.texte[partie.longueur++] = forme;
     }
     return partie;
 }
 
 struct PartiesAlias {
-    std::string base, extension;
+    PartieAlias<8> base;
+    PartieAlias<3> extension;
 };
 
 PartiesAlias DecoupeAlias(std::string_view nom) {
     const std::size_t point = nom.rfind('.');
     const bool avecExtension = point != std::string::npos && point > 0;
-    PartiesAlias p{PartieAlias(nom.substr(0, avecExtension ? point : nom.size()), 8), ""};
-    if (p.base.empty()) p.base.push_back('_');
-    if (avecExtension) p.extension = PartieAlias(nom.substr(point + 1), 3);
+    PartiesAlias p{Partie<8>(nom.substr(0, avecExtension ? point : nom.size())), {}};
+    if (p.base.longueur == 0) p.base = {{'_'}, 1};
+    if (avecExtension) p.extension = Partie<3>(nom.substr(point + 1));
     return p;
 }
 
 // The first two characters of the base and the extension, with their
 // lengths, in one number.
 uint64_t Famille(const PartiesAlias& p) {
-    uint64_t famille = std::min<std::size_t>(p.base.size(), 2) << 8 | p.extension.size();
-    for (std::size_t i = 0; i < std::min<std::size_t>(p.base.size(), 2); ++i)
-        famille = famille << 8 | static_cast<uint8_t>(p.base[i]);
-    for (const char c : p.extension) famille = famille << 8 | static_cast<uint8_t>(c);
+    const std::string_view base = p.base.Vue().substr(0, 2), extension = p.extension.Vue();
+    uint64_t famille = base.size() << 8 | extension.size();
+    for (const char c : base) famille = famille << 8 | static_cast<uint8_t>(c);
+    for (const char c : extension) famille = famille << 8 | static_cast<uint8_t>(c);
     return famille;
 }
 
@@ -514,10 +544,10 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
     char chiffres[16];
     char* fin = std::to_chars(chiffres, chiffres + sizeof chiffres, numero).ptr;
     const auto suffixe = static_cast<std::size_t>(fin - chiffres) + 1;  // with '~'
-    std::string alias(p.base, 0, suffixe < 8 ? 8 - suffixe : 0);
+    std::string alias(p.base.Vue().substr(0, suffixe < 8 ? 8 - suffixe : 0));
     alias += '~';
     alias.append(chiffres, fin);
-    if (!p.extension.empty()) alias.append(".").append(p.extension);
+    if (p.extension.longueur != 0) alias.append(".").append(p.extension.Vue());
     return alias;
 }
 

@@ -18,7 +18,7 @@ namespace pc {
 inline constexpr std::size_t LongueurNomDos = 255;
 
 // ASCII letters folded to upper case, as DOS compares names.
-inline uint8_t Plie(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+constexpr uint8_t Plie(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 std::string Plie(std::string_view nom);
 
 // Natural order of DOS names (negative, zero or positive): the byte order

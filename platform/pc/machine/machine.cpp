@@ -189,7 +189,9 @@ void Machine::Amorce(const Configuration& configuration) {
 }
 
 // A busy lock is asked for again every millisecond, so that an owner that
-// went on after a hand-over hears of it at its next access.
+// went on after a hand-over hears of it at its next access. Once held, the
+// request is withdrawn: left standing, it would make this thread hand the
+// lock to no one at its first access, and wait for them.
 void Machine::Verrouille() {
     pthread_mutex_t& verrou = etat_->verrou;
     int resultat = pthread_mutex_trylock(&verrou);
@@ -200,6 +202,7 @@ void Machine::Verrouille() {
         resultat = pthread_mutex_timedlock(&verrou, &limite);
     } while (resultat == ETIMEDOUT);
     Tient(verrou, resultat);
+    etat_->demande.store(0, std::memory_order_relaxed);
     etat_->remises.fetch_add(1, std::memory_order_release);
     ReveilleMot(etat_->remises);
 }

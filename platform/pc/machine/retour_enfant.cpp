@@ -21,6 +21,7 @@ void PourChaqueFixe(const EtatMachine& e, Action action) {
     action(&e.disques.montages, sizeof e.disques.montages);
     action(&e.sansXms, sizeof e.sansXms);
     action(&e.dos.sansNomsLongs, sizeof e.dos.sansNomsLongs);
+    action(&e.dos.sortieEcranSeul, sizeof e.dos.sortieEcranSeul);
     action(&e.fichierTrace, sizeof e.fichierTrace);
     action(&e.frontal.nbTouches, sizeof e.frontal.nbTouches);
     action(&e.frontal.touches, sizeof e.frontal.touches);

@@ -107,4 +107,10 @@ bool CarteIntegree(const std::string& nom, CarteVbe& carte) {
     return false;
 }
 
+std::vector<std::string> NomsCartesIntegrees() {
+    std::vector<std::string> noms;
+    for (const Profil& p : Profils) noms.emplace_back(p.nom);
+    return noms;
+}
+
 }  // namespace pc

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -83,8 +84,10 @@ uint64_t OctetsTrame(const ModeVbe& m);
 // of exactly the width.
 ModeVbe ModeOrdinaire(uint16_t numero, uint16_t largeur, uint16_t hauteur, uint8_t bits);
 
-// The built-in profiles: default, gran4k, split, vbe12, no320, badlist,
-// nogran. Returns false for an unknown name.
+// A built-in profile by its name; false for an unknown name.
 bool CarteIntegree(const std::string& nom, CarteVbe& carte);
+
+// The built-in profiles' names, "default" first.
+std::vector<std::string> NomsCartesIntegrees();
 
 }  // namespace pc

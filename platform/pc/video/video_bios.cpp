@@ -6,10 +6,9 @@
 #include "carte_vbe.h"
 #include "coeur.h"
 #include "dac.h"
+#include "police8x8.h"
 
 namespace pc {
-
-extern const uint8_t Police8x8[2048];
 
 namespace {
 

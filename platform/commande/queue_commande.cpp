@@ -1,6 +1,6 @@
-#include "ligne_commande.h"
+#include "queue_commande.h"
 
-namespace pc {
+namespace commande {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::vector<std::string> DecoupeQueue(std::string_view queue) {
     }
 }
 
-}  // namespace pc
+}  // namespace commande
