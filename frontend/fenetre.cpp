@@ -10,12 +10,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "clavier_sdl.h"
 #include "disposition.h"
@@ -196,23 +198,19 @@ public:
         // SDL's software renderer cannot wait for the display: it would
         // only sleep to the next 60 Hz tick.
         SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(rendu_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0)
-            SDL_RenderSetVSync(rendu_.get(), 1);
+        logiciel_ = SDL_GetRendererInfo(rendu_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (!logiciel_) SDL_RenderSetVSync(rendu_.get(), 1);
         if (pleinEcran_) EntreEnPleinEcran();
         return true;
     }
 
-    // A new picture of the screen, drawn straight into the frame's texture,
-    // with the window's title.
+    // A new picture of the screen, with the window's title.
     void Montre(const Releve& releve, const std::string& titre) {
         const Taille taille{LargeurImage(releve), HauteurImage(releve)};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
-        void* pixels = nullptr;
-        int pas = 0;
-        if (trame_ != nullptr && SDL_LockTexture(trame_.get(), nullptr, &pixels, &pas) == 0) {
-            Dessine(releve, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4);
-            SDL_UnlockTexture(trame_.get());
-        }
+        image_.resize(static_cast<std::size_t>(taille.largeur) * taille.hauteur);
+        Dessine(releve, image_.data(), static_cast<std::size_t>(taille.largeur));
+        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image_.data(), taille.largeur * 4);
         if (titre != titre_) {
             SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
             NommeFenetreX11(fenetre_.get(), titre);
@@ -232,9 +230,13 @@ public:
         const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
         SDL_Texture* source = trame_.get();
         if (source != nullptr && d.etape.largeur > 0 && Etape(d.etape)) {
-            SDL_SetRenderTarget(r, etape_.get());
-            SDL_RenderCopy(r, source, nullptr, nullptr);
-            SDL_SetRenderTarget(r, nullptr);
+            if (logiciel_) {
+                RepeteImage(d.etape);
+            } else {
+                SDL_SetRenderTarget(r, etape_.get());
+                SDL_RenderCopy(r, source, nullptr, nullptr);
+                SDL_SetRenderTarget(r, nullptr);
+            }
             source = etape_.get();
         }
         const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
@@ -328,19 +330,46 @@ private:
         SDL_SetWindowSize(fenetre_.get(), vue.largeur * echelle_, vue.hauteur * echelle_);
     }
 
+    // The copy of whole blocks: drawn by the GPU into a target texture, or
+    // here, from the picture, by SDL's software renderer's side (where its
+    // own scaled copy takes twice as long).
     bool Etape(Taille taille) {
         if (etape_ == nullptr || taille != tailleEtape_) {
-            etape_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                           taille.largeur, taille.hauteur));
+            const int acces = logiciel_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
+            etape_.reset(
+                SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, acces, taille.largeur, taille.hauteur));
             tailleEtape_ = taille;
         }
         return etape_ != nullptr;
+    }
+
+    // Each pixel of the picture as a block of the step's whole factors.
+    void RepeteImage(Taille etape) {
+        void* pixels = nullptr;
+        int pas = 0;
+        const Taille t = tailleTrame_;
+        if (image_.size() != static_cast<std::size_t>(t.largeur) * t.hauteur ||
+            SDL_LockTexture(etape_.get(), nullptr, &pixels, &pas) != 0)
+            return;
+        const int fx = etape.largeur / t.largeur, fy = etape.hauteur / t.hauteur;
+        for (int y = 0; y < t.hauteur; ++y) {
+            const uint32_t* source = image_.data() + static_cast<std::size_t>(y) * t.largeur;
+            auto* ligne =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::size_t>(pas) * y * fy);
+            for (int x = 0; x < t.largeur; ++x) std::fill_n(ligne + x * fx, fx, source[x]);
+            for (int k = 1; k < fy; ++k)
+                std::memcpy(reinterpret_cast<uint8_t*>(ligne) + static_cast<std::size_t>(pas) * k, ligne,
+                            static_cast<std::size_t>(etape.largeur) * 4);
+        }
+        SDL_UnlockTexture(etape_.get());
     }
 
     const int echelle_;
     bool pleinEcran_;
     std::unique_ptr<SDL_Window, DetruitSdl> fenetre_;
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
+    bool logiciel_ = false;        // SDL's software renderer
+    std::vector<uint32_t> image_;  // the last picture, one pixel per pixel of the mode
     std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
     Taille tailleTrame_, tailleAvant_, tailleEtape_;
     Rectangle fenetreAvant_;  // the window before full screen
