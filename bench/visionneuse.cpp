@@ -11,8 +11,12 @@
 // the run ends at the same key read without the viewer. The difference of
 // the two runs is the time from Enter to the image fully on screen (plus
 // the viewer's start and end as a process, which a user waits for too).
-// Each figure is the median of several runs, the runs of the four
-// commands taking turns.
+// "Next" is timed the same way: the folder holds a copy of the image
+// after it, and a run with Down,Enter,N (the viewer shows the first, then
+// steps to the copy) less the run with Down,Enter is the time from N to
+// the next picture on screen, the viewer's first look at the folder
+// included. Each figure is the median of several runs, the runs of the
+// five commands taking turns.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -92,12 +96,13 @@ struct Fichier {
 void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     const fs::path dossier = travail / f.nom;
     fs::create_directories(dossier);
-    const fs::path ppm = travail / "source.pam", image = dossier / f.nom;
+    const fs::path ppm = travail / "source.pam", image = dossier / f.nom, copie = dossier / ("zz" + std::string(f.nom));
     EcritSource(ppm, f.largeur, f.hauteur, f.motif);
     if (banc::LanceProgramme(f.ecrivain, ppm.string(), image.string()) < 0 || fs::file_size(image) == 0) {
         std::printf("%s: %s failed; is netpbm installed?\n", f.nom, f.ecrivain[0].c_str());
         return;
     }
+    fs::copy_file(image, copie, fs::copy_options::overwrite_existing);
     const std::vector<std::string> base = {vizlot.string(), "--headless", "--keys"};
     auto avec = [&](const char* touches) {
         std::vector<std::string> c = base;
@@ -106,16 +111,21 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     };
     std::vector<std::string> lecteur = f.lecteur;
     lecteur.push_back(image.string());
-    const std::vector<double> m =
-        Medianes({avec("Down"), avec("Down,Enter"), lecteur, {"/usr/bin/convert", image.string(), "ppm:-"}});
+    const std::vector<double> m = Medianes({avec("Down"),
+                                            avec("Down,Enter"),
+                                            lecteur,
+                                            {"/usr/bin/convert", image.string(), "ppm:-"},
+                                            avec("Down,Enter,N")});
     const double sansVisionneuse = m[0], avecVisionneuse = m[1], netpbm = m[2], magick = m[3];
-    const double visionneuse = avecVisionneuse - sansVisionneuse;
+    const double visionneuse = avecVisionneuse - sansVisionneuse, suivante = m[4] - avecVisionneuse;
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(fs::file_size(image)));
     std::printf("  browser run without Enter   %8.1f ms\n", sansVisionneuse);
     std::printf("  browser run with Enter      %8.1f ms\n", avecVisionneuse);
     std::printf("  Enter to image on screen    %8.1f ms\n", visionneuse);
     std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", f.lecteur[0].c_str(), netpbm, visionneuse / netpbm);
     std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", "convert FILE ppm:-", magick, visionneuse / magick);
+    std::printf("  N to next picture on screen %8.1f ms   next / Enter: %.2f, next / %s: %.2f, next / convert: %.2f\n",
+                suivante, suivante / visionneuse, f.lecteur[0].c_str(), suivante / netpbm, suivante / magick);
 }
 
 }  // namespace
@@ -125,7 +135,7 @@ int main() {
     std::string modele = (fs::temp_directory_path() / "vizlot-bench-XXXXXX").string();
     if (mkdtemp(modele.data()) == nullptr) return 1;
     const fs::path travail = modele;
-    std::printf("median of %d runs each, the four kinds of run taking turns\n", Repetitions);
+    std::printf("median of %d runs each, the five kinds of run taking turns\n", Repetitions);
     const Fichier fichiers[] = {
         {"grande.bmp", 1600, 1200, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
         {"moyenne.pcx", 800, 600, Motif::Palette, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},

@@ -3,6 +3,8 @@
 //   dessine icone SIZE OUT.png          the desktop icon, SIZE pixels a side
 //   dessine image TITLE PATTERN W H     a picture, as PPM on standard output
 //   dessine raw TITLE PATTERN OUT.raw   a 320x200 RAW file with its palette
+//   dessine anime TITLE W H OUT.gif     an animated GIF of eight frames, looping
+//   dessine alpha TITLE W H             a picture with transparency, as PAM
 #include <png.h>
 
 #include <algorithm>
@@ -88,6 +90,78 @@ bool EcritRaw(const Image& image, const char* chemin) {
     std::fwrite(pc::PaletteVga, 1, sizeof pc::PaletteVga, f);
     std::fwrite(image.indices.data(), 1, image.indices.size(), f);
     return std::fclose(f) == 0;
+}
+
+// The GIF's LZW data at 9-bit codes: a clear code before every 200 pixels,
+// so that the table never grows past 9 bits.
+std::vector<uint8_t> Lzw(const std::vector<uint8_t>& indices) {
+    std::vector<uint8_t> octets;
+    uint32_t reserve = 0;
+    int bits = 0;
+    const auto code = [&](uint32_t c) {
+        reserve |= c << bits;
+        for (bits += 9; bits >= 8; bits -= 8, reserve >>= 8) octets.push_back(static_cast<uint8_t>(reserve));
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 200 == 0) code(256);
+        code(indices[i]);
+    }
+    code(257);
+    if (bits > 0) octets.push_back(static_cast<uint8_t>(reserve));
+    return octets;
+}
+
+// Eight frames of 100 ms: the picture with a white square going across.
+bool EcritAnime(const std::string& titre, int largeur, int hauteur, const char* chemin) {
+    std::FILE* f = std::fopen(chemin, "wb");
+    if (f == nullptr) return false;
+    const auto mot = [&](int v) {
+        std::fputc(v & 0xFF, f);
+        std::fputc(v >> 8 & 0xFF, f);
+    };
+    std::fputs("GIF89a", f);
+    mot(largeur);
+    mot(hauteur);
+    std::fputc(0xF7, f), std::fputc(0, f), std::fputc(0, f);
+    for (const auto& c : pc::PaletteVga) {
+        for (int k = 0; k < 3; ++k) std::fputc(Huit(c[k]), f);
+    }
+    std::fwrite("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 1, 19, f);
+    constexpr int Trames = 8;
+    for (int t = 0; t < Trames; ++t) {
+        Image image = Dessine(titre, 2, largeur, hauteur);
+        const int cote = hauteur / 6;
+        image.Rectangle((largeur - cote) * t / (Trames - 1), hauteur / 8, cote, cote, 0x0F);
+        std::fwrite("\x21\xF9\x04\x04\x0A\x00\x00\x00", 1, 8, f);
+        std::fputc(0x2C, f);
+        mot(0), mot(0), mot(largeur), mot(hauteur);
+        std::fputc(0, f), std::fputc(8, f);
+        const std::vector<uint8_t> donnees = Lzw(image.indices);
+        for (std::size_t i = 0; i < donnees.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, donnees.size() - i);
+            std::fputc(static_cast<int>(n), f);
+            std::fwrite(donnees.data() + i, 1, n, f);
+        }
+        std::fputc(0, f);
+    }
+    std::fputc(0x3B, f);
+    return std::fclose(f) == 0;
+}
+
+// The picture in a disc: opaque inside, fading over a ring, transparent
+// outside.
+void EcritPamAlpha(const Image& image) {
+    std::printf("P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", image.largeur,
+                image.hauteur);
+    const double rayon = std::min(image.largeur, image.hauteur) / 2.0;
+    for (int y = 0; y < image.hauteur; ++y) {
+        for (int x = 0; x < image.largeur; ++x) {
+            const uint8_t c = image.indices[static_cast<std::size_t>(y) * image.largeur + x];
+            for (int k = 0; k < 3; ++k) std::putchar(Huit(pc::PaletteVga[c][k]));
+            const double d = std::hypot(x + 0.5 - image.largeur / 2.0, y + 0.5 - image.hauteur / 2.0) / rayon;
+            std::putchar(d < 0.7 ? 255 : d > 1 ? 0 : static_cast<int>((1 - d) / 0.3 * 255));
+        }
+    }
 }
 
 // The icon at a size of SIZE pixels: a yellow V over the list's highlighted
@@ -187,6 +261,17 @@ int main(int argc, char** argv) {
     }
     if (commande == "raw" && argc == 5)
         return EcritRaw(Dessine(argv[2], std::atoi(argv[3]), 320, 200), argv[4]) ? 0 : 1;
-    std::fputs("usage: dessine icone SIZE OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw\n", stderr);
+    const int largeur = argc > 4 ? std::atoi(argv[3]) : 0, hauteur = argc > 4 ? std::atoi(argv[4]) : 0;
+    const bool dimensions = largeur >= 1 && hauteur >= 1 && largeur <= 4096 && hauteur <= 4096;
+    if (commande == "anime" && argc == 6 && dimensions) return EcritAnime(argv[2], largeur, hauteur, argv[5]) ? 0 : 1;
+    if (commande == "alpha" && argc == 5 && dimensions) {
+        EcritPamAlpha(Dessine(argv[2], 1, largeur, hauteur));
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::fputs(
+        "usage: dessine icone SIZE OUT.png | image TITLE PATTERN W H | raw TITLE PATTERN OUT.raw | anime TITLE W H "
+        "OUT.gif"
+        " | alpha TITLE W H\n",
+        stderr);
     return 2;
 }

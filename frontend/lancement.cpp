@@ -14,6 +14,7 @@
 
 #include "execution.h"
 #include "messages.h"
+#include "plateforme.h"
 #include "sans_ecran.h"
 
 namespace frontal {
@@ -149,6 +150,60 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
     return code;
 }
 
+// `vizlot FILE`: the viewer's command tail for FILE, and the system that
+// runs after the viewer.
+std::string queueVisionneuse;
+Systeme systemeApres = nullptr;
+
+// The viewer on FILE through DOS 4B00h, as the browser starts it, and the
+// key its message leaves; then the system, which starts as always.
+void VisionneuseDAbord() {
+    const plateforme::Lointain t = plateforme::TamponTransfert();
+    const std::string chemin = std::string("C:\\Util\\Wk\\Exe_Wku\\Monstra.exe") + '\0';
+    plateforme::CopieVersTransfert(0x000, chemin.data(), chemin.size());
+    std::string queue = static_cast<char>(queueVisionneuse.size()) + queueVisionneuse + '\r';
+    plateforme::CopieVersTransfert(0x100, queue.data(), queue.size());
+    const uint8_t fcb[37] = {};
+    plateforme::CopieVersTransfert(0x180, fcb, sizeof fcb);
+    const auto mot = [&](uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    const std::string bloc = mot(0) + mot(t.offset + 0x100) + mot(t.segment) + mot(t.offset + 0x180) + mot(t.segment) +
+                             mot(t.offset + 0x180) + mot(t.segment);
+    plateforme::CopieVersTransfert(0x080, bloc.data(), bloc.size());
+    plateforme::Registres r;
+    r.ax(0x4B00);
+    r.ds(t.segment);
+    r.dx(t.offset);
+    r.es(t.segment);
+    r.bx(static_cast<uint16_t>(t.offset + 0x080));
+    plateforme::EchangeVecteurs();
+    plateforme::Interruption(0x21, r);
+    bool message = r.retenue();
+    if (!message) {
+        r.ah(0x4D);
+        plateforme::Interruption(0x21, r);
+        message = r.al() != 0;
+    }
+    plateforme::EchangeVecteurs();
+    if (message) {
+        r.ah(0x00);
+        plateforme::Interruption(0x16, r);
+    }
+    systemeApres();
+}
+
+// The DOS name of a FILE given on the command line, in its directory,
+// quoted when it holds a space, and /p; "" when none is given.
+Preparation PreparationFichier(const std::string& donne) {
+    struct stat infos {};
+    if (stat(donne.c_str(), &infos) != 0 || S_ISDIR(infos.st_mode)) return {};
+    const std::string hote = std::filesystem::path(donne).filename().string();
+    return [hote](pc::Machine& machine) {
+        const std::string nom = machine.LesDisques().NomDosCourant(hote);
+        const std::string argument = nom.find(' ') != std::string::npos ? "\"" + nom + "\"" : nom;
+        queueVisionneuse = nom.empty() || argument.size() + 3 > 126 ? "" : argument + " /p";
+    };
+}
+
 }  // namespace
 
 void InstalleFenetre(LanceurFenetre lanceur) { lanceurFenetre = lanceur; }
@@ -171,7 +226,10 @@ int Lance(int argc, char** argv, Systeme systeme) {
         return 0;
     }
     if (!options.sansEcran && lanceurFenetre == nullptr) return PasseALaFenetre(argv);
-    return Lance(options, Preparation{}, systeme);
+    const Preparation fichier = options.arguments.empty() ? Preparation{} : PreparationFichier(options.arguments[0]);
+    if (!fichier) return Lance(options, Preparation{}, systeme);
+    systemeApres = systeme;
+    return Lance(options, fichier, [] { queueVisionneuse.empty() ? systemeApres() : VisionneuseDAbord(); });
 }
 
 int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes the first-run gallery in DIRECTORY: one picture of each type the
-# viewer reads, a sub-folder, a long and an accented name. The pictures are
+# viewer reads, an animated GIF, pictures with transparency (TGA and ICO), a
+# picture larger than the screen, a sub-folder, a folder of more than 100
+# pictures, a long and an accented name. The pictures are
 # drawn by our own tool (data/dessine.cpp); netpbm turns them into the
 # formats.
 #
@@ -34,6 +36,15 @@ image "A long name" 3 320 200 | pamtogif \
     >"A picture with a rather long file name, to show how the list cuts it.gif" 2>/dev/null
 image "Inside" 2 320 200 | ppmtopcx >"Plus d'images/dedans.pcx" 2>/dev/null
 image "Wide" 1 1024 256 | ppmtobmp >"Plus d'images/large.bmp" 2>/dev/null
+
+"$dessine" anime "$(printf 'GIF anim\202')" 320 200 anime.gif
+"$dessine" alpha "TGA" 320 200 | pamtotga >transparent.tga 2>/dev/null
+"$dessine" alpha "ICO" 48 48 | pamtowinicon >transparente.ico 2>/dev/null
+image "2400 x 1800" 2 2400 1800 | ppmtobmp >"plus grand que l'écran.bmp" 2>/dev/null
+mkdir "Cent vingt images"
+for i in $(seq 1 120); do
+  image "$i" $((i % 4)) 160 100 | pamtogif >"Cent vingt images/image $i.gif" 2>/dev/null
+done
 
 cd ..
 rm -rf "$dossier"

@@ -7,7 +7,7 @@ set -euo pipefail
 declare -A groupes=(
   [programme]="cmake g++ make pkg-config zlib1g-dev libsdl2-dev libx11-dev libpng-dev vgabios console-data"
   [galerie]="netpbm"
-  [tests]="libgif-dev libgtest-dev libgmock-dev netpbm xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev
+  [tests]="libgif-dev libgtest-dev libgmock-dev netpbm python3-pil xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev
            man-db desktop-file-utils dpkg-dev libfreeimage-dev weston libxtst-dev libxdamage-dev clang-format
            lintian appstream feh nsxiv"
 )

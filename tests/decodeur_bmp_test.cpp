@@ -350,7 +350,6 @@ TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
         {"OS/2 RLE24", FichierBmp(64, 8, 2, 24, 4, {}, Octets(8)), visionneuse::VarianteRle24},
         {"RLE8 at 24 bits", FichierBmp(40, 4, 4, 24, 1, {}, Octets(64)), visionneuse::FichierEndommage},
         {"header size 13", avec(14, 13), visionneuse::FichierEndommage},
-        {"short bits", Octets(bon.begin(), bon.end() - 1), visionneuse::FichierTronque},
         {"37 x 536870935", FichierBmp(40, 37, 536870935, 24, 0, {}, Octets(200)), visionneuse::ImageTropGrande},
         {"20000 x 3000, 200 bytes", FichierBmp(40, 20000, 3000, 24, 0, {}, Octets(200)), visionneuse::FichierTronque},
         {"RLE8 20000 x 3000, 100 bytes", FichierBmp(40, 20000, 3000, 8, 1, {}, Octets(100, 1)),
@@ -364,6 +363,7 @@ TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
     }
     essai::EssaieTroncatures(FichierBmp(40, 5, 3, 4, 2, PaletteMotif(2), {3, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1}),
                              DecodeBmp);
+    essai::EssaieTroncatures(bon, DecodeBmp, true);
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ TEST(Gif, RefusesBadAndTruncatedFiles) {
     Octets sansImage(bon.begin(), bon.begin() + 13 + 3 * 16);
     sansImage.push_back(';');
     EXPECT_EQ(DecodeGif(sansImage).erreur, visionneuse::FichierEndommage);
-    essai::EssaieTroncatures(bon, DecodeGif);
+    essai::EssaieTroncatures(bon, DecodeGif, true);
     // Damaged LZW data: an error or an image, never a fault.
     for (size_t i = 13 + 48 + 11; i < bon.size() - 1; i += 7) {
         const auto d = DecodeGif(avec(i, static_cast<uint8_t>(bon[i] ^ 0x5A)));

@@ -89,7 +89,7 @@ TEST_F(Pcx, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodePcx(avec(65, 0)).erreur, visionneuse::FichierEndommage);   // no planes
     EXPECT_EQ(DecodePcx(avec(66, 2)).erreur, visionneuse::FichierEndommage);   // 2 bytes a line for 37 pixels
     EXPECT_EQ(DecodePcx(avec(4, 100)).erreur, visionneuse::FichierEndommage);  // xMax < xMin
-    essai::EssaieTroncatures(bon, DecodePcx);
+    essai::EssaieTroncatures(bon, DecodePcx, true);
     const Octets palette8 = Fichier(256, "-8bit");
     EXPECT_EQ(DecodePcx(Octets(palette8.begin(), palette8.end() - 1)).erreur, visionneuse::FichierTronque);
 }

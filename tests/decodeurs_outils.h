@@ -203,13 +203,14 @@ inline void DoubleBe(Octets& o, uint32_t v) {
 }
 
 // Every prefix of a file is refused or decoded without a fault (the
-// sanitizers watch); the first half of it is refused.
+// sanitizers watch); the first half of it is refused, unless the format
+// shows what a cut file holds (`montre`).
 template <typename Decodeur>
-void EssaieTroncatures(const Octets& fichier, Decodeur decode) {
+void EssaieTroncatures(const Octets& fichier, Decodeur decode, bool montre = false) {
     for (size_t n = 0; n < fichier.size(); ++n) {
         const Octets debut(fichier.begin(), fichier.begin() + n);
         const visionneuse::Decodage d = decode(debut);
-        if (n <= fichier.size() / 2) {
+        if (n <= fichier.size() / 2 && !montre) {
             EXPECT_FALSE(d.image) << "prefix of " << n << " bytes";
         }
         EXPECT_TRUE(d.image || !d.erreur.empty());

@@ -2,6 +2,9 @@
 // decoders fill.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "Decodeur.h"
 #include "GrandesPages.h"
 #include "Raw.h"
@@ -50,7 +53,8 @@ TEST(Raw, GreyAndVgaPalettePictures) {
     EXPECT_EQ(p.image->palette.at(1), (visionneuse::Couleur{0, 4, 255}));
     EXPECT_EQ(p.image->palette.at(2), (visionneuse::Couleur{130, 4, 255}));
 
-    for (const size_t taille : {size_t{0}, size_t{63999}, size_t{64001}, size_t{64767}, size_t{64769}}) {
+    EXPECT_EQ(DecodeImage("x.raw", Octets()).erreur, visionneuse::FichierVide);
+    for (const size_t taille : {size_t{63999}, size_t{64001}, size_t{64767}, size_t{64769}}) {
         EXPECT_EQ(DecodeImage("x.raw", Octets(taille)).erreur, visionneuse::TailleRawInconnue) << taille;
     }
 }
@@ -74,6 +78,143 @@ TEST(GrandesPages, EveryByteOfABufferIsItsOwn) {
         a.resize(2 * taille, 7);
         EXPECT_EQ(a[4093], static_cast<uint8_t>(4093));
         EXPECT_EQ(a.back(), 7);
+    }
+}
+
+// Pillow, which shows what a cut file holds (LOAD_TRUNCATED_IMAGES), as RGB.
+essai::Rvb DecodePillow(const std::filesystem::path& fichier) {
+    return essai::LitPnm(essai::Commande(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image, ImageFile; ImageFile.LOAD_TRUNCATED_IMAGES = True; "
+        "i = Image.open(sys.argv[1]); i.load(); i = i.convert('RGB'); "
+        "sys.stdout.buffer.write(b'P6 %d %d 255\\n' % i.size + i.tobytes())\" '" +
+        fichier.string() + "'"));
+}
+
+bool PillowPresent() { return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0; }
+
+// Damaged files as the tolerant readers show them: a cut file gives the
+// rows it holds, the rest black (transparent for GIF, whose rows decoded
+// are compared), and says it is cut.
+TEST(Endommages, CutFilesShowTheirRowsAsPillowDoes) {
+    if (!PillowPresent() || !essai::OutilsPresents({"ppmtobmp", "ppmtopcx", "pamtogif"})) GTEST_SKIP() << "no peers";
+    essai::DossierTemporaire dossier;
+    const std::string source = essai::EnPpm(essai::Motif(40, 30, 0)), seize = essai::EnPpm(essai::Motif(40, 30, 16));
+    struct Cas {
+        const char* nom;
+        std::string image;
+        const char* encodeur;
+        double garde;  // the part of the file kept
+    };
+    const Cas cas[] = {
+        {"cut.bmp", source, "ppmtobmp -bpp=24", 0.6},
+        {"cut8.bmp", seize, "ppmtobmp -bpp=8", 0.5},
+        {"cut.pcx", source, "ppmtopcx -24bit", 0.5},
+        {"cut16.pcx", seize, "ppmtopcx", 0.7},
+        {"cut.tga", source, "pamtotga -rgb -norle", 0.5},
+        {"cutrle.tga", source, "pamtotga -rgb", 0.6},
+        {"cut.gif", seize, "pamtogif", 0},  // after its first data block
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Octets entier = essai::Encode(dossier, c.image, c.encodeur, c.nom);
+        const auto image = std::find(entier.begin() + 13, entier.end(), uint8_t{0x2C});
+        const auto fin = c.garde > 0 ? entier.begin() + static_cast<std::ptrdiff_t>(entier.size() * c.garde)
+                                     : image + 11 + 1 + image[11];
+        const Octets coupe(entier.begin(), fin);
+        essai::EcritFichier(dossier.Chemin() / c.nom, coupe);
+        const visionneuse::Decodage d = DecodeImage(c.nom, coupe);
+        ASSERT_TRUE(d.image) << d.erreur;
+        EXPECT_TRUE(d.tronque);
+        essai::Rvb attendu = DecodePillow(dossier.Chemin() / c.nom);
+        essai::Rvb obtenu = essai::EnRvb(*d.image);
+        // GIF: the rows decoded whole; the others are transparent here.
+        if (d.image->Transparente()) {
+            for (int y = 0; y < obtenu.hauteur; ++y) {
+                const auto a = obtenu.alpha.begin() + y * obtenu.largeur;
+                if (std::find(a, a + obtenu.largeur, 0) != a + obtenu.largeur) std::fill_n(a, obtenu.largeur, 0);
+            }
+            attendu.alpha = obtenu.alpha;
+        }
+        // Pillow fills the rows a palettised file lacks with its colour 0:
+        // black rows here, one colour there.
+        int noires = 0;
+        for (int y = 0; y < obtenu.hauteur; ++y) {
+            const auto debut = obtenu.pixels.begin() + 3 * y * obtenu.largeur;
+            if (std::any_of(debut, debut + 3 * obtenu.largeur, [](uint8_t v) { return v != 0; })) continue;
+            const auto attendue = attendu.pixels.begin() + 3 * y * attendu.largeur;
+            for (int x = 1; x < attendu.largeur; ++x)
+                EXPECT_TRUE(std::equal(attendue, attendue + 3, attendue + 3 * x)) << "row " << y;
+            std::copy(debut, debut + 3 * obtenu.largeur, attendue);
+            ++noires;
+        }
+        EXPECT_LT(noires, obtenu.hauteur);
+        EXPECT_TRUE(essai::MemesPixels(attendu, obtenu));
+    }
+}
+
+TEST(Endommages, AnEmptyFileSaysSo) {
+    for (const char* nom : {"a.bmp", "a.cur", "a.gif", "a.ico", "a.lbm", "a.pcx", "a.raw", "a.tga"})
+        EXPECT_EQ(DecodeImage(nom, {}).erreur, visionneuse::FichierVide) << nom;
+}
+
+// A GIF of a 4096x4096 screen and one 1x1 frame (826 bytes with its table):
+// the bound on LZW data holds for the frame; giftopnm agrees on the pixel.
+TEST(Endommages, ALargeGifScreenWithASmallFrameIsShown) {
+    if (!essai::OutilsPresents({"giftopnm"})) GTEST_SKIP() << "netpbm is not installed";
+    Octets f = {'G', 'I', 'F', '8', '9', 'a'};
+    essai::Mot(f, 4096);
+    essai::Mot(f, 4096);
+    f.insert(f.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i) f.insert(f.end(), {uint8_t(i), uint8_t(255 - i), 7});
+    f.push_back(0x2C);
+    for (int v : {100, 200, 1, 1}) essai::Mot(f, static_cast<uint32_t>(v));
+    f.insert(f.end(), {0, 8, 3, 0x00, 0x05, 0x04, 0, 0x3B});  // clear, 5, end at 9 bits
+    f.resize(826 - 1, 0);
+    f.back() = 0x3B;
+    essai::DossierTemporaire dossier;
+    essai::EcritFichier(dossier.Chemin() / "grand.gif", f);
+    const visionneuse::Decodage d = visionneuse::DecodeImage("grand.gif", f);
+    ASSERT_TRUE(d.image) << d.erreur;
+    ASSERT_EQ(d.image->largeur, 4096);
+    const essai::Rvb pair = essai::DecodeNetpbm("giftopnm", dossier.Chemin() / "grand.gif");  // the frame alone
+    ASSERT_EQ(pair.largeur, 1);
+    const essai::Rvb nous = essai::EnRvb(*d.image);
+    EXPECT_EQ(Octets(nous.Pixel(100, 200), nous.Pixel(100, 200) + 3), Octets(pair.Pixel(0, 0), pair.Pixel(0, 0) + 3));
+    EXPECT_EQ(nous.Alpha(100, 200), 255);
+    EXPECT_EQ(nous.Alpha(0, 0), 0);
+}
+
+// A 1-bit PCX whose two header colours are both black (as Pillow writes
+// it) is black and white, as pcxtoppm decides; an OS/2 BMP whose table is
+// shorter than its depth has the colours it holds, as Pillow reads it.
+TEST(Endommages, UselessPalettesAndShortTablesAsPeersReadThem) {
+    if (!PillowPresent() || !essai::OutilsPresents({"ppmtopcx", "pcxtoppm"})) GTEST_SKIP() << "no peers";
+    essai::DossierTemporaire dossier;
+    essai::Commande(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; i = Image.new('1', (37, 9)); "
+        "[i.putpixel((x, y), (x * y + x) % 3 == 0) for x in range(37) for y in range(9)]; i.save(sys.argv[1])\" '" +
+        (dossier.Chemin() / "deux.pcx").string() + "'");
+
+    Octets os2 = {'B', 'M'};
+    essai::Double(os2, 0);
+    essai::Double(os2, 0);
+    essai::Double(os2, 14 + 12 + 4 * 3);
+    essai::Double(os2, 12);
+    for (int v : {5, 3, 1, 8}) essai::Mot(os2, static_cast<uint32_t>(v));
+    os2.insert(os2.end(), {10, 20, 30, 200, 100, 0, 0, 255, 0, 9, 9, 9});
+    for (int y = 0; y < 3; ++y) os2.insert(os2.end(), {0, 1, 2, 3, static_cast<uint8_t>(y), 0, 0, 0});
+    essai::EcritFichier(dossier.Chemin() / "court.bmp", os2);
+
+    for (const char* nom : {"deux.pcx", "court.bmp"}) {
+        SCOPED_TRACE(nom);
+        const Octets f = essai::EnOctets(essai::LitFichier(dossier.Chemin() / nom));
+        const visionneuse::Decodage d = DecodeImage(nom, f);
+        ASSERT_TRUE(d.image) << d.erreur;
+        EXPECT_FALSE(d.tronque);
+        const bool cartePcx = nom[5] == 'p';
+        EXPECT_TRUE(essai::MemesPixels(
+            cartePcx ? essai::DecodeNetpbm("pcxtoppm", dossier.Chemin() / nom) : DecodePillow(dossier.Chemin() / nom),
+            d));
     }
 }
 

@@ -288,6 +288,7 @@ struct Depart {
     const char* nom;
     std::vector<std::string> arguments;
     std::set<std::string> creesDansW;  // what the run adds beside images/
+    int vue = 3;                       // the snapshot that shows the image
 };
 
 void PrintTo(const Depart& d, std::ostream* os) {
@@ -305,7 +306,7 @@ TEST_P(Demarre, TheViewerShowsTheImageAndOnlyWhatWasAskedIsWritten) {
     const Resultat r = essai::Lance(arguments, w.Chemin().string());
     EXPECT_EQ(r.statut, 0) << r.erreurs;
     EXPECT_EQ(r.erreurs, "");
-    EXPECT_TRUE(MontreLImage(w.Chemin() / "sn", 3));
+    EXPECT_TRUE(MontreLImage(w.Chemin() / "sn", GetParam().vue));
     EXPECT_EQ(Arbre(w.Chemin() / "images"), images);
     std::set<std::string> dansW;
     for (const auto& e : fs::directory_iterator(w.Chemin())) dansW.insert(e.path().filename().string());
@@ -321,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
     LigneCommande, Demarre,
     ::testing::Values(
         Depart{"RelativeDirectoryTraceAndSnapshots", {"--trace", "tr.txt", "images"}, {"tr.txt"}},
-        Depart{"AFileStartsInItsDirectory", {"images/gris.raw"}, {}},
+        Depart{"AFileIsShownAtOnceInItsDirectory", {"images/gris.raw"}, {}, 1},
         Depart{"MountWithoutDirectoryMakesTheRootOfCCurrent", {"--mount", "C:=images"}, {}},
         Depart{"RelativeMountAndTrace", {"--trace", "tr.txt", "--mount", "C:\\Photos=images", "images"}, {"tr.txt"}}),
     [](const ::testing::TestParamInfo<Depart>& i) { return std::string(i.param.nom); });

@@ -229,7 +229,8 @@ struct CasVue {
 };
 
 constexpr uint16_t Z = 0x2C7A, Gauche = 0x4B00, Droite = 0x4D00, Haut = 0x4800, Bas = 0x5000, PageHaut = 0x4900,
-                   PageBas = 0x5100, Debut = 0x4700, Fin = 0x4F00, Espace = 0x3920, Echap = 0x011B;
+                   PageBas = 0x5100, Debut = 0x4700, Fin = 0x4F00, Espace = 0x3920, Echap = 0x011B, X = 0x2D78,
+                   Retour = 0x0E08, Q = 0x1071, I = 0x1769, F1 = 0x3B00, Plus = 0x0D2B, Moins = 0x0C2D, Egal = 0x0D3D;
 using S = Vue::Suite;
 
 class Vues : public ::testing::TestWithParam<CasVue> {};
@@ -253,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasVue{"IconFillsInBlocks", 32, 32, {}, S::Rien, {80, 0, 480, 480, 0, 0, 32, 32}},
         CasVue{"IconAtOneToOne", 32, 32, {Z}, S::Redessine, {304, 224, 32, 32, 0, 0, 32, 32}},
         CasVue{"ZTwiceFitsAgain", 32, 32, {Z, Z}, S::Redessine, {80, 0, 480, 480, 0, 0, 32, 32}},
-        CasVue{"ArrowOnFittedImageEnds", 2000, 1000, {Droite}, S::Termine, {0, 80, 640, 320, 0, 0, 2000, 1000}},
+        CasVue{"RightOnFittedImageIsNext", 2000, 1000, {Droite}, S::Suivante, {0, 80, 640, 320, 0, 0, 2000, 1000}},
+        CasVue{"LeftOnFittedImageIsPrevious", 2000, 1000, {Gauche}, S::Precedente, {0, 80, 640, 320, 0, 0, 2000, 1000}},
+        CasVue{"DownOnFittedImageEnds", 2000, 1000, {Bas}, S::Termine, {0, 80, 640, 320, 0, 0, 2000, 1000}},
         CasVue{"OneToOneStartsCentred", 2000, 1000, {Z}, S::Redessine, {0, 0, 640, 480, 680, 260, 640, 480}},
         CasVue{"ArrowsMoveAnEighth", 2000, 1000, {Z, Droite, Bas}, S::Redessine, {0, 0, 640, 480, 760, 320, 640, 480}},
         CasVue{"PagesMoveAScreen", 2000, 1000, {Z, PageHaut}, S::Redessine, {0, 0, 640, 480, 680, 0, 640, 480}},
@@ -262,9 +265,34 @@ INSTANTIATE_TEST_SUITE_P(
             "EndGoesToTheOtherCorner", 2000, 1000, {Z, Fin, PageBas}, S::Rien, {0, 0, 640, 480, 1360, 520, 640, 480}},
         CasVue{"AtTheEdgeNothingMoves", 2000, 1000, {Z, Debut, Gauche}, S::Rien, {0, 0, 640, 480, 0, 0, 640, 480}},
         CasVue{"AnAxisThatFitsEnds", 2000, 300, {Z, Haut}, S::Termine, {0, 90, 640, 300, 680, 0, 640, 300}},
-        CasVue{"ZOnAnImageThatFitsEnds", 640, 480, {Z}, S::Termine, {0, 0, 640, 480, 0, 0, 640, 480}},
+        CasVue{"ZOnAnImageThatFitsDoesNothing", 640, 480, {Z}, S::Rien, {0, 0, 640, 480, 0, 0, 640, 480}},
         CasVue{"ZOnAWideImageZooms", 641, 100, {Z}, S::Redessine, {0, 190, 640, 100, 0, 0, 640, 100}},
-        CasVue{"OtherKeysEnd", 2000, 1000, {Z, Espace}, S::Termine, {0, 0, 640, 480, 680, 260, 640, 480}},
+        CasVue{"OtherKeysEnd", 2000, 1000, {Z, X}, S::Termine, {0, 0, 640, 480, 680, 260, 640, 480}},
+        CasVue{"SpaceIsNext", 2000, 1000, {Z, Espace}, S::Suivante, {0, 0, 640, 480, 680, 260, 640, 480}},
+        CasVue{"BackspaceIsPrevious", 32, 32, {Retour}, S::Precedente, {80, 0, 480, 480, 0, 0, 32, 32}},
+        CasVue{"QEnds", 32, 32, {Q}, S::Termine, {80, 0, 480, 480, 0, 0, 32, 32}},
+        CasVue{"IAndF1", 32, 32, {I, F1}, S::Aide, {80, 0, 480, 480, 0, 0, 32, 32}},
+        // Zoom steps keep the point at the centre, and come back.
+        CasVue{"PlusFromFittedIsTheNextStep", 2000, 1000, {Plus}, S::Redessine, {0, 0, 640, 480, 360, 20, 1280, 960}},
+        CasVue{
+            "PlusThenMinusIsFittedAgain", 2000, 1000, {Plus, Moins}, S::Redessine, {0, 80, 640, 320, 0, 0, 2000, 1000}},
+        CasVue{"MinusBelowFitted", 2000, 1000, {Moins}, S::Redessine, {70, 115, 500, 250, 0, 0, 2000, 1000}},
+        CasVue{"EqualIsOneToOne", 2000, 1000, {Egal}, S::Redessine, {0, 0, 640, 480, 680, 260, 640, 480}},
+        CasVue{"StepsFromAMovedView",
+               2000,
+               1000,
+               {Z, Fin, Plus, Plus, Moins, Moins},
+               S::Redessine,
+               {0, 0, 640, 480, 1360, 520, 640, 480}},
+        CasVue{"ZoomInMovesByScreenPixels",
+               2000,
+               1000,
+               {Z, Plus, Droite},
+               S::Redessine,
+               {0, 0, 639, 480, 840, 340, 426, 320}},
+        CasVue{"AtSixteenTimesPlusDoesNothing", 32, 32, {Plus, Plus}, S::Rien, {64, 0, 512, 480, 0, 1, 32, 30}},
+        CasVue{
+            "PlusFromASmallFitIsOneEighth", 8000, 4000, {Plus}, S::Redessine, {0, 0, 640, 480, 1440, 80, 5120, 3840}},
         CasVue{"EscapeEnds", 32, 32, {Echap}, S::Termine, {80, 0, 480, 480, 0, 0, 32, 32}}),
     [](const ::testing::TestParamInfo<CasVue>& i) { return std::string(i.param.nom); });
 

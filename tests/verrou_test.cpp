@@ -150,7 +150,7 @@ std::string Bmp(uint32_t cote = 2) {
 TEST_F(Verrou, AReaderGetsTheMachineWhileAChildProgramOwnsIt) {
     dossier_.Fichier("images/a.bmp", Bmp(1024));  // a picture that keeps the viewer busy for some milliseconds
     const std::string repertoire = (dossier_.Chemin() / "images").string();
-    std::vector<std::string> arguments{"vizlot", "--headless", "--keys", "Down,Enter,Space,Esc", repertoire};
+    std::vector<std::string> arguments{"vizlot", "--headless", "--keys", "Down,Enter,Esc,Esc", repertoire};
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     frontal::Options options;
@@ -183,7 +183,7 @@ TEST_F(Verrou, AReaderGetsTheMachineWhileAChildProgramOwnsIt) {
 TEST_F(Verrou, AWindowRunThroughTheViewerEndsWithStatus0) {
     dossier_.Fichier("images/a.bmp", Bmp());
     processus::Lancement lancement;
-    lancement.commande = {VIZLOT_BINAIRE, "--keys", "Down,Enter,Space,Esc", (dossier_.Chemin() / "images").string()};
+    lancement.commande = {VIZLOT_BINAIRE, "--keys", "Down,Enter,Esc,Esc", (dossier_.Chemin() / "images").string()};
     lancement.erreurs = processus::Flux::Herite();
     lancement.variables = {"SDL_VIDEODRIVER=dummy"};
     EXPECT_EQ(processus::Lance(lancement), 0);

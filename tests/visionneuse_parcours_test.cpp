@@ -298,11 +298,11 @@ protected:
         return essai::Lance(a, instantanes_.Chemin().parent_path().string());
     }
 
-    // Monstra.exe started from the host on one file, Space for its key.
+    // Monstra.exe started from the host on one file, Esc for its key.
     essai::Resultat Seul(const fs::path& fichier) const {
         Vide();
         return essai::Lance(
-            {"--headless", "--keys", "Space", "--snapshots", instantanes_.Chemin().string(), fichier.string()}, ".",
+            {"--headless", "--keys", "Esc", "--snapshots", instantanes_.Chemin().string(), fichier.string()}, ".",
             Monstra);
     }
 
@@ -327,7 +327,7 @@ private:
     }
 };
 
-// Enter, the image on screen at the viewer's key read, Space, and the
+// Enter, the image on screen at the viewer's key read, Esc, and the
 // screen the viewer found comes back byte for byte (frame and DAC), in the
 // browser's 640x480x8 and in a 32-bit start mode, whether the viewer kept
 // the mode or chose another. The GIF's name holds a space and accents.
@@ -352,7 +352,7 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
         const fs::path fichier = Fabrique(c.hote, c.ecrivain, c.source);
         const Photo lue = Decode(c.lecteur, fichier);
         ASSERT_TRUE(lue.rvb == c.source.rvb) << c.lecteur << " does not read back the source";
-        const essai::Resultat r = Navigue("Down,Enter,Space,Esc", {"--start-mode", c.depart});
+        const essai::Resultat r = Navigue("Down,Enter,Esc,Esc", {"--start-mode", c.depart});
         ASSERT_EQ(r.statut, 0) << r.erreurs;
         EXPECT_EQ(r.sortie, c.sortie);
         ASSERT_EQ(NombreVues(), 5);
@@ -381,7 +381,7 @@ TEST_F(Visionneuse, EnterShowsTheImageAndTheListComesBackAsItWas) {
 }
 
 // One file of each type in one folder, opened in turn: the viewer's
-// snapshots are the 3rd, 6th, 9th... (Down, Enter, Space for each).
+// snapshots are the 3rd, 6th, 9th... (Down, Enter, Esc for each).
 TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     struct Cas {
         const char* nom;
@@ -403,7 +403,7 @@ TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     std::string touches;
     for (const Cas& c : cas) {
         if (!c.ecrivain.empty()) Fabrique(c.nom, c.ecrivain, c.source);
-        touches += "Down,Enter,Space,";
+        touches += "Down,Enter,Esc,";
     }
     images_.Fichier("image.raw", raw);
     // A cursor is an icon of type 2 with a hot spot in each entry.
@@ -422,31 +422,34 @@ TEST_F(Visionneuse, EveryTypeOpensAndShows) {
     }
 }
 
-// A file the viewer cannot decode: its message on the text screen, one key,
-// then the list again on a new 640x480x8 screen.
+// A file the viewer cannot decode: its message on the text screen, one key
+// (the viewer looks at it and leaves it to the browser), then the list
+// again on a new 640x480x8 screen.
 TEST_F(Visionneuse, AMalformedFileCostsOneKeyAfterTheMessage) {
     images_.Fichier("casse.gif", "GIF89a pas une image");
-    const essai::Resultat r = Navigue("Down,Enter,Space,Esc");
+    const essai::Resultat r = Navigue("Down,Enter,Esc,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     EXPECT_EQ(r.sortie, "640x480x8\r\n640x480x8\r\n");
-    ASSERT_EQ(NombreVues(), 5);
+    ASSERT_EQ(NombreVues(), 6);
+    EXPECT_EQ(Vue(4).trame, Vue(3).trame);
     const Instantane message = Vue(3);
     ASSERT_TRUE(message.texte);
     EXPECT_EQ(message.lignes[0].rfind("Monstra : « casse.gif » : ", 0), 0u) << message.lignes[0];
     EXPECT_NE(message.lignes[0], Lignes("Monstra : « casse.gif » : "));
     Instantane efface = Vue(1);
     efface.trame.assign(efface.trame.size(), '\0');
-    EXPECT_TRUE(ListeSur(4, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
+    EXPECT_TRUE(ListeSur(5, efface, {std::string(1, MarqueRep) + "..", "casse.gif"}, 1));
 }
 
 // A GIF of solid frames, one palette index each, every frame `delai`
 // hundredths of a second. The LZW data are 3-bit codes with a clear code
 // before every two pixels, so that the code size never grows.
-std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
+// `boucles`: the NETSCAPE2.0 loop count, none when negative.
+std::string GifAnime(int cote, const std::vector<int>& trames, int delai, int boucles = 0) {
     auto mot = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
     std::string f = "GIF89a" + mot(cote) + mot(cote) + std::string("\xF1\x00\x00", 3);
     f += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
-    f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    if (boucles >= 0) f += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16) + mot(boucles) + '\0';
     for (int indice : trames) {
         f += std::string("\x21\xF9\x04\x04", 4) + mot(delai) + std::string("\x00\x00", 2);
         f += '\x2C' + mot(0) + mot(0) + mot(cote) + mot(cote) + std::string("\x00\x02", 2);
@@ -472,15 +475,15 @@ std::string GifAnime(int cote, const std::vector<int>& trames, int delai) {
 
 // An animation plays from the browser, headless: each look at the keyboard
 // (F11 meaning "no key yet") shows the next frame, in order and looping;
-// Space ends it and the list comes back as it was.
+// Esc ends it and the list comes back as it was.
 TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
     images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5));
-    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Space,Esc");
+    const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,Esc,Esc");
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 9);
     const std::string couleurs[] = {std::string("\0\0\xFF\0", 4), std::string("\0\xFF\0\0", 4),
                                     std::string("\xFF\0\0\0", 4)};
-    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Space
+    const int trames[] = {0, 1, 2, 0, 0};  // snapshots 3 to 7; the last one before the read of Esc
     for (int k = 0; k < 5; ++k) {
         const Instantane v = Vue(k + 3);
         ASSERT_TRUE(Mode(v, 32)) << "snapshot " << k + 3;
@@ -492,6 +495,39 @@ TEST_F(Visionneuse, AnAnimatedGifShowsItsFramesInOrder) {
     EXPECT_EQ(Vue(8).trame, Vue(2).trame);
 }
 
+std::string LigneBas(const Instantane& v);
+
+// A GIF plays as browsers play it: the loop count of its NETSCAPE2.0 block
+// (plays after the first), once without one, and then stays on its last
+// frame, where the keyboard is read and F11 is passed over.
+TEST_F(Visionneuse, AnAnimationPlaysItsLoopCountThenStaysOnItsLastFrame) {
+    struct Cas {
+        int boucles;
+        int regards;  // looks at the keyboard, one after each frame drawn
+    };
+    for (const Cas& c : {Cas{-1, 3}, Cas{1, 6}}) {
+        SCOPED_TRACE(c.boucles);
+        images_.Fichier("anime.gif", GifAnime(8, {0, 1, 2}, 5, c.boucles));
+        const essai::Resultat r = Navigue("Down,Enter,F11,F11,F11,F11,F11,F11,F11,F11,Esc,Esc");
+        ASSERT_EQ(r.statut, 0) << r.erreurs;
+        // The list's two reads, the looks, one read on the last frame, the list, the end.
+        ASSERT_EQ(NombreVues(), 2 + c.regards + 1 + 2);
+        const Instantane derniere = Vue(2 + c.regards + 1);
+        ASSERT_TRUE(Mode(derniere, 32));
+        EXPECT_EQ(derniere.trame.substr((240 * 640 + 320) * 4, 4), std::string("\xFF\0\0\0", 4));
+    }
+}
+
+// A cut file is shown, and its line of information says so.
+TEST_F(Visionneuse, ACutFileIsShownAndTheLineSaysSo) {
+    const fs::path fichier = Fabrique("photo.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
+    const std::string octets = essai::LitFichier(fichier);
+    images_.Fichier("photo.bmp", octets.substr(0, octets.size() / 2));
+    const essai::Resultat r = Navigue("Down,Enter,I,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(LigneBas(Vue(4)), "photo.bmp  1/1  101x77, 24 bits  BMP  600 %  Fichier tronqu\x82");
+}
+
 // A stand-in viewer that runs the real one and then dies of a signal: the
 // browser waits for one key on the screen the viewer put back, then lists.
 TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
@@ -501,7 +537,7 @@ TEST_F(Visionneuse, AViewerThatCrashesLeavesTheBrowserWorking) {
     fs::permissions(dossier / "Monstra.exe", fs::perms::owner_all);
     Fabrique("motif.gif", {"pamtogif"}, Peu());
     const essai::Resultat r =
-        Navigue("Down,Enter,Space,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
+        Navigue("Down,Enter,Esc,Space,Esc", {"--mount", "C:\\Util\\Wk\\Exe_Wku=" + dossier.string()});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     ASSERT_EQ(NombreVues(), 6);
     ASSERT_TRUE(MontreImage(Vue(3), Peu(), 8, NomEssai()));
@@ -544,7 +580,7 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         if (!c.contenu.empty()) images_.Fichier(c.nom, c.contenu);
         const essai::Resultat r = Seul(images_.Chemin() / c.nom);
         EXPECT_EQ(r.statut, c.code) << r.erreurs;
-        ASSERT_EQ(NombreVues(), 1);
+        ASSERT_EQ(NombreVues(), 2);
         const Instantane e = Vue(1);
         ASSERT_TRUE(e.texte);
         ASSERT_EQ(e.lignes.size(), 25u);
@@ -559,6 +595,110 @@ TEST_F(Visionneuse, MonstraAloneRefusesWhatItCannotShow) {
         EXPECT_EQ(*(retour - 1), Lignes(""));
         EXPECT_EQ(std::count(e.lignes.begin(), retour, Lignes("")), 1) << texte;
     }
+}
+
+// The line of information as the frame shows it: the 8x8 cells of the
+// band's text row read back against the font; "" when the bottom row of
+// the screen is not plain.
+std::string LigneBas(const Instantane& v) {
+    if (v.texte) return "";
+    const std::size_t o = static_cast<std::size_t>(v.bits) / 8;
+    auto pixel = [&](int x, int y) { return v.trame.substr((static_cast<std::size_t>(y) * v.largeur + x) * o, o); };
+    const std::string fond = pixel(0, v.hauteur - 1);
+    std::string ligne;
+    for (int c = 0; c < v.largeur / 8; ++c) {
+        uint8_t forme[8] = {};
+        for (int l = 0; l < 8; ++l) {
+            for (int b = 0; b < 8; ++b) {
+                if (pixel(c * 8 + b, v.hauteur - 10 + l) != fond) forme[l] |= static_cast<uint8_t>(0x80 >> b);
+            }
+        }
+        int trouve = -1;
+        for (int k = ' '; k < ' ' + 256 && trouve < 0; ++k) {
+            if (std::equal(forme, forme + 8, pc::Police8x8 + k % 256 * 8)) trouve = k % 256;
+        }
+        ligne += trouve < 0 ? '#' : static_cast<char>(trouve);
+    }
+    return ligne.substr(0, ligne.find_last_not_of(' ') + 1);
+}
+
+// 140 pictures of two types, past the list's capacity of 100, and a
+// damaged one among them: I shows the line, N and P walk the folder in the
+// list's order (the extensions' order, each in the natural order that DOS
+// gives), the damaged file gets its message and N goes on from it; at the
+// last picture N does nothing, and P comes back.
+TEST_F(Visionneuse, NextAndPreviousWalkTheWholeFolderInTheListsOrder) {
+    Fabrique("b1.gif", {"pamtogif"}, Peu());
+    Fabrique("a1.pcx", {"ppmtopcx", "-24bit"}, Peu());
+    const std::string gif = essai::LitFichier(images_.Chemin() / "b1.gif"),
+                      pcx = essai::LitFichier(images_.Chemin() / "a1.pcx");
+    std::vector<std::string> attendus;
+    for (int i = 1; i <= 70; ++i) {
+        const std::string nom = "b" + std::to_string(i) + ".gif";
+        images_.Fichier(nom, i == 35 ? std::string("GIF89a cass\xc3\xa9") : gif);
+        attendus.push_back(nom);
+    }
+    for (int i = 1; i <= 70; ++i) {
+        images_.Fichier("a" + std::to_string(i) + ".pcx", pcx);
+        attendus.push_back("a" + std::to_string(i) + ".pcx");
+    }
+    std::string touches = "Enter,Down,Enter,I";
+    for (int i = 0; i < 140; ++i) touches += ",N";
+    const essai::Resultat r = Navigue(touches + ",P,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    attendus.push_back("a69.pcx");
+    std::vector<std::string> vus;
+    std::string derniere;
+    const std::string guillemet = "Monstra : « ";
+    for (int k = 4; k < NombreVues() - 1; ++k) {
+        const Instantane v = Vue(k);
+        std::string vu;
+        if (v.texte && v.lignes[0].rfind(guillemet, 0) == 0) {
+            vu = v.lignes[0].substr(guillemet.size(), v.lignes[0].find(" »") - guillemet.size());
+        } else if (!v.texte && !LigneBas(v).empty()) {
+            derniere = LigneBas(v);
+            vu = derniere.substr(0, derniere.find(' '));
+        }
+        if (!vu.empty() && (vus.empty() || vus.back() != vu)) vus.push_back(vu);
+    }
+    EXPECT_EQ(vus, attendus);
+    EXPECT_EQ(LigneBas(Vue(5)), "b1.gif  1/140  37x23, 8 bits  GIF  1700 %");
+    EXPECT_EQ(derniere, "a69.pcx  139/140  37x23, 24 bits  PCX  1700 %");
+}
+
+// F1 shows the keys on the text screen; the next key gives the picture
+// back as it was, frame and DAC.
+TEST_F(Visionneuse, TheHelpScreenGivesThePictureBack) {
+    Fabrique("motif.gif", {"pamtogif"}, Peu());
+    const essai::Resultat r = Navigue("Down,Enter,F1,x,Esc,Esc");
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    const Instantane image = Vue(3), aide = Vue(4), apres = Vue(5);
+    ASSERT_TRUE(aide.texte);
+    EXPECT_EQ(aide.lignes[0], Lignes("Monstra : les touches"));
+    EXPECT_NE(std::find(aide.lignes.begin(), aide.lignes.end(), Lignes("  I                     ligne d'informations")),
+              aide.lignes.end());
+    ASSERT_FALSE(apres.texte);
+    EXPECT_EQ(apres.dac, image.dac);
+    EXPECT_TRUE(MemesOctets(apres.trame, image.trame, 1, NomEssai()));
+}
+
+// vizlot FILE: the picture at once, N walks its folder, and the key that
+// ends the viewer gives the folder's list as a start on the folder gives it.
+TEST_F(Visionneuse, VizlotOnAFileShowsItThenTheList) {
+    Fabrique("a.gif", {"pamtogif"}, Peu());
+    Fabrique("b.bmp", {"ppmtobmp", "-bpp=24"}, Riche());
+    Navigue("Esc");
+    const Instantane liste = Vue(1);
+    for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
+    const essai::Resultat r = essai::Lance({"--headless", "--snapshots", instantanes_.Chemin().string(), "--keys",
+                                            "N,Esc,Esc", (images_.Chemin() / "b.bmp").string()});
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_EQ(NombreVues(), 4);
+    EXPECT_TRUE(MontreImage(Vue(1), Riche(), 32, NomEssai() + "-bmp"));
+    EXPECT_TRUE(MontreImage(Vue(2), Peu(), 8, NomEssai() + "-gif"));
+    const Instantane apres = Vue(3);
+    ASSERT_TRUE(Mode(apres, 8));
+    EXPECT_TRUE(MemesOctets(apres.trame, liste.trame, 1, NomEssai() + "-list"));
 }
 
 }  // namespace

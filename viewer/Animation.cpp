@@ -1,6 +1,6 @@
 #include "Animation.h"
 
-#include "plateforme.h"
+#include "Attente.h"
 
 namespace visionneuse {
 
@@ -11,27 +11,10 @@ constexpr uint32_t TrancheMs = 100;
 constexpr int DelaiMinMs = 20;
 constexpr uint32_t DelaiParDefautMs = 100;
 
-uint16_t LitTouche() {
-    plateforme::Registres r;
-    r.ah(0x00);
-    plateforme::Interruption(0x16, r);
-    return r.ax();
-}
-
-bool ToucheEnAttente() {
-    plateforme::Registres r;
-    r.ah(0x01);
-    plateforme::Interruption(0x16, r);
-    return !r.zero();
-}
-
-void Patiente(uint32_t ms) {
-    const uint32_t microsecondes = ms * 1000;
-    plateforme::Registres r;
-    r.ah(0x86);
-    r.cx(static_cast<uint16_t>(microsecondes >> 16));
-    r.dx(static_cast<uint16_t>(microsecondes));
-    plateforme::Interruption(0x15, r);
+// A look at the keyboard.
+bool ToucheVenue() {
+    uint16_t touche = 0;
+    return ToucheEnAttente(touche);
 }
 
 std::size_t Octets(const Image& i) { return static_cast<std::size_t>(i.largeur) * static_cast<std::size_t>(i.hauteur); }
@@ -49,7 +32,7 @@ uint32_t Animation::Delai(int delaiMs) {
     return delaiMs < DelaiMinMs ? DelaiParDefautMs : static_cast<uint32_t>(delaiMs);
 }
 
-Animation::Animation(Decodage decodage) {
+Animation::Animation(Decodage decodage) : lectures_(decodage.lectures) {
     const Image& premiere = *decodage.image;
     for (Trame& t : decodage.trames) {
         if (t.image.largeur != premiere.largeur || t.image.hauteur != premiere.hauteur || !Entiere(t.image)) continue;
@@ -66,17 +49,19 @@ Animation::Animation(Decodage decodage) {
 
 // One look at the keyboard a frame when the delay is no longer than a
 // slice: a front-end that gives keys from a list sees one frame a key.
-uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue) {
-    if (!Animee()) return LitTouche();
+uint16_t Animation::JoueJusquaTouche(Ecran& ecran, const Vue& vue, const std::function<void()>& avantTrame) {
     for (;;) {
-        if (ToucheEnAttente()) return LitTouche();
+        if (!Animee() || (lectures_ != 0 && faites_ == lectures_)) return LitTouche();
+        if (ToucheVenue()) return LitTouche();
         uint32_t reste = delais_[courante_];
         for (; reste > TrancheMs; reste -= TrancheMs) {
             Patiente(TrancheMs);
-            if (ToucheEnAttente()) return LitTouche();
+            if (ToucheVenue()) return LitTouche();
         }
         Patiente(reste);
+        if (courante_ + 1 == images_.size() && lectures_ != 0 && ++faites_ == lectures_) continue;
         courante_ = (courante_ + 1) % images_.size();
+        if (avantTrame) avantTrame();
         ecran.Dessine(images_[courante_], vue.Place());
     }
 }

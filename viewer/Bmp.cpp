@@ -53,10 +53,14 @@ void LitMasques(Lecteur& lecteur, const uint8_t* champs, uint32_t taille, EnTete
     }
 }
 
-void LitPalette(Lecteur& lecteur, unsigned octetsParCouleur, uint32_t couleursUtilisees, EnTeteDib& e) {
+void LitPalette(Lecteur& lecteur, unsigned octetsParCouleur, uint32_t couleursUtilisees, size_t finPalette,
+                EnTeteDib& e) {
     if (e.bits > 8) return;
     const uint32_t toutes = 1u << e.bits;
-    const uint32_t n = couleursUtilisees >= 1 && couleursUtilisees <= toutes ? couleursUtilisees : toutes;
+    uint32_t n = couleursUtilisees >= 1 && couleursUtilisees <= toutes ? couleursUtilisees : toutes;
+    // An OS/2 1.x header gives no count: the bits' offset ends the table.
+    if (octetsParCouleur == 3 && finPalette > lecteur.Position())
+        n = static_cast<uint32_t>(std::min<size_t>(n, (finPalette - lecteur.Position()) / 3));
     for (uint32_t i = 0; i < n; ++i) {
         const auto c = lecteur.Bloc(octetsParCouleur);
         e.palette.push_back({c[2], c[1], c[0]});
@@ -168,23 +172,24 @@ Image LitRle(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8
 }
 
 // A BMP file header at `debut`; its offsets count from the start of `octets`.
-Image LitBmp(std::span<const uint8_t> octets, size_t debut) {
+Image LitBmp(std::span<const uint8_t> octets, size_t debut, bool& tronque) {
     Lecteur lecteur(octets);
     lecteur.Place(debut + 10);
     const uint32_t debutBits = lecteur.DoubleLe();
-    const EnTeteDib entete = LitEnTeteDib(lecteur);
+    const EnTeteDib entete = LitEnTeteDib(lecteur, debutBits);
     VerifieDimensions(entete.largeur, entete.hauteur);
     // An offset that points into the headers or the colour table: the bits
     // follow the colour table.
     const size_t bits = std::max<size_t>(debutBits, lecteur.Position());
     VerifiePresence(bits, octets.size());
-    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur), octets.subspan(bits));
+    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur), octets.subspan(bits),
+                      &tronque);
 }
 
 // An OS/2 bitmap array: a chain of "BA" headers (type, size, offset of the
 // next, screen size), each followed by a file header. The bitmap with the
 // most pixels, then the most bits, is shown.
-Image LitTableauOs2(std::span<const uint8_t> octets) {
+Image LitTableauOs2(std::span<const uint8_t> octets, bool& tronque) {
     std::optional<size_t> meilleure;
     uint64_t pixels = 0;
     unsigned profondeur = 0;
@@ -209,12 +214,12 @@ Image LitTableauOs2(std::span<const uint8_t> octets) {
         position = suivant;
     }
     if (!meilleure) Echoue(VarianteIconesOs2);
-    return LitBmp(octets, *meilleure);
+    return LitBmp(octets, *meilleure, tronque);
 }
 
 }  // namespace
 
-EnTeteDib LitEnTeteDib(Lecteur& lecteur) {
+EnTeteDib LitEnTeteDib(Lecteur& lecteur, size_t finPalette) {
     const size_t debut = lecteur.Position();
     const uint32_t taille = lecteur.DoubleLe();
     if (taille < 12 || (taille > 12 && taille < 16)) Echoue(FichierEndommage);
@@ -240,7 +245,7 @@ EnTeteDib LitEnTeteDib(Lecteur& lecteur) {
     e.hauteur = hauteur < 0 ? -hauteur : hauteur;
     VerifieCodage(e, taille);
     LitMasques(lecteur, champs, taille, e);
-    LitPalette(lecteur, taille == 12 ? 3 : 4, Double(champs + 32), e);
+    LitPalette(lecteur, taille == 12 ? 3 : 4, Double(champs + 32), finPalette, e);
     return e;
 }
 
@@ -248,14 +253,16 @@ uint64_t OctetsParLigne(int64_t largeur, unsigned bits) {
     return (static_cast<uint64_t>(largeur) * bits + 31) / 32 * 4;
 }
 
-Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8_t> bits) {
+Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8_t> bits, bool* tronque) {
     if (e.compression == DibRle8 || e.compression == DibRle4) return LitRle(e, largeur, hauteur, bits);
     const uint64_t ligne = OctetsParLigne(largeur, e.bits);
-    VerifiePresence(ligne * hauteur, bits.size());
+    if (tronque == nullptr || bits.size() < ligne) VerifiePresence(ligne * hauteur, bits.size());
+    const auto lignes = static_cast<int>(std::min<uint64_t>(hauteur, bits.size() / ligne));
+    if (lignes < hauteur) *tronque = true;
     Image image = e.bits <= 8 ? ImageIndexee(largeur, hauteur, e.palette) : ImageRvb(largeur, hauteur);
     const bool alpha = e.bits == 64 || (e.bits > 8 && e.masques[3] != 0);
     if (alpha) Alpha(image);
-    for (int y = 0; y < hauteur; ++y) {
+    for (int y = 0; y < lignes; ++y) {
         const uint8_t* source = bits.data() + y * ligne;
         const int yImage = e.basEnHaut ? hauteur - 1 - y : y;
         uint8_t* destination = image.Ligne(yImage);
@@ -273,14 +280,19 @@ Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const u
         }
     }
     if (alpha) GardeAlphaUtile(image);
+    if (e.basEnHaut) NoircitLignes(image, 0, hauteur - lignes);
+    else NoircitLignes(image, lignes, hauteur);
     return image;
 }
 
 Decodage DecodeBmp(std::span<const uint8_t> octets) {
     return Protege([&] {
-        if (octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'A') return LitTableauOs2(octets);
-        if (octets.size() < 2 || octets[0] != 'B' || octets[1] != 'M') Echoue(FormatNonReconnu);
-        return LitBmp(octets, 0);
+        bool tronque = false;
+        const bool tableau = octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'A';
+        if (!tableau && (octets.size() < 2 || octets[0] != 'B' || octets[1] != 'M')) Echoue(FormatNonReconnu);
+        Decodage d{tableau ? LitTableauOs2(octets, tronque) : LitBmp(octets, 0, tronque), {}, {}};
+        d.tronque = tronque;
+        return d;
     });
 }
 

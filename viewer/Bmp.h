@@ -29,12 +29,15 @@ struct EnTeteDib {
 
 inline constexpr uint32_t DibRvb = 0, DibRle8 = 1, DibRle4 = 2, DibChamps = 3, DibChampsAlpha = 6;
 
-// Reads from the start of the header; the reader ends after the colour table.
-EnTeteDib LitEnTeteDib(Lecteur& lecteur);
+// Reads from the start of the header; the reader ends after the colour
+// table, which an OS/2 1.x header ends at finPalette when it is after it.
+EnTeteDib LitEnTeteDib(Lecteur& lecteur, size_t finPalette = 0);
 uint64_t OctetsParLigne(int64_t largeur, unsigned bits);
 // The bitmap of largeur x hauteur pixels in `bits` (palettised up to 8 bits);
 // alpha from the alpha mask or the 64-bit values unless they are all zero,
-// and for the pixels that an RLE stream skips.
-Image LitBitsDib(const EnTeteDib& entete, int largeur, int hauteur, std::span<const uint8_t> bits);
+// and for the pixels that an RLE stream skips. With `tronque`, bits that
+// end early give the rows they hold, the rest black, and set it.
+Image LitBitsDib(const EnTeteDib& entete, int largeur, int hauteur, std::span<const uint8_t> bits,
+                 bool* tronque = nullptr);
 
 }  // namespace visionneuse

@@ -42,7 +42,9 @@ std::string Extension(std::string_view nom) {
 Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octets) {
     const std::string extension = Extension(nomFichier);
     for (const Type& type : Types) {
-        if (extension == type.extension) return type.decodeur(octets);
+        if (extension != type.extension) continue;
+        if (octets.empty()) return Decodage{std::nullopt, FichierVide, {}};
+        return type.decodeur(octets);
     }
     return Decodage{std::nullopt, TypeInconnu, {}};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "Lecteur.h"
 
@@ -151,6 +152,12 @@ struct Controle {
     int delaiMs = 100;
 };
 
+// What the file says beside its frames.
+struct Lecture {
+    uint32_t lectures = 1;  // a file without a NETSCAPE2.0 loop plays once
+    bool tronque = false;
+};
+
 // A frame: its colours and its pixels cut to the screen (`largeur` x
 // `hauteur` from `gauche`, `haut`), Absent where the data stopped short.
 struct Cadre {
@@ -165,11 +172,21 @@ struct Ecran {
     std::vector<Couleur> table;
 };
 
-Controle LitExtension(Lecteur& lecteur, Controle controle) {
+// The loop count of NETSCAPE2.0 (its sub-block 1): 0 for ever, else the
+// plays after the first.
+void LitBoucle(const std::vector<uint8_t>& donnees, Lecture& lecture) {
+    constexpr char Application[] = "NETSCAPE2.0";
+    if (donnees.size() < 14 || !std::equal(Application, Application + 11, donnees.begin()) || donnees[11] != 1) return;
+    const uint32_t boucles = donnees[12] | donnees[13] << 8;
+    lecture.lectures = boucles == 0 ? 0 : boucles + 1;
+}
+
+Controle LitExtension(Lecteur& lecteur, Controle controle, Lecture& lecture) {
     const uint8_t etiquette = lecteur.Octet();
     bool complets = false;
     const std::vector<uint8_t> donnees = LitSousBlocs(lecteur, complets);
     if (!complets) Echoue(FichierTronque);
+    if (etiquette == 0xFF) LitBoucle(donnees, lecture);
     if (etiquette != 0xF9 || donnees.size() < 4) return controle;
     controle.disposition = donnees[0] >> 2 & 7;
     const unsigned centiemes = donnees[1] | donnees[2] << 8;
@@ -188,7 +205,8 @@ std::vector<int> OrdreLignes(int hauteur, bool entrelace) {
     return ordre;
 }
 
-Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
+// A frame whose data the file cuts short keeps the rows decoded.
+Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle, bool& tronque) {
     const int gauche = lecteur.MotLe(), haut = lecteur.MotLe(), largeur = lecteur.MotLe(), hauteur = lecteur.MotLe();
     const uint8_t drapeaux = lecteur.Octet();
     Cadre cadre;
@@ -198,7 +216,7 @@ Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
     if (tailleMin < 2 || tailleMin > 11) Echoue(FichierEndommage);
     bool complets = false;
     const std::vector<uint8_t> donnees = LitSousBlocs(lecteur, complets);
-    if (!complets) Echoue(FichierTronque);
+    tronque = !complets;
     VerifieExpansion(uint64_t{static_cast<uint32_t>(largeur)} * static_cast<uint32_t>(hauteur), donnees.size() + 1,
                      ExpansionLzw);
     cadre.gauche = std::min(gauche, ecran.largeur);
@@ -208,10 +226,13 @@ Cadre LitCadre(Lecteur& lecteur, const Ecran& ecran, const Controle& controle) {
     cadre.indices.assign(static_cast<size_t>(cadre.largeur) * cadre.hauteur, Absent);
     Lzw lzw(donnees, tailleMin);
     std::vector<uint16_t> ligne(largeur);
+    // A row that the data end in keeps the pixels they give.
     for (const int y : OrdreLignes(hauteur, drapeaux & 0x40)) {
-        if (lzw.Remplit(ligne.data(), ligne.size()) < ligne.size()) break;
+        const size_t n = lzw.Remplit(ligne.data(), ligne.size());
         if (y < cadre.hauteur)
-            std::copy_n(ligne.begin(), cadre.largeur, cadre.indices.begin() + static_cast<size_t>(y) * cadre.largeur);
+            std::copy_n(ligne.begin(), std::min<size_t>(n, static_cast<size_t>(cadre.largeur)),
+                        cadre.indices.begin() + static_cast<size_t>(y) * cadre.largeur);
+        if (n < ligne.size()) break;
     }
     return cadre;
 }
@@ -307,14 +328,13 @@ Decodage LitGif(std::span<const uint8_t> octets) {
     const uint8_t drapeaux = lecteur.Octet();
     lecteur.Saute(2);
     VerifieDimensions(ecran.largeur, ecran.hauteur);
-    VerifieExpansion(uint64_t{static_cast<uint32_t>(ecran.largeur)} * static_cast<uint32_t>(ecran.hauteur),
-                     octets.size(), ExpansionLzw);
     ecran.table = (drapeaux & 0x80) ? LitTable(lecteur, drapeaux) : TableParDefaut();
 
     std::optional<Cadre> premier;
     std::optional<Animation> animation;
     Controle controle;
-    while (!lecteur.Fin()) {
+    Lecture lecture;
+    while (!lecteur.Fin() && !lecture.tronque) {
         const uint8_t bloc = lecteur.Octet();
         if (bloc == 0x3B) {
             if (!premier) Echoue(FichierEndommage);
@@ -326,10 +346,13 @@ Decodage LitGif(std::span<const uint8_t> octets) {
         }
         try {
             if (bloc == 0x21) {
-                controle = LitExtension(lecteur, controle);
+                controle = LitExtension(lecteur, controle, lecture);
                 continue;
             }
-            Cadre cadre = LitCadre(lecteur, ecran, controle);
+            bool tronque = false;
+            Cadre cadre = LitCadre(lecteur, ecran, controle, tronque);
+            lecture.tronque = tronque;
+            if (tronque && premier) break;
             controle = Controle{};
             if (!premier) {
                 premier = std::move(cadre);
@@ -341,15 +364,23 @@ Decodage LitGif(std::span<const uint8_t> octets) {
             }
             if (!animation->Place()) break;
             animation->Ajoute(cadre);
-        } catch (const Echec&) {
+        } catch (const Echec& e) {
             // A later frame that is damaged or cut short ends the animation.
             if (!premier) throw;
+            lecture.tronque = std::string_view(e.message) == FichierTronque;
             break;
         }
     }
     if (!premier) Echoue(FichierTronque);
-    if (!animation) return Decodage{ImageFixe(ecran, *premier), {}, {}};
-    Decodage decodage{animation->Trames().front().image, {}, std::move(animation->Trames())};
+    Decodage decodage;
+    if (animation) {
+        decodage.image = animation->Trames().front().image;
+        decodage.trames = std::move(animation->Trames());
+    } else {
+        decodage.image = ImageFixe(ecran, *premier);
+    }
+    decodage.lectures = lecture.lectures;
+    decodage.tronque = lecture.tronque;
     return decodage;
 }
 

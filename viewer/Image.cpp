@@ -83,4 +83,26 @@ void GardeAlphaUtile(Image& image) {
     OteAlphaOpaque(image);
 }
 
+void NoircitLignes(Image& image, int debut, int fin) {
+    if (debut >= fin) return;
+    if (image.Indexee() && IndexNoir(image.palette) < 0) {
+        if (image.palette.size() < 256) image.palette.push_back({});
+        else VersRvb(image);
+    }
+    const size_t octets = static_cast<size_t>(image.largeur) * image.OctetsParPixel();
+    const auto noir = static_cast<uint8_t>(image.Indexee() ? IndexNoir(image.palette) : 0);
+    std::fill(image.Ligne(debut), image.Ligne(debut) + octets * static_cast<size_t>(fin - debut), noir);
+    if (image.Transparente()) {
+        std::fill_n(image.alpha.begin() + static_cast<ptrdiff_t>(debut) * image.largeur,
+                    static_cast<size_t>(fin - debut) * image.largeur, 0);
+    }
+}
+
+int Profondeur(const Image& image) {
+    if (!image.Indexee()) return image.Transparente() ? 32 : 24;
+    int bits = 1;
+    while (bits < 8 && (size_t{1} << bits) < image.palette.size()) ++bits;
+    return bits;
+}
+
 }  // namespace visionneuse

@@ -67,10 +67,17 @@ struct Decodage {
     std::optional<Image> image;
     std::string erreur;
     std::vector<Trame> trames;
+    // How many times the frames play, 0 for ever.
+    uint32_t lectures = 0;
+    // The file ended early: what was decoded, the rest black or transparent.
+    bool tronque = false;
+    // Bits a pixel in the file, 0 when the decoder does not say.
+    int profondeur = 0;
 };
 
 // Messages, CP437.
 inline constexpr const char* FichierTronque = "Fichier tronqu\x82";
+inline constexpr const char* FichierVide = "Fichier vide";
 inline constexpr const char* FormatNonReconnu = "Format non reconnu";
 inline constexpr const char* FichierEndommage = "Fichier endommag\x82";
 // Valid files of a variant that the viewer does not decode.
@@ -143,6 +150,15 @@ void OteAlphaOpaque(Image& image);
 // For alpha that a file may leave unused: drops an alpha plane that is all
 // zero, or all opaque.
 void GardeAlphaUtile(Image& image);
+
+// Rows debut to fin (excluded) made black, or transparent in an image
+// with alpha: a palettised image through a black entry (added when the
+// palette has room for one), else in direct colour.
+void NoircitLignes(Image& image, int debut, int fin);
+
+// The bits a pixel that an image needs: its palette's, or 24 (32 with
+// alpha) for direct colour.
+int Profondeur(const Image& image);
 
 // v of 0..maximum scaled to 0..255, rounded.
 inline uint8_t Etend(uint32_t v, uint32_t maximum) {

@@ -13,6 +13,9 @@ namespace visionneuse {
 namespace {
 
 constexpr uint16_t LargeurMin = 640;
+// The band of the line of text: the font's 8 rows, 2 above and 2 below.
+constexpr uint32_t HauteurBandeau = 12, MargeBandeau = 2;
+constexpr Couleur Encre{0xFF, 0xFF, 0xFF};
 constexpr uint16_t HauteurMin = 480;
 
 uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2u : bits / 8u; }
@@ -143,6 +146,25 @@ std::vector<uint32_t> Echantillons(uint32_t n, uint32_t origine, uint32_t etendu
     return v;
 }
 
+// The BIOS's 8x8 character table (INT 10h 1130h, BH = 03h: ES:BP).
+std::vector<uint8_t> LitPolice() {
+    plateforme::Registres r;
+    r.ax(0x1130);
+    r.bh(0x03);
+    plateforme::Interruption(0x10, r);
+    std::vector<uint8_t> police(256 * 8);
+    plateforme::CopieDepuisLointain({r.es(), r.bp()}, police.data(), police.size());
+    return police;
+}
+
+// The brightest entry of a palette.
+uint8_t IndexClair(const std::array<Couleur, 256>& table) {
+    const auto somme = [](Couleur c) { return c.r + c.g + c.b; };
+    return static_cast<uint8_t>(
+        std::max_element(table.begin(), table.end(), [&](Couleur a, Couleur b) { return somme(a) < somme(b); }) -
+        table.begin());
+}
+
 }  // namespace
 
 void PrepareImage(Image& image) {
@@ -213,16 +235,59 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         faite = y;
         faiteImage = dansImage;
     };
+    const std::vector<uint8_t> bandeau = DessineBandeau(image);
+    const uint32_t debutBandeau = bloc_.hauteur - static_cast<uint32_t>(bandeau.size() / ligne);
     Fenetre(bloc_, Fenetre::Acces::Ecriture)
         .Remplit(0, OctetsFrame(bloc_), [&](uint32_t depuis, uint8_t* morceau, uint32_t n) {
             for (uint32_t fait = 0; fait < n;) {
                 const uint32_t y = (depuis + fait) / ligne, dans = (depuis + fait) % ligne;
                 const uint32_t k = std::min(n - fait, ligne - dans);
-                prepare(y);
-                std::memcpy(morceau + fait, rangee_.data() + dans, k);
+                if (y >= debutBandeau && y < bloc_.hauteur) {
+                    std::memcpy(morceau + fait, bandeau.data() + std::size_t{y - debutBandeau} * ligne + dans, k);
+                } else {
+                    prepare(y);
+                    std::memcpy(morceau + fait, rangee_.data() + dans, k);
+                }
                 fait += k;
             }
         });
+}
+
+// The band's rows, as many bytes a row as the frame's lines; none without
+// a text. In 8 bits the picture's own palette gives black and its
+// brightest colour.
+std::vector<uint8_t> Ecran::DessineBandeau(const Image& image) {
+    if (bandeau_.empty() || bloc_.hauteur < HauteurBandeau) return {};
+    if (police_.empty()) police_ = LitPolice();
+    const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
+    const bool indexee = bloc_.bits == 8 && image.Indexee() && !image.Transparente();
+    uint8_t encre[4] = {}, fond[4] = {};
+    switch (bloc_.bits) {
+        case 8:
+            encre[0] = indexee ? IndexClair(Table(image)) : Index332(Encre);
+            fond[0] = indexee ? fond_ : 0;
+            break;
+        case 15: Emballe<15>(Encre, encre); break;
+        case 16: Emballe<16>(Encre, encre); break;
+        case 24: Emballe<24>(Encre, encre); break;
+        default: Emballe<32>(Encre, encre); break;
+    }
+    std::vector<uint8_t> rangs(std::size_t{HauteurBandeau} * ligne);
+    for (uint32_t i = 0; i < HauteurBandeau * bloc_.largeur; ++i) {
+        std::memcpy(rangs.data() + std::size_t{i / bloc_.largeur} * ligne + std::size_t{i % bloc_.largeur} * octets,
+                    fond, octets);
+    }
+    const std::size_t colonnes = std::min<std::size_t>(bandeau_.size(), Colonnes());
+    for (std::size_t c = 0; c < colonnes; ++c) {
+        const uint8_t* forme = police_.data() + std::size_t{static_cast<uint8_t>(bandeau_[c])} * 8;
+        for (uint32_t l = 0; l < 8; ++l) {
+            uint8_t* p = rangs.data() + std::size_t{MargeBandeau + l} * ligne + c * 8 * octets;
+            for (uint32_t b = 0; b < 8; ++b) {
+                if ((forme[l] & (0x80 >> b)) != 0) std::memcpy(p + b * octets, encre, octets);
+            }
+        }
+    }
+    return rangs;
 }
 
 }  // namespace visionneuse

@@ -37,14 +37,24 @@ public:
     // Starts the mode and, in 8 bits, loads the image's palette (or 3-3-2
     // for direct colour); false with a message on failure.
     bool Demarre(const ModeChoisi& mode, const Image& image, std::string& erreur);
-    // The whole screen: the picture in its frame, black around it.
+    // The whole screen: the picture in its frame, black around it, and the
+    // line of text when there is one.
     void Dessine(const Image& image, const Cadre& cadre);
+    // A line of text (CP437) in the BIOS's 8x8 font over a black band at
+    // the bottom of the screen, drawn with each picture; empty for none.
+    void Bandeau(std::string texte) { bandeau_ = std::move(texte); }
+    // The characters a line holds.
+    uint32_t Colonnes() const { return bloc_.largeur / 8; }
 
     uint32_t Largeur() const { return bloc_.largeur; }
     uint32_t Hauteur() const { return bloc_.hauteur; }
 
 private:
+    std::vector<uint8_t> DessineBandeau(const Image& image);
+
     BlocMode bloc_{};
+    std::string bandeau_;
+    std::vector<uint8_t> police_;  // 8 bytes a character, once read
     uint8_t fond_ = 0;
     std::vector<uint8_t> rangee_;  // one row of the frame
 };

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "Animation.h"
+#include "Attente.h"
 #include "Decodeur.h"
+#include "Dossier.h"
 #include "EcranTrouve.h"
 #include "MonstraEcran.h"
 #include "plateforme.h"
@@ -33,16 +35,23 @@ std::string QueueCommande() {
     return commande::LitQueue([&](uint8_t i) { return plateforme::LitOctet({psp, static_cast<uint16_t>(0x80 + i)}); });
 }
 
-[[noreturn]] void Message(const std::string& texte, int code) {
+// The text screen with its lines, through the BIOS teletype.
+void EcranTexte(const std::string& texte) {
     Registres r;
     r.ax(0x0003);
     plateforme::Interruption(0x10, r);
-    for (char c : "Monstra : " + texte + "\r\n\r\n" + LigneRetour + "\r\n") {
+    for (char c : texte) {
         r.ah(0x0E);
         r.al(static_cast<uint8_t>(c));
         r.bx(0x0007);
         plateforme::Interruption(0x10, r);
     }
+}
+
+std::string TexteMessage(const std::string& texte) { return "Monstra : " + texte + "\r\n\r\n" + LigneRetour + "\r\n"; }
+
+[[noreturn]] void Message(const std::string& texte, int code) {
+    EcranTexte(TexteMessage(texte));
     plateforme::TermineProcessus(static_cast<uint8_t>(code));
 }
 
@@ -132,6 +141,165 @@ bool LitFichier(const std::string& nom, Octets& octets, uint16_t& erreur) {
     return bon;
 }
 
+// Every key of the viewer, on the text screen.
+constexpr const char* TexteAide =
+    "Monstra : les touches\r\n"
+    "\r\n"
+    "  Espace, N, \x1A          image suivante du dossier\r\n"
+    "  Retour arri\x8Are, P, \x1B  image pr\x82"
+    "c\x82"
+    "dente\r\n"
+    "  Z                     image ajust\x82"
+    "e \x85 l'\x82"
+    "cran ou \x85 1:1\r\n"
+    "  + et -                zoom avant et arri\x8Are, de 1/8 \x85 16 fois\r\n"
+    "  =                     zoom 1:1\r\n"
+    "  \x18 \x19 \x1B \x1A               d\x82placent une image plus grande que l'\x82"
+    "cran\r\n"
+    "  Pg.Pr\x82"
+    "c, Pg.Suiv      d\x82placent d'un \x82"
+    "cran\r\n"
+    "  D\x82"
+    "but, Fin            coin en haut \x85 gauche, en bas \x85 droite\r\n"
+    "  I                     ligne d'informations\r\n"
+    "  F1, ?                 cette aide\r\n"
+    "  \x90"
+    "chap, Entr\x82"
+    "e, Q      retour \x85 la liste\r\n"
+    "\r\n"
+    "\xAE \x1A \xAF et \xAE \x1B \xAF changent d'image quand l'image tient dans la largeur.\r\n"
+    "Toute autre touche revient \x85 la liste.\r\n"
+    "\r\n"
+    "Appuyez sur une touche pour revenir \x85 l'image.\r\n";
+
+// A wait between two looks at the keyboard on a message screen.
+constexpr uint32_t AttenteMessageMs = 50;
+
+std::string Majuscules(std::string texte) {
+    for (char& c : texte) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return texte;
+}
+
+// What the line of information tells of the file beside the picture.
+struct Fichier {
+    int profondeur = 0;
+    bool tronque = false;
+};
+
+// What lasts from picture to picture in one run.
+struct Seance {
+    Arguments arguments;
+    Dossier dossier;
+    EcranTrouve trouve;
+    bool information = false;
+};
+
+// The line of information: the long name, cut with "..." to leave room
+// for the rest, the place in the folder, size and depth, format, zoom,
+// frame, and the damage.
+std::string LigneInformation(Seance& s, const Fichier& f, const Animation& a, const Vue& vue, std::size_t colonnes) {
+    const Image& image = a.Courante();
+    const std::string place = std::to_string(s.dossier.Place()) + "/" + std::to_string(s.dossier.Nombre());
+    const std::string& nom = s.dossier.Courante().nom;
+    const std::size_t point = nom.find_last_of('.');
+    std::string reste = "  " + place + "  " + std::to_string(image.largeur) + "x" + std::to_string(image.hauteur) +
+                        ", " + std::to_string(f.profondeur) + " bits  " +
+                        (point == std::string::npos ? std::string() : Majuscules(nom.substr(point + 1))) + "  " +
+                        std::to_string(vue.Pourcentage()) + " %";
+    if (a.Animee()) reste += "  image " + std::to_string(a.Numero()) + "/" + std::to_string(a.Nombre());
+    if (f.tronque) reste += std::string("  ") + FichierTronque;
+    std::string ligne = nom + reste;
+    if (ligne.size() > colonnes && colonnes > reste.size() + 3)
+        ligne = nom.substr(0, colonnes - reste.size() - 3) + "..." + reste;
+    if (ligne.size() > colonnes) ligne = ligne.substr(0, colonnes - 3) + "...";
+    return ligne;
+}
+
+// A file that cannot be shown: its message until a key. The keys that step
+// through the folder go on from here; any other key ends the viewer with
+// the code and stays for the browser to read.
+int MessageFichier(Seance& s, const std::string& texte, int code) {
+    if (!s.arguments.attendTouche) Message(texte, code);
+    EcranTexte(TexteMessage(texte));
+    for (;;) {
+        uint16_t touche = 0;
+        if (!ToucheEnAttente(touche)) {
+            Patiente(AttenteMessageMs);
+            continue;
+        }
+        const int pas = Pas(touche, true);
+        if (pas == 0) plateforme::TermineProcessus(static_cast<uint8_t>(code));
+        LitTouche();
+        if (s.dossier.AUnVoisin(pas)) return pas;
+    }
+}
+
+// The help screen until a key, then the picture as it was.
+void Aide(Ecran& ecran, const ModeChoisi& mode, const Image& image, const Cadre& cadre) {
+    EcranTexte(TexteAide);
+    LitTouche();
+    std::string raison;
+    if (!ecran.Demarre(mode, image, raison)) Message(raison, SansModeVideo);
+    ecran.Dessine(image, cadre);
+}
+
+// Shows the current picture of the folder until a key steps to another
+// one (the step returned); the other keys end the viewer.
+int Montre(Seance& s, bool premiere) {
+    const std::string nom = premiere ? s.arguments.fichier : s.dossier.Chemin();
+    const std::string affiche = premiere ? s.arguments.fichier : s.dossier.Courante().nom;
+    Octets octets;
+    uint16_t erreur = 0;
+    if (!LitFichier(nom, octets, erreur)) {
+        return MessageFichier(s, "impossible de lire \xAE " + affiche + " \xAF (" + TexteErreurOuverture(erreur) + ").",
+                              FichierIllisible);
+    }
+    Decodage decodage = DecodeImage(nom, octets);
+    octets = Octets{};
+    if (!decodage.image) return MessageFichier(s, "\xAE " + affiche + " \xAF : " + decodage.erreur, ImageIllisible);
+    const Fichier fichier{decodage.profondeur != 0 ? decodage.profondeur : Profondeur(*decodage.image),
+                          decodage.tronque};
+    Animation animation(std::move(decodage));
+    ModeChoisi mode;
+    if (!ChoisitMode(animation.Courante(), mode))
+        Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
+    Ecran ecran;
+    std::string raison;
+    if (!ecran.Demarre(mode, animation.Courante(), raison)) Message(raison, SansModeVideo);
+    Vue vue(static_cast<uint32_t>(animation.Courante().largeur), static_cast<uint32_t>(animation.Courante().hauteur),
+            ecran.Largeur(), ecran.Hauteur());
+    const auto informe = [&] {
+        ecran.Bandeau(s.information ? LigneInformation(s, fichier, animation, vue, ecran.Colonnes()) : "");
+    };
+    const auto dessine = [&] {
+        informe();
+        ecran.Dessine(animation.Courante(), vue.Place());
+    };
+    dessine();
+    if (!s.arguments.attendTouche) plateforme::TermineProcessus(0);
+    for (;;) {
+        const Vue::Suite suite = vue.Touche(animation.JoueJusquaTouche(ecran, vue, informe));
+        const int pas = suite == Vue::Suite::Suivante ? 1 : suite == Vue::Suite::Precedente ? -1 : 0;
+        switch (suite) {
+            case Vue::Suite::Rien: break;
+            case Vue::Suite::Redessine: dessine(); break;
+            case Vue::Suite::Info:
+                s.information = !s.information;
+                dessine();
+                break;
+            case Vue::Suite::Aide:
+                informe();
+                Aide(ecran, mode, animation.Courante(), vue.Place());
+                break;
+            case Vue::Suite::Suivante:
+            case Vue::Suite::Precedente:
+                if (s.dossier.AUnVoisin(pas)) return pas;
+                break;
+            case Vue::Suite::Termine: RestaureEcran(s.trouve); plateforme::TermineProcessus(0);
+        }
+    }
+}
+
 }  // namespace
 
 Arguments LitArguments(const std::string& queue) {
@@ -146,33 +314,8 @@ Arguments LitArguments(const std::string& queue) {
 void ProgrammeMonstra() {
     const Arguments arguments = LitArguments(QueueCommande());
     if (arguments.fichier.empty()) Message("aucun fichier indiqu\x82.", SansFichier);
-    Octets octets;
-    uint16_t erreur = 0;
-    if (!LitFichier(arguments.fichier, octets, erreur)) {
-        Message("impossible de lire \xAE " + arguments.fichier + " \xAF (" + TexteErreurOuverture(erreur) + ").",
-                FichierIllisible);
-    }
-    Decodage decodage = DecodeImage(arguments.fichier, octets);
-    if (!decodage.image) Message("\xAE " + arguments.fichier + " \xAF : " + decodage.erreur, ImageIllisible);
-    Animation animation(std::move(decodage));
-    ModeChoisi mode;
-    if (!ChoisitMode(animation.Courante(), mode))
-        Message("aucun mode vid\x82o de la carte ne convient.", SansModeVideo);
-    const EcranTrouve trouve = SauveEcran();
-    Ecran ecran;
-    std::string raison;
-    if (!ecran.Demarre(mode, animation.Courante(), raison)) Message(raison, SansModeVideo);
-    Vue vue(static_cast<uint32_t>(animation.Courante().largeur), static_cast<uint32_t>(animation.Courante().hauteur),
-            ecran.Largeur(), ecran.Hauteur());
-    ecran.Dessine(animation.Courante(), vue.Place());
-    if (!arguments.attendTouche) plateforme::TermineProcessus(0);
-    for (;;) {
-        switch (vue.Touche(animation.JoueJusquaTouche(ecran, vue))) {
-            case Vue::Suite::Rien: break;
-            case Vue::Suite::Redessine: ecran.Dessine(animation.Courante(), vue.Place()); break;
-            case Vue::Suite::Termine: RestaureEcran(trouve); plateforme::TermineProcessus(0);
-        }
-    }
+    Seance seance{arguments, Dossier(arguments.fichier), SauveEcran()};
+    for (bool premiere = true;; premiere = false) seance.dossier.Avance(Montre(seance, premiere));
 }
 
 }  // namespace visionneuse

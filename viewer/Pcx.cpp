@@ -1,6 +1,7 @@
 #include "Pcx.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Lecteur.h"
 
@@ -98,9 +99,25 @@ void Depliage::Suite(uint8_t* sortie, size_t n) {
     }
 }
 
+// The next row; false, with `tronque` set, when the data end first (a
+// palette of 256 colours would be missing too: that stays a failure).
+bool Deplie(Depliage& depliage, std::vector<uint8_t>& ligne, bool& tronque) {
+    try {
+        depliage.Suite(ligne.data(), ligne.size());
+        return true;
+    } catch (const Echec& e) {
+        if (std::string_view(e.message) != FichierTronque) throw;
+        tronque = true;
+        return false;
+    }
+}
+
 std::vector<Couleur> Palette16(const EnTete& e) {
     const size_t n = size_t{1} << (e.bits * e.plans);
-    const bool noire = std::all_of(e.palette16.begin(), e.palette16.end(), [](uint8_t v) { return v == 0; });
+    // A palette whose entries in use are all black is of no use: the
+    // standard colours instead (for 1 bit, black and white).
+    const bool noire = std::all_of(e.palette16.begin(), e.palette16.begin() + static_cast<std::ptrdiff_t>(3 * n),
+                                   [](uint8_t v) { return v == 0; });
     std::vector<Couleur> palette;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = e.palette16.data() + 3 * i;
@@ -125,19 +142,21 @@ std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonne
     return palette;
 }
 
-Image LitPcx(std::span<const uint8_t> octets) {
+Image LitPcx(std::span<const uint8_t> octets, bool& tronque) {
     const EnTete e = LitEnTete(octets);
     const uint64_t tailleLigne = uint64_t{e.octetsLigne} * e.plans;
     const uint64_t taille = tailleLigne * e.hauteur;
     if (e.rle) VerifieExpansion(taille, octets.size() - TailleEnTete, ExpansionRle);
-    if (!e.rle) VerifiePresence(taille, octets.size() - TailleEnTete);
     Depliage depliage(e.rle, octets);
     std::vector<uint8_t> ligne(tailleLigne);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
     if (e.bits == 8 && e.plans == 3) {
         Image image = ImageRvb(largeur, hauteur);
         for (int y = 0; y < hauteur; ++y) {
-            depliage.Suite(ligne.data(), ligne.size());
+            if (!Deplie(depliage, ligne, tronque)) {
+                NoircitLignes(image, y, hauteur);
+                break;
+            }
             for (int x = 0; x < largeur; ++x)
                 image.PoseRvb(x, y, {ligne[x], ligne[e.octetsLigne + x], ligne[2 * e.octetsLigne + x]});
         }
@@ -145,9 +164,11 @@ Image LitPcx(std::span<const uint8_t> octets) {
     }
     // The palette of 256 colours follows the data: known once it is read.
     Image image = ImageIndexee(largeur, hauteur, {});
-    for (int y = 0; y < hauteur; ++y) {
-        depliage.Suite(ligne.data(), ligne.size());
-        uint8_t* destination = image.pixels.data() + static_cast<size_t>(y) * largeur;
+    int lues = 0;
+    for (; lues < hauteur; ++lues) {
+        if (e.bits == 8) depliage.Suite(ligne.data(), ligne.size());
+        else if (!Deplie(depliage, ligne, tronque)) break;
+        uint8_t* destination = image.pixels.data() + static_cast<size_t>(lues) * largeur;
         if (e.bits == 8) {
             std::copy_n(ligne.data(), largeur, destination);
             continue;
@@ -160,13 +181,19 @@ Image LitPcx(std::span<const uint8_t> octets) {
         }
     }
     image.palette = e.bits == 8 ? Palette256(octets, depliage.Position()) : Palette16(e);
+    NoircitLignes(image, lues, hauteur);
     return image;
 }
 
 }  // namespace
 
 Decodage DecodePcx(std::span<const uint8_t> octets) {
-    return Protege([&] { return LitPcx(octets); });
+    return Protege([&] {
+        bool tronque = false;
+        Decodage d{LitPcx(octets, tronque), {}, {}};
+        d.tronque = tronque;
+        return d;
+    });
 }
 
 }  // namespace visionneuse

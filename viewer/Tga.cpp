@@ -80,16 +80,23 @@ std::vector<Couleur> LitCarte(Lecteur& lecteur, const EnTete& e, std::vector<uin
     return palette;
 }
 
-// The pixels in stored order, unpacked: `octets` bytes each.
-std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned octets,
-                                    std::vector<uint8_t>& depliees) {
+// The pixels in stored order, unpacked: `octets` bytes each; `lignes`
+// gets the number of whole rows that the file holds.
+std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned octets, std::vector<uint8_t>& depliees,
+                                    size_t& lignes) {
+    const size_t ligne = static_cast<size_t>(e.largeur) * octets;
     const uint64_t pixels = static_cast<uint64_t>(e.largeur) * e.hauteur;
-    if (!e.rle) return lecteur.Bloc(pixels * octets);
+    if (!e.rle) {
+        lignes = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(e.hauteur), lecteur.Reste() / ligne));
+        return lecteur.Bloc(lignes * ligne);
+    }
     VerifieExpansion(pixels, lecteur.Reste(), ExpansionRle);
     depliees.resize(pixels * octets);
-    for (size_t o = 0; o < depliees.size();) {
+    size_t o = 0;
+    while (o < depliees.size() && !lecteur.Fin()) {
         const uint8_t paquet = lecteur.Octet();
         const size_t n = std::min<size_t>((paquet & 0x7F) + 1, (depliees.size() - o) / octets);
+        if (lecteur.Reste() < ((paquet & 0x80) ? octets : n * octets)) break;
         if (paquet & 0x80) {
             const auto valeur = lecteur.Bloc(octets);
             for (size_t k = 0; k < n; ++k, o += octets) std::copy(valeur.begin(), valeur.end(), depliees.begin() + o);
@@ -99,6 +106,7 @@ std::span<const uint8_t> LitValeurs(Lecteur& lecteur, const EnTete& e, unsigned 
             o += bloc.size();
         }
     }
+    lignes = o / ligne;
     return depliees;
 }
 
@@ -140,7 +148,7 @@ void LigneIndice(const EnTete& e, const uint8_t* v, uint8_t* destination, uint8_
     }
 }
 
-Image LitTga(std::span<const uint8_t> octets) {
+Image LitTga(std::span<const uint8_t> octets, bool& tronque) {
     Lecteur lecteur(octets);
     const EnTete e = LitEnTete(lecteur);
     VerifieDimensions(e.largeur, e.hauteur);
@@ -149,13 +157,17 @@ Image LitTga(std::span<const uint8_t> octets) {
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
     const unsigned octetsPixel = Octets(e.bits);
     std::vector<uint8_t> depliees;
-    const std::span<const uint8_t> valeurs = LitValeurs(lecteur, e, octetsPixel, depliees);
+    size_t lignes = 0;
+    const std::span<const uint8_t> valeurs = LitValeurs(lecteur, e, octetsPixel, depliees, lignes);
+    if (lignes == 0) Echoue(FichierTronque);
+    tronque = lignes < static_cast<size_t>(e.hauteur);
     if (e.type == 3) palette = PaletteGrise(256);
     Image image = e.type == 2 ? ImageRvb(largeur, hauteur) : ImageIndexee(largeur, hauteur, std::move(palette));
     const bool alpha = AvecAlpha(e) || (e.type == 1 && !alphaCarte.empty());
     if (alpha) Alpha(image);
     const size_t ligne = size_t{octetsPixel} * largeur;
-    for (int i = 0; i < hauteur; ++i) {
+    const int lues = static_cast<int>(lignes);
+    for (int i = 0; i < lues; ++i) {
         const int y = e.deHaut ? i : hauteur - 1 - i;
         uint8_t* a = alpha ? image.alpha.data() + static_cast<size_t>(y) * largeur : nullptr;
         const int x = e.deDroite ? largeur - 1 : 0, pas = e.deDroite ? -1 : 1;
@@ -167,13 +179,20 @@ Image LitTga(std::span<const uint8_t> octets) {
         }
     }
     GardeAlphaUtile(image);
+    if (e.deHaut) NoircitLignes(image, lues, hauteur);
+    else NoircitLignes(image, 0, hauteur - lues);
     return image;
 }
 
 }  // namespace
 
 Decodage DecodeTga(std::span<const uint8_t> octets) {
-    return Protege([&] { return LitTga(octets); });
+    return Protege([&] {
+        bool tronque = false;
+        Decodage d{LitTga(octets, tronque), {}, {}};
+        d.tronque = tronque;
+        return d;
+    });
 }
 
 }  // namespace visionneuse
