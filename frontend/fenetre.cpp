@@ -642,6 +642,7 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
         return 1;
     }
     FinSdl finSdl;
+    ArretSurSignal();
     if (SansEcranVisible()) {
         SignaleSansAffichage(std::string("SDL: only its ") + SDL_GetCurrentVideoDriver() + " driver works here");
         return 1;
@@ -655,14 +656,15 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
     SDL_StopTextInput();
     const Issue issue = Deroule(machine, affichage, systeme);
     std::string ecranFinal;
+    int code = issue.code;
     {
         pc::Verrou verrou(machine);
-        InstantaneSuivant(machine);
+        code = InstantaneFinal(machine, code);
         if (!issue.fermee && machine.Video().Ecran().texte) ecranFinal = EcranEnAnsi(machine);
     }
     if (issue.erreur) std::rethrow_exception(issue.erreur);
     ImprimeEcranFinal(ecranFinal);
-    return issue.code;
+    return code;
 }
 
 }  // namespace frontal

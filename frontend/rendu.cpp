@@ -156,7 +156,7 @@ Image RenduEcran(const pc::Machine& machine, bool curseurVisible) {
 }
 
 bool EcritPng(const Image& image, const std::string& chemin) {
-    FILE* f = std::fopen(chemin.c_str(), "wb");
+    FILE* f = std::fopen(chemin.c_str(), "wbe");
     if (f == nullptr) return false;
     std::vector<png_byte> rang(static_cast<std::size_t>(image.largeur) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

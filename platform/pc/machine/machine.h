@@ -36,8 +36,9 @@ struct EtatFrontalPartage {
     uint16_t touches[MaxTouches] = {};
     char dossierInstantanes[LongueurCheminHote] = {};
     int32_t numeroInstantane = 0;
-    bool fenetreFermee = false;  // the window was closed: key waits end
-    bool sansEcran = false;      // keys come from the list alone
+    bool instantanePerdu = false;  // a snapshot could not be written: the run ends
+    bool fenetreFermee = false;    // the window was closed: key waits end
+    bool sansEcran = false;        // keys come from the list alone
 };
 
 // Everything the devices hold, in one block of plain data, shared with a
@@ -68,6 +69,7 @@ struct Configuration {
     std::string modeDepart = "3";  // 3, 0x13, a VBE number or WxHxBITS
     bool sansNomsLongs = false;
     bool sansXms = false;
+    bool sortieFermee = false;  // the host's standard output was closed at start
     // DOS, host; later mounts win. By default C: is the host's root.
     std::vector<std::pair<std::string, std::string>> montages;
     std::string repertoire;  // host directory made current; "" = cwd
@@ -131,6 +133,9 @@ public:
     // access when another thread asks; the others take it for a moment.
     void Verrouille();
     void Deverrouille();
+    // Once a child program has ended: takes the lock within a bound, or
+    // ends the run as with an inconsistent state.
+    void ReprendApresEnfant();
     // On the owner's thread, at each access: gives the lock to a thread
     // that asks for it, and takes it back.
     void Cede() {
@@ -149,6 +154,7 @@ private:
                       const std::string& repertoire, uint16_t& code) override;
 
     void Remet();
+    int Attend(int delaiMs);
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
     void Libere();
@@ -212,10 +218,11 @@ private:
 };
 
 // Releases the machine's lock for a scope (a wait for a key or a child);
-// an owner owns it again after.
+// an owner owns it again after. After a child (`apresEnfant`) the lock is
+// taken back as ReprendApresEnfant does.
 class SansVerrou {
 public:
-    explicit SansVerrou(Machine& m);
+    explicit SansVerrou(Machine& m, bool apresEnfant = false);
     ~SansVerrou();
     SansVerrou(const SansVerrou&) = delete;
     SansVerrou& operator=(const SansVerrou&) = delete;
@@ -223,6 +230,7 @@ public:
 private:
     Machine& m_;
     bool possedee_;
+    bool apresEnfant_;
 };
 
 }  // namespace pc
