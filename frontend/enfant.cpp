@@ -28,8 +28,10 @@ class FrontalEnfant final : public pc::Frontal {
 public:
     explicit FrontalEnfant(pc::Machine& machine) : machine_(machine) {}
 
+    // The picture is whole: the parent's window shows it at once.
     void AvantLectureTouche(pc::Machine& machine) override {
         InstantaneSuivant(machine);
+        machine.Etat().attenteTouche.store(machine.Etat().generation.load());
         machine.DonneSignal();
     }
 

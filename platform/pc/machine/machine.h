@@ -45,11 +45,12 @@ struct EtatFrontalPartage {
 // child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
-    std::atomic<uint32_t> demande{0};     // a thread other than the owner waits for the lock
-    std::atomic<uint32_t> remises{0};     // counts the lock's hand-overs to such a thread
-    std::atomic<uint32_t> sonnette{0};    // rung when a key arrives, the window closes, the screen changes
-    std::atomic<uint64_t> generation{0};  // counts the changes of the screen
-    uint8_t memoire[TailleMemoire];       // zero at boot, as the memory file starts
+    std::atomic<uint32_t> demande{0};            // a thread other than the owner waits for the lock
+    std::atomic<uint32_t> remises{0};            // counts the lock's hand-overs to such a thread
+    std::atomic<uint32_t> sonnette{0};           // rung when a key arrives, the window closes, the screen changes
+    std::atomic<uint64_t> generation{0};         // counts the changes of the screen
+    std::atomic<uint64_t> attenteTouche{~0ull};  // the generation at which a child program last waited for a key
+    uint8_t memoire[TailleMemoire];              // zero at boot, as the memory file starts
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
     EtatCarte vbe;
