@@ -4,7 +4,9 @@
 // median wall and CPU (user + system) times, their ratios, and the peak
 // resident memory of each, with vizlot's above its base (an empty directory)
 // per entry, and that less the entries' names (their mean length). One kind
-// has names of 64 characters.
+// has names of 64 characters. In the folders of pictures, an Enter on the
+// first picture (the run with Enter less the run without) against the same
+// Enter in a folder that holds only that picture.
 //
 // Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
 // The directories are made once and reused while they are complete.
@@ -113,9 +115,26 @@ double Mediane(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& dossier) {
+std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& dossier,
+                                const std::string& touches = "Esc,Esc") {
     // A capacity stop takes the first Esc; the list then takes the second.
-    return {binaire, "--headless", "--keys", "Esc,Esc", dossier.string()};
+    return {binaire, "--headless", "--keys", touches, dossier.string()};
+}
+
+// The Enter on the first picture of a folder, and in a folder of that
+// picture alone, runs taking turns; medians in milliseconds.
+void CompareEnter(const std::string& binaire, const fs::path& dossier, const fs::path& seule, int tours) {
+    std::vector<double> avec, sans, avecSeule, sansSeule;
+    for (int t = 0; t < tours; ++t) {
+        avec.push_back(Lance(Vizlot(binaire, dossier, "Esc,Down,Enter")).ms);
+        sans.push_back(Lance(Vizlot(binaire, dossier, "Esc,Down")).ms);
+        avecSeule.push_back(Lance(Vizlot(binaire, seule, "Down,Enter")).ms);
+        sansSeule.push_back(Lance(Vizlot(binaire, seule, "Down")).ms);
+    }
+    const double ici = Mediane(avec) - Mediane(sans), seul = Mediane(avecSeule) - Mediane(sansSeule);
+    std::printf("%-18s Enter on a picture %8.1f ms  in a folder of it alone %6.1f ms  ratio %.2f\n", "", ici, seul,
+                ici / seul);
+    std::fflush(stdout);
 }
 
 // Alternates the two programs, A B A B, and prints the medians.
@@ -170,9 +189,18 @@ int main(int argc, char** argv) {
         {Genre::Longs, 1'000'000, "1M-64-char-names"},
     };
     fs::create_directories(racine / "vide");
+    const fs::path seule = racine / "une-image";
+    fs::create_directories(seule);
+    const int dossierSeule = open(seule.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    CreeEntree(dossierSeule, Genre::Bmp, 0);
+    close(dossierSeule);
     long baseKo = 0;
     for (int i = 0; i < 3; ++i) baseKo = std::max(baseKo, Lance(Vizlot(binaire, racine / "vide")).rssKo);
     std::printf("vizlot base (empty directory): peak RSS %.1f MiB\n", baseKo / 1024.0);
-    for (const Cas& c : cas) Compare(binaire, Prepare(racine, c), c, baseKo);
+    for (const Cas& c : cas) {
+        const fs::path dossier = Prepare(racine, c);
+        Compare(binaire, dossier, c, baseKo);
+        if (c.genre == Genre::Bmp) CompareEnter(binaire, dossier, seule, c.nombre >= 1'000'000 ? 3 : 11);
+    }
     return 0;
 }
