@@ -23,10 +23,11 @@ add_custom_target(galerie
 set(VIZLOT_CAPTURES ${CMAKE_BINARY_DIR}/captures)
 add_custom_target(captures
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VIZLOT_CAPTURES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VIZLOT_CAPTURES}
   COMMAND $<TARGET_FILE:vizlot> --headless --snapshots ${VIZLOT_CAPTURES}/instantanes
-    --keys Down,Down,Down,Enter,Esc,Esc ${CMAKE_BINARY_DIR}/galerie > /dev/null
+    --keys Down,Down,Down,Enter,i,Esc,Esc ${CMAKE_BINARY_DIR}/galerie > /dev/null
   COMMAND ${CMAKE_COMMAND} -E copy ${VIZLOT_CAPTURES}/instantanes/0004.png ${VIZLOT_CAPTURES}/liste.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${VIZLOT_CAPTURES}/instantanes/0005.png ${VIZLOT_CAPTURES}/visionneuse.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${VIZLOT_CAPTURES}/instantanes/0006.png ${VIZLOT_CAPTURES}/visionneuse.png
   DEPENDS galerie vizlot monstra
   COMMENT "Taking the screenshots in ${VIZLOT_CAPTURES}")
 
