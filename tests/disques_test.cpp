@@ -356,8 +356,8 @@ TEST_F(Droits, ADirectoryThatMayNotBeSearchedCannotBecomeCurrent) {
 }
 
 // A program hands its listings to the child it starts. The parent's
-// listing of d has read the facts of its entries and is taken as sure; a
-// file changes after that.
+// listing of d, taken as sure, has read the facts of img9 alone; img9 and
+// img10 change after that.
 class ListesTransmises : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -368,8 +368,9 @@ protected:
         vuParent_ = parent_.Lit(D(), erreur, true);
         ASSERT_NE(vuParent_, nullptr);
         vuParent_->sure = true;
-        for (std::size_t k = 0; k < vuParent_->Taille(); ++k) vuParent_->Faits(k);
+        vuParent_->Faits(vuParent_->ParNomHote("img9"));
         dossier_.Fichier("d/img9", "plus long");
+        dossier_.Fichier("d/img10", "plus long");
     }
     std::string D() const { return (dossier_.Chemin() / "d").string(); }
     // What a listing shows of each entry.
@@ -398,13 +399,16 @@ protected:
     std::shared_ptr<pc::Liste> vuParent_;
 };
 
-TEST_F(ListesTransmises, TheChildTakesNamesOrderAndAliasesAndReadsTheFactsAgain) {
+// The child answers as the parent's cache does: the size of img9 that
+// the parent read, that of img10 read now.
+TEST_F(ListesTransmises, TheChildTakesNamesOrderAliasesAndTheFactsTheParentRead) {
     pc::CacheListes enfant;
     const auto vu = VuEnfant(enfant, parent_.Transmet((dossier_.Chemin() / "d" / "sous").string()), D());
     ASSERT_NE(vu, nullptr);
     EXPECT_TRUE(vu->sure);  // taken from the file: a fresh reading of d is too recent to be
-    EXPECT_EQ(Montre(*vu), Frais());
-    EXPECT_NE(Montre(*vuParent_), Frais());  // the parent still has the old size of img9
+    const std::vector<std::string> montre = Montre(*vu);
+    EXPECT_EQ(montre, Montre(*vuParent_));
+    EXPECT_NE(montre, Frais());
     EXPECT_EQ(parent_.Transmet((dossier_.Chemin() / "ailleurs").string()), -1);
 }
 

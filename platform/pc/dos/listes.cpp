@@ -154,6 +154,7 @@ struct EnTeteTransmises {
 
 struct EnTeteTransmise {
     uint64_t chemin = 0, entrees = 0, noms = 0;
+    uint64_t toutRenseigne = 0;
     IdentiteRepertoire identite;
 };
 
@@ -306,6 +307,7 @@ bool Liste::Ecrit(int fichier) const {
     t.chemin = chemin_.size();
     t.entrees = entrees_.size();
     t.noms = noms_.size();
+    t.toutRenseigne = toutRenseigne_;
     t.identite = identite;
     return EcritTout(fichier, &t, sizeof t) && EcritTout(fichier, chemin_.data(), chemin_.size()) &&
            EcritTout(fichier, entrees_.data(), entrees_.size() * sizeof(EntreeListe)) &&
@@ -314,8 +316,8 @@ bool Liste::Ecrit(int fichier) const {
 }
 
 // Every name lies in the block, each host name not empty and followed by
-// its zero, each alias in its room. Facts read by the parent may have
-// changed since: they are read again.
+// its zero, each alias in its room. The facts that the parent has read
+// come too: they hold while the directory does, as in the parent's cache.
 std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fichier, uint64_t position,
                                     uint64_t taille) {
     std::shared_ptr<Liste> liste(new Liste(std::move(chemin), descripteur));
@@ -335,14 +337,14 @@ std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fic
     }
     const std::string& noms = liste->noms_;
     for (std::size_t k = 0; k < liste->entrees_.size(); ++k) {
-        EntreeListe& e = liste->entrees_[k];
+        const EntreeListe& e = liste->entrees_[k];
         const bool valide = e.longueurHote > 0 && uint64_t{e.hote} + e.longueurHote < noms.size() &&
                             noms[e.hote + e.longueurHote] == '\0' && uint64_t{e.dos} + e.longueurDos <= noms.size() &&
                             liste->alias_[k].longueur <= sizeof liste->alias_[k].texte;
         if (!valide) return nullptr;
-        if (e.renseignee) e.typeConnu = e.renseignee = false;
     }
     liste->LitMontage();
+    liste->toutRenseigne_ = t.toutRenseigne != 0;
     liste->identite = t.identite;
     liste->sure = true;
     return liste;

@@ -74,8 +74,8 @@ public:
     Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
           bool recherche);
     // A listing that a parent program wrote with Ecrit, read from its file
-    // at position: the same names, order and aliases, the facts read
-    // again. nullptr when the file does not hold a whole listing.
+    // at position: the same names, order, aliases and facts. nullptr when
+    // the file does not hold a whole listing.
     static std::shared_ptr<Liste> Relit(std::string chemin, int descripteur, int fichier, uint64_t position,
                                         uint64_t taille);
     ~Liste();
