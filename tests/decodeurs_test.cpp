@@ -110,6 +110,9 @@ TEST(Endommages, CutFilesShowTheirRowsAsPillowDoes) {
         {"cut8.bmp", seize, "ppmtobmp -bpp=8", 0.5},
         {"cut.pcx", source, "ppmtopcx -24bit", 0.5},
         {"cut16.pcx", seize, "ppmtopcx", 0.7},
+        // No colours at the end: Pillow shows the indexes as grey levels,
+        // ImageMagick refuses the file; the viewer does as Pillow does.
+        {"cut256.pcx", seize, "ppmtopcx -8bit", 0.5},
         {"cut.tga", source, "pamtotga -rgb -norle", 0.5},
         {"cutrle.tga", source, "pamtotga -rgb", 0.6},
         {"cut.gif", seize, "pamtogif", 0},  // after its first data block
