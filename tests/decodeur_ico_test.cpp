@@ -61,7 +61,11 @@ TEST_F(Ico, MatchesWinicontopamForEachEntryKind) {
         ASSERT_GT(icone.size(), 22u);
         // The entry kind that pamtowinicon wrote: the bitmap's depth, or a PNG signature.
         EXPECT_EQ(c.bits != 0 ? icone[22 + 14] : icone[22 + 1], c.bits != 0 ? c.bits : 'P');
-        EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(icone)));
+        const auto d = DecodeIco(icone);
+        EXPECT_TRUE(essai::MemesPixels(attendu, d));
+        if (c.bits != 0) {
+            EXPECT_EQ(d.profondeur, c.bits);
+        }
     }
 }
 

@@ -121,6 +121,7 @@ Decodage DecodeIco(std::span<const uint8_t> octets) {
         bool tronque = false;
         Decodage d{LitDibIcone(entree.donnees, tronque), {}, {}};
         d.tronque = tronque;
+        d.profondeur = static_cast<int>(entree.bits);
         return d;
     });
 }
