@@ -104,7 +104,7 @@ size_t DepliByteRun1(std::span<const uint8_t> entree, std::span<uint8_t> sortie)
 }
 
 // The BODY unpacked into at most `capacite` bytes, of which it must be able
-// to fill `necessaires`.
+// to fill `necessaires` (a row: a cut file shows the rows it holds).
 std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite, uint64_t necessaires) {
     const auto corps = *m.corps;
     if (m.bmhd->compression == 2) Echoue(VarianteIffVerticale);
@@ -154,7 +154,7 @@ public:
           octetsLigne_((static_cast<size_t>(b_.largeur) + 15) / 16 * 2),
           plansStockes_(b_.plans + (b_.masquage == MasquePlan ? 1 : 0)) {
         const uint64_t taille = uint64_t{octetsLigne_} * plansStockes_ * b_.hauteur;
-        brut_ = Deplie(m, taille, taille);
+        brut_ = Deplie(m, taille, uint64_t{octetsLigne_} * plansStockes_);
         lignes_ = LignesEntieres(brut_.size(), octetsLigne_ * plansStockes_, b_.hauteur);
     }
 
@@ -323,8 +323,7 @@ Image Pbm(const Morceaux& m, bool& tronque) {
     if (b.plans == 0) Echoue(FichierEndommage);
     if (b.plans > 8) Echoue(VariantePbmProfondeur);
     const size_t largeurPaire = (static_cast<size_t>(b.largeur) + 1) & ~size_t{1};
-    const std::vector<uint8_t> brut =
-        Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur) * b.hauteur);
+    const std::vector<uint8_t> brut = Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur));
     const size_t octetsLigne = brut.size() == static_cast<size_t>(b.largeur) * b.hauteur ? b.largeur : largeurPaire;
     const int lignes = LignesEntieres(brut.size(), octetsLigne, b.hauteur);
     Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, 8));

@@ -146,8 +146,8 @@ std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonne
 Image LitPcx(std::span<const uint8_t> octets, bool& tronque) {
     const EnTete e = LitEnTete(octets);
     const uint64_t tailleLigne = uint64_t{e.octetsLigne} * e.plans;
-    const uint64_t taille = tailleLigne * e.hauteur;
-    if (e.rle) VerifieExpansion(taille, octets.size() - TailleEnTete, ExpansionRle);
+    // A cut file shows its rows: its data must be able to fill one.
+    if (e.rle) VerifieExpansion(tailleLigne, octets.size() - TailleEnTete, ExpansionRle);
     Depliage depliage(e.rle, octets);
     std::vector<uint8_t> ligne(tailleLigne);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
