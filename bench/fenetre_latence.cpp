@@ -1,8 +1,15 @@
-// Key to window updated: the browser in a window under an X server of our
-// own (Xvfb), a key sent through XTest, and the time until the server tells
-// of damage to the window that changed its picture (each notice confirmed
-// by a read of the picture through XShmGetImage). Against one 60 Hz frame
-// and an X round trip, measured in the same run.
+// The window under an X server of our own (Xvfb), timed by the server's
+// damage notices on it, each confirmed by a read of the window's picture
+// through XShmGetImage:
+// - launch to the browser's list shown, against feh's launch to its
+//   picture of a 1600x1200 BMP (and nsxiv's, and vizlot's own with SDL's
+//   OpenGL renderer);
+// - Enter on that BMP to its picture in the window, against the same Enter
+//   headless, nsxiv's next picture of the same file and vizlot with OpenGL;
+// - a key (sent through XTest) to the window updated, against one 60 Hz
+//   frame and an X round trip.
+// A picture counts as shown at the first notice after which the window
+// holds what it holds once it has stayed unchanged for half a second.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,12 +27,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -129,6 +138,12 @@ public:
     Lecteur(const Lecteur&) = delete;
     Lecteur& operator=(const Lecteur&) = delete;
 
+    // What the window holds, as a digest (0 when it cannot be read).
+    std::size_t Empreinte() {
+        if (!attache_ || !XShmGetImage(x_, f_, image_, 0, 0, AllPlanes)) return 0;
+        return std::hash<std::string_view>{}(std::string_view(image_->data, taille_));
+    }
+
     std::vector<char> Lit() {
         if (!attache_ || !XShmGetImage(x_, f_, image_, 0, 0, AllPlanes)) return {};
         return std::vector<char>(image_->data, image_->data + taille_);
@@ -162,6 +177,116 @@ bool AttendDommage(Display* x, int evenementDommage, Horloge::time_point limite)
         pollfd attente{ConnectionNumber(x), POLLIN, 0};
         poll(&attente, 1, static_cast<int>(reste) + 1);
     }
+}
+
+constexpr auto Calme = 500ms;  // a picture unchanged that long is the one shown
+constexpr int Tours = 9;
+
+// A window's pictures from now on: the time when it came to hold what it
+// settles on.
+class Surveillance {
+public:
+    Surveillance(Display* x, Window f, int evenementDommage)
+        : x_(x),
+          evenementDommage_(evenementDommage),
+          dommage_(XDamageCreate(x, f, XDamageReportNonEmpty)),
+          lecteur_(x, f, Largeur(x, f), Hauteur(x, f)) {
+        Regarde();
+    }
+    ~Surveillance() { XDamageDestroy(x_, dommage_); }
+    Surveillance(const Surveillance&) = delete;
+    Surveillance& operator=(const Surveillance&) = delete;
+
+    // From debut to the first notice after which the window holds the
+    // picture it keeps; -1 when it keeps changing for 10 s.
+    double Repos(Horloge::time_point debut) {
+        const auto limite = debut + 10s;
+        for (;;) {
+            const auto calme = changement_ + Calme;
+            if (Horloge::now() >= limite) return -1;
+            if (Horloge::now() >= calme) return Ms(changement_ - debut);
+            if (AttendDommage(x_, evenementDommage_, std::min(limite, calme))) Regarde();
+        }
+    }
+
+private:
+    static int Largeur(Display* x, Window f) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x, f, &a);
+        return a.width;
+    }
+    static int Hauteur(Display* x, Window f) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x, f, &a);
+        return a.height;
+    }
+    void Regarde() {
+        const auto quand = Horloge::now();
+        XDamageSubtract(x_, dommage_, None, None);
+        const std::size_t vue = lecteur_.Empreinte();
+        if (vue == vue_) return;
+        vue_ = vue;
+        changement_ = quand;
+    }
+
+    Display* x_;
+    const int evenementDommage_;
+    const Damage dommage_;
+    Lecteur lecteur_;
+    std::size_t vue_ = 0;
+    Horloge::time_point changement_ = Horloge::now();
+};
+
+// The next top-level window mapped (the root's substructure selected), or 0.
+Window Montree(Display* x, Horloge::time_point limite) {
+    for (;;) {
+        while (XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == MapNotify && !e.xmap.override_redirect) return e.xmap.window;
+        }
+        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()).count();
+        if (reste <= 0) return 0;
+        pollfd attente{ConnectionNumber(x), POLLIN, 0};
+        poll(&attente, 1, static_cast<int>(reste) + 1);
+    }
+}
+
+// A program started and its window's first picture settled; its pid and
+// window, and the time from the start to that picture (-1: none).
+struct Lancement {
+    pid_t pid = -1;
+    Window f = 0;
+    double duree = -1;
+};
+
+Lancement Lance(Display* x, int evenementDommage, const std::vector<std::string>& commande) {
+    Lancement l;
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, True);
+    const auto debut = Horloge::now();
+    l.pid = Lance(commande, -1);
+    l.f = Montree(x, debut + 10s);
+    XSelectInput(x, DefaultRootWindow(x), NoEventMask);
+    if (l.f == 0) return l;
+    Surveillance s(x, l.f, evenementDommage);
+    l.duree = s.Repos(debut);
+    return l;
+}
+
+void Touche(Display* x, KeySym touche) {
+    const KeyCode code = XKeysymToKeycode(x, touche);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XFlush(x);
+}
+
+// From the key to the picture it brings settled.
+double ToucheJusquAuRepos(Display* x, const Lancement& l, int evenementDommage, KeySym touche) {
+    Surveillance s(x, l.f, evenementDommage);
+    const auto debut = Horloge::now();
+    Touche(x, touche);
+    return s.Repos(debut);
 }
 
 // Down and Up in turn, so that each key moves the highlight.
@@ -234,6 +359,39 @@ fs::path Repertoire() {
     return dossier;
 }
 
+// A 24-bit BMP, rows bottom-up, with a pattern that depends on `graine`.
+void EcritBmp(const fs::path& chemin, int largeur, int hauteur, int graine) {
+    const uint32_t ligne = (static_cast<uint32_t>(largeur) * 3 + 3) & ~3u, donnees = ligne * hauteur;
+    std::vector<uint8_t> f(54 + donnees);
+    auto mot = [&](std::size_t a, uint32_t v, int octets) {
+        for (int i = 0; i < octets; ++i) f[a + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    mot(2, static_cast<uint32_t>(f.size()), 4), mot(10, 54, 4), mot(14, 40, 4);
+    mot(18, static_cast<uint32_t>(largeur), 4), mot(22, static_cast<uint32_t>(hauteur), 4);
+    mot(26, 1, 2), mot(28, 24, 2), mot(34, donnees, 4);
+    for (int y = 0; y < hauteur; ++y) {
+        for (int x = 0; x < largeur; ++x) {
+            uint8_t* p = &f[54 + static_cast<std::size_t>(hauteur - 1 - y) * ligne + x * 3];
+            p[0] = static_cast<uint8_t>((x ^ y) + graine), p[1] = static_cast<uint8_t>(y * 255 / hauteur);
+            p[2] = static_cast<uint8_t>(x * 255 / largeur + graine);
+        }
+    }
+    FILE* sortie = std::fopen(chemin.c_str(), "wb");
+    if (sortie == nullptr) return;
+    std::fwrite(f.data(), 1, f.size(), sortie);
+    std::fclose(sortie);
+}
+
+// A whole run, start to exit, in ms; -1 when it did not start.
+double Duree(const std::vector<std::string>& commande) {
+    const auto debut = Horloge::now();
+    const pid_t pid = Lance(commande, -1);
+    if (pid <= 0) return -1;
+    waitpid(pid, nullptr, 0);
+    return Ms(Horloge::now() - debut);
+}
+
 void Ligne(const char* quoi, const Statistiques& s, double pair, const char* nomPair) {
     std::printf("  %-34s median %7.2f ms  max %7.2f ms   %s %.2f ms: median %.2fx, max %.2fx\n", quoi, s.mediane,
                 s.maximum, nomPair, pair, s.mediane / pair, s.maximum / pair);
@@ -275,6 +433,92 @@ bool Banc(Display* x, const std::string& vizlot, const fs::path& dossier, const 
     return true;
 }
 
+double Mediane(std::vector<double> v) {
+    std::erase_if(v, [](double d) { return d < 0; });
+    return Resume(std::move(v)).mediane;
+}
+
+void Rapport(const char* quoi, double duree, const char* nomPair, double pair) {
+    std::printf("  %-40s %7.1f ms   %-30s %7.1f ms   ratio %.2f\n", quoi, duree, nomPair, pair, duree / pair);
+}
+
+// Launch to the first picture settled, the programs taking turns; vizlot
+// also with SDL's OpenGL renderer, which it leaves aside here.
+void Lancements(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& liste,
+                const fs::path& image) {
+    struct Programme {
+        std::vector<std::string> commande;
+        const char* rendu;  // SDL_RENDER_DRIVER, or nullptr
+        std::vector<double> mesures;
+    };
+    Programme programmes[] = {{{vizlot, liste.string()}, nullptr, {}},
+                              {{vizlot, liste.string()}, "opengl", {}},
+                              {{"feh", image.string()}, nullptr, {}},
+                              {{"nsxiv", image.string()}, nullptr, {}}};
+    for (int i = 0; i < Tours; ++i) {
+        for (Programme& p : programmes) {
+            if (p.rendu != nullptr) setenv("SDL_RENDER_DRIVER", p.rendu, 1);
+            const Lancement l = Lance(x, evenementDommage, p.commande);
+            unsetenv("SDL_RENDER_DRIVER");
+            Arrete(l.pid);
+            p.mesures.push_back(l.duree);
+        }
+    }
+    const double v = Mediane(programmes[0].mesures);
+    std::printf("launch to the first picture, median of %d, taking turns:\n", Tours);
+    Rapport("vizlot: its list of 60 names", v, "feh: a 1600x1200 BMP", Mediane(programmes[2].mesures));
+    Rapport("vizlot: its list of 60 names", v, "nsxiv: the same BMP", Mediane(programmes[3].mesures));
+    Rapport("vizlot: its list of 60 names", v, "vizlot with SDL's OpenGL", Mediane(programmes[1].mesures));
+}
+
+// Enter on the one picture of the folder, then Esc back to the list, in
+// turn; the Enters' times (-1: no picture settled).
+std::vector<double> EntreesFenetre(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
+                                   const char* rendu) {
+    std::vector<double> v;
+    if (rendu != nullptr) setenv("SDL_RENDER_DRIVER", rendu, 1);
+    const Lancement l = Lance(x, evenementDommage, {vizlot, dossier.string()});
+    unsetenv("SDL_RENDER_DRIVER");
+    if (l.f != 0) {
+        XSetInputFocus(x, l.f, RevertToPointerRoot, CurrentTime);
+        ToucheJusquAuRepos(x, l, evenementDommage, XK_Down);
+        for (int i = 0; i < Tours; ++i) {
+            v.push_back(ToucheJusquAuRepos(x, l, evenementDommage, XK_Return));
+            ToucheJusquAuRepos(x, l, evenementDommage, XK_Escape);
+        }
+    }
+    Arrete(l.pid);
+    return v;
+}
+
+// Enter on a 1600x1200 BMP to its picture: in the window, headless (a run
+// with Down,Enter less one with Down alone), and nsxiv's next picture.
+void Entrees(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
+             const fs::path& image, const fs::path& autre) {
+    std::vector<double> sansEcran, nsxiv;
+    for (int i = 0; i < Tours; ++i) {
+        const double sans = Duree({vizlot, "--headless", "--keys", "Down", dossier.string()});
+        const double avec = Duree({vizlot, "--headless", "--keys", "Down,Enter", dossier.string()});
+        sansEcran.push_back(sans < 0 || avec < 0 ? -1 : avec - sans);
+    }
+    const std::vector<double> fenetre = EntreesFenetre(x, evenementDommage, vizlot, dossier, nullptr);
+    const std::vector<double> openGl = EntreesFenetre(x, evenementDommage, vizlot, dossier, "opengl");
+    const Lancement n = Lance(x, evenementDommage, {"nsxiv", image.string(), autre.string()});
+    if (n.f != 0) {
+        XSetInputFocus(x, n.f, RevertToPointerRoot, CurrentTime);
+        for (int i = 0; i < Tours; ++i)
+            nsxiv.push_back(ToucheJusquAuRepos(x, n, evenementDommage, i % 2 ? XK_p : XK_n));
+    }
+    Arrete(n.pid);
+    std::printf(
+        "Enter on a 1600x1200 BMP to its picture, median of %d (%zu in the window):\n", Tours,
+        static_cast<std::size_t>(std::count_if(fenetre.begin(), fenetre.end(), [](double d) { return d >= 0; })));
+    const double v = Mediane(fenetre);
+    Rapport("vizlot in the window", v, "the same Enter headless", Mediane(sansEcran));
+    Rapport("vizlot in the window", v, "nsxiv: its next picture", Mediane(nsxiv));
+    Rapport("vizlot in the window", v, "vizlot with SDL's OpenGL", Mediane(openGl));
+}
+
 }  // namespace
 
 int main() {
@@ -290,9 +534,15 @@ int main() {
     unsetenv("SDL_VIDEODRIVER");
     Display* x = XOpenDisplay(ecran.c_str());
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window gone: FenetreDe looks again
-    const fs::path dossier = Repertoire();
+    const fs::path dossier = Repertoire(), images = dossier.string() + "-images";
     int statut = 1;
-    if (x != nullptr) {
+    int evenementDommage = 0, erreurDommage = 0;
+    if (x != nullptr && XDamageQueryExtension(x, &evenementDommage, &erreurDommage)) {
+        fs::create_directories(images / "seule");
+        EcritBmp(images / "seule" / "grande.bmp", 1600, 1200, 0);
+        EcritBmp(images / "autre.bmp", 1600, 1200, 128);
+        Lancements(x, evenementDommage, vizlot, dossier, images / "seule" / "grande.bmp");
+        Entrees(x, evenementDommage, vizlot, images / "seule", images / "seule" / "grande.bmp", images / "autre.bmp");
         const bool un = Banc(x, vizlot, dossier, {"--scale", "1"}, "640x480x8 at --scale 1");
         const bool deux = Banc(x, vizlot, dossier, {}, "640x480x8 filling the default window");
         const Statistiques outil = Resume(Xdotool());
@@ -301,6 +551,7 @@ int main() {
         XCloseDisplay(x);
     }
     fs::remove_all(dossier);
+    fs::remove_all(images);
     Arrete(xvfb);
     return statut;
 }

@@ -87,8 +87,9 @@ void DessineNoms() {
     }
 }
 
+// With no entries there is no cell to highlight.
 void PlaceCase(uint16_t index, bool enSurbrillance) {
-    if (LignesParColonne() == 0) return;
+    if (LignesParColonne() == 0 || NbNoms == 0) return;
     const Case c = CaseDe(index);
     DessineCase(c.x, c.y, static_cast<uint16_t>(CaracteresVisibles(c.x) * 8u), 8, enSurbrillance);
 }

@@ -19,6 +19,8 @@ foreach(format bmp gif ico lbm pcx raw tga)
   vizlot_cible_fuzz(${format} vizlot_visionneuse)
 endforeach()
 vizlot_cible_fuzz(carte vizlot_plateforme)
+vizlot_cible_fuzz(noms_dos vizlot_plateforme)
+vizlot_cible_fuzz(etat vizlot_plateforme)
 vizlot_cible_fuzz(touches vizlot_frontal)
 
 # A fuzz source without its line above would never run.

@@ -1,8 +1,8 @@
 #include "enfant.h"
 
-#include <sys/prctl.h>
+#include <sys/stat.h>
 
-#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -28,8 +28,10 @@ class FrontalEnfant final : public pc::Frontal {
 public:
     explicit FrontalEnfant(pc::Machine& machine) : machine_(machine) {}
 
+    // The picture is whole: the parent's window shows it at once.
     void AvantLectureTouche(pc::Machine& machine) override {
         InstantaneSuivant(machine);
+        machine.Etat().attenteTouche.store(machine.Etat().generation.load());
         machine.DonneSignal();
     }
 
@@ -70,11 +72,24 @@ int Execute(Systeme systeme) {
     return 0;
 }
 
+namespace {
+
+// Whether the descriptor holds what a parent hands over: a machine's state.
+bool EtatTransmis(int descripteur) {
+    struct stat infos {};
+    return fstat(descripteur, &infos) == 0 && static_cast<std::size_t>(infos.st_size) == sizeof(pc::EtatMachine);
+}
+
+}  // namespace
+
 int Rejoint(int descripteurEtat, Systeme systeme) {
+    if (!EtatTransmis(descripteurEtat)) {
+        Signale("%s is set, but descriptor %d holds no virtual PC to join; unset %s to run %s on its own",
+                pc::VariableEtatPartage, descripteurEtat, pc::VariableEtatPartage, NomProgramme());
+        return 255;
+    }
     try {
         pc::Machine machine(descripteurEtat);
-        // Ends with its parent, even one killed outright.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
         pc::Installe(&machine);
         FrontalEnfant frontal(machine);
         machine.Relie(&frontal);

@@ -1,6 +1,7 @@
 #include "fenetre.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,12 +9,15 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "clavier_sdl.h"
 #include "disposition.h"
@@ -31,8 +35,9 @@ namespace frontal {
 namespace {
 
 constexpr Uint64 PhaseCurseurMs = 114;    // 8 frames at 70 Hz, as a VGA card blinks its cursor
-constexpr Uint64 IntervalleRenduMs = 10;  // at most one picture per 10 ms while the system draws
+constexpr Uint64 IntervalleRenduMs = 10;  // a picture being drawn: at most one per 10 ms, 10 ms after the change
 constexpr int AttenteSignalMs = 1000;     // the longest wait on the shared signal
+constexpr Uint64 AttenteFenetreMs = 100;  // the window waits that long for a whole first picture
 constexpr Taille VueDepart{640, 480};     // the text screen at 4:3
 
 // What the system's thread (and the virtual PC) ask of the window.
@@ -43,8 +48,7 @@ public:
     // The program waits for a key: its picture is whole, shown at once.
     void AvantLectureTouche(pc::Machine& machine) override {
         InstantaneSuivant(machine);
-        entier_.store(true);
-        PousseRendu();
+        DemandeRenduEntier();
     }
 
     uint16_t AttendTouche(pc::Machine& machine) override { return AttendToucheAnneau(machine); }
@@ -55,6 +59,12 @@ public:
     // From any thread: one event until the main thread takes the picture.
     void DemandeRendu() {
         if (demande_.load(std::memory_order_relaxed) || demande_.exchange(true)) return;
+        PousseRendu();
+    }
+
+    // From any thread: a picture that is whole, shown without waiting.
+    void DemandeRenduEntier() {
+        entier_.store(true);
         PousseRendu();
     }
 
@@ -91,15 +101,20 @@ public:
     Veilleur& operator=(const Veilleur&) = delete;
 
 private:
-    // Without the machine's lock, which the child keeps while it runs.
+    // Without the machine's lock, which the child keeps while it runs. A
+    // child that waits for a key has drawn its picture whole.
     void Veille(Fenetre& fenetre) {
-        const std::atomic<uint64_t>& generation = machine_.Etat().generation;
-        uint64_t vue = generation.load(std::memory_order_relaxed);
+        const pc::EtatMachine& etat = machine_.Etat();
+        uint64_t vue = etat.generation.load(), attenteVue = etat.attenteTouche.load();
+        uint32_t sonnette = machine_.Sonnette();
         while (!arret_) {
-            machine_.AttendSonnette(machine_.Sonnette(), AttenteSignalMs);
-            if (generation.load(std::memory_order_relaxed) == vue) continue;
-            vue = generation.load(std::memory_order_relaxed);
-            fenetre.DemandeRendu();
+            machine_.AttendSonnette(sonnette, AttenteSignalMs);
+            sonnette = machine_.Sonnette();
+            const uint64_t generation = etat.generation.load(), attente = etat.attenteTouche.load();
+            if (attente != attenteVue && attente == generation) fenetre.DemandeRenduEntier();
+            else if (generation != vue) fenetre.DemandeRendu();
+            vue = generation;
+            attenteVue = attente;
         }
     }
 
@@ -113,6 +128,54 @@ struct DetruitSdl {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
+
+// Under X11 full screen is a borderless window over the whole display,
+// which needs no window manager; elsewhere the desktop's own full screen.
+bool SousX11() {
+    const char* pilote = SDL_GetCurrentVideoDriver();
+    return pilote != nullptr && SDL_strcasecmp(pilote, "x11") == 0;
+}
+
+// A GPU's device that this user may open: a DRM render node, or NVIDIA's.
+bool PeripheriqueGpu() {
+    std::error_code e;
+    for (const auto& entree : std::filesystem::directory_iterator("/dev/dri", e)) {
+        if (entree.path().filename().string().rfind("renderD", 0) == 0 &&
+            access(entree.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return access("/dev/nvidia0", R_OK | W_OK) == 0;
+}
+
+// Whether the X server lets its clients render on the GPU themselves
+// (Xvfb does not: its OpenGL is Mesa's software one).
+bool RenduDirectX11(SDL_Window* f) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(f, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    int code = 0, evenement = 0, erreur = 0;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        if (XQueryExtension(info.info.x11.display, extension, &code, &evenement, &erreur)) return true;
+    }
+    return false;
+}
+
+bool OpenGlMateriel(SDL_Window* f) {
+    const char* logiciel = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (logiciel != nullptr && *logiciel != '\0' && SDL_strcmp(logiciel, "0") != 0) return false;
+    return PeripheriqueGpu() && (!SousX11() || RenduDirectX11(f));
+}
+
+// SDL's accelerated renderers draw through OpenGL. Where that could only be
+// a software OpenGL, loading it takes longer than SDL's own software
+// renderer takes to draw, and the window's framebuffer goes through shared
+// memory rather than a texture. A renderer named in SDL_RENDER_DRIVER
+// stands.
+void ChoisitRendu(SDL_Window* f) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || OpenGlMateriel(f)) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 bool operator!=(Taille a, Taille b) { return a.largeur != b.largeur || a.hauteur != b.hauteur; }
 
@@ -129,25 +192,34 @@ public:
                                         VueDepart.largeur * facteur, VueDepart.hauteur * facteur,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
         if (fenetre_ == nullptr) return false;
+        ChoisitRendu(fenetre_.get());
         rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
         if (rendu_ == nullptr) return false;
-        SDL_RenderSetVSync(rendu_.get(), 1);
+        // SDL's software renderer cannot wait for the display: it would
+        // only sleep to the next 60 Hz tick.
+        SDL_RendererInfo info{};
+        logiciel_ = SDL_GetRendererInfo(rendu_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (!logiciel_) SDL_RenderSetVSync(rendu_.get(), 1);
         if (pleinEcran_) EntreEnPleinEcran();
         return true;
     }
 
     // A new picture of the screen, with the window's title.
-    void Montre(const Image& image, const std::string& titre) {
-        const Taille taille{image.largeur, image.hauteur};
+    void Montre(const Releve& releve, const std::string& titre) {
+        const Taille taille{LargeurImage(releve), HauteurImage(releve)};
         if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
-        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image.pixels.data(), image.largeur * 4);
+        image_.resize(static_cast<std::size_t>(taille.largeur) * taille.hauteur);
+        Dessine(releve, image_.data(), static_cast<std::size_t>(taille.largeur));
+        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image_.data(), taille.largeur * 4);
         if (titre != titre_) {
             SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
             NommeFenetreX11(fenetre_.get(), titre);
         }
         titre_ = titre;
-        Presente();
+        // Shown before it is drawn: a window not yet on the screen keeps
+        // nothing of what is drawn into it.
         SDL_ShowWindow(fenetre_.get());
+        Presente();
     }
 
     // Draws the last picture again, for the window's present size.
@@ -158,13 +230,20 @@ public:
         const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
         SDL_Texture* source = trame_.get();
         if (source != nullptr && d.etape.largeur > 0 && Etape(d.etape)) {
-            SDL_SetRenderTarget(r, etape_.get());
-            SDL_RenderCopy(r, source, nullptr, nullptr);
-            SDL_SetRenderTarget(r, nullptr);
+            if (logiciel_) {
+                RepeteImage(d.etape);
+            } else {
+                SDL_SetRenderTarget(r, etape_.get());
+                SDL_RenderCopy(r, source, nullptr, nullptr);
+                SDL_SetRenderTarget(r, nullptr);
+            }
             source = etape_.get();
         }
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
+        if (source == nullptr || bords) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
         if (source != nullptr) {
             SDL_SetTextureScaleMode(source, d.lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
@@ -182,20 +261,13 @@ public:
     // The renderer lost its textures: they are made again with the next picture.
     void Oublie() {
         trame_.reset();
+        trameAvant_.reset();
         etape_.reset();
     }
 
     void Cache() { SDL_HideWindow(fenetre_.get()); }
 
 private:
-    // Under X11 full screen is a borderless window over the whole display,
-    // which needs no window manager; elsewhere the desktop's own full
-    // screen.
-    static bool SousX11() {
-        const char* pilote = SDL_GetCurrentVideoDriver();
-        return pilote != nullptr && SDL_strcasecmp(pilote, "x11") == 0;
-    }
-
     void EntreEnPleinEcran() {
         SDL_Window* f = fenetre_.get();
         pleinEcran_ = true;
@@ -238,10 +310,16 @@ private:
         return facteur > 1 ? facteur : 1;
     }
 
+    // The browser's text screen and the viewer's mode take turns: the
+    // texture of the mode before is kept for its return.
     void NouvelleTrame(Taille taille) {
-        trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       taille.largeur, taille.hauteur));
-        tailleTrame_ = taille;
+        std::swap(trame_, trameAvant_);
+        std::swap(tailleTrame_, tailleAvant_);
+        if (trame_ == nullptr || taille != tailleTrame_) {
+            trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                           taille.largeur, taille.hauteur));
+            tailleTrame_ = taille;
+        }
         TailleEchelle();
     }
 
@@ -252,21 +330,48 @@ private:
         SDL_SetWindowSize(fenetre_.get(), vue.largeur * echelle_, vue.hauteur * echelle_);
     }
 
+    // The copy of whole blocks: drawn by the GPU into a target texture, or
+    // here, from the picture, by SDL's software renderer's side (where its
+    // own scaled copy takes twice as long).
     bool Etape(Taille taille) {
         if (etape_ == nullptr || taille != tailleEtape_) {
-            etape_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                           taille.largeur, taille.hauteur));
+            const int acces = logiciel_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
+            etape_.reset(
+                SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, acces, taille.largeur, taille.hauteur));
             tailleEtape_ = taille;
         }
         return etape_ != nullptr;
+    }
+
+    // Each pixel of the picture as a block of the step's whole factors.
+    void RepeteImage(Taille etape) {
+        void* pixels = nullptr;
+        int pas = 0;
+        const Taille t = tailleTrame_;
+        if (image_.size() != static_cast<std::size_t>(t.largeur) * t.hauteur ||
+            SDL_LockTexture(etape_.get(), nullptr, &pixels, &pas) != 0)
+            return;
+        const int fx = etape.largeur / t.largeur, fy = etape.hauteur / t.hauteur;
+        for (int y = 0; y < t.hauteur; ++y) {
+            const uint32_t* source = image_.data() + static_cast<std::size_t>(y) * t.largeur;
+            auto* ligne =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::size_t>(pas) * y * fy);
+            for (int x = 0; x < t.largeur; ++x) std::fill_n(ligne + x * fx, fx, source[x]);
+            for (int k = 1; k < fy; ++k)
+                std::memcpy(reinterpret_cast<uint8_t*>(ligne) + static_cast<std::size_t>(pas) * k, ligne,
+                            static_cast<std::size_t>(etape.largeur) * 4);
+        }
+        SDL_UnlockTexture(etape_.get());
     }
 
     const int echelle_;
     bool pleinEcran_;
     std::unique_ptr<SDL_Window, DetruitSdl> fenetre_;
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
-    std::unique_ptr<SDL_Texture, DetruitSdl> trame_, etape_;
-    Taille tailleTrame_, tailleEtape_;
+    bool logiciel_ = false;        // SDL's software renderer
+    std::vector<uint32_t> image_;  // the last picture, one pixel per pixel of the mode
+    std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
+    Taille tailleTrame_, tailleAvant_, tailleEtape_;
     Rectangle fenetreAvant_;  // the window before full screen
     std::string titre_;
 };
@@ -290,7 +395,8 @@ public:
           evenementFin_(evenementFin) {}
 
     void Tourne() {
-        Rend(SDL_GetTicks64());
+        debut_ = SDL_GetTicks64();
+        renduEnAttente_ = true;
         for (;;) {
             SDL_Event e;
             const Sint64 delai = Delai(SDL_GetTicks64());
@@ -314,8 +420,18 @@ private:
             if (delai < 0 || d < delai) delai = d;
         };
         if (texte_) avant(prochainePhase_);
-        if (renduEnAttente_) avant(renduEntier_ ? maintenant : dernierRendu_ + IntervalleRenduMs);
+        if (renduEnAttente_) avant(EcheanceRendu());
         return delai;
+    }
+
+    // A whole picture at once. One still being drawn waits an interval
+    // after the last picture and after its first change, which a whole
+    // picture often follows; the window's first one waits for the system to
+    // draw it.
+    Uint64 EcheanceRendu() const {
+        if (renduEntier_) return 0;
+        if (!montree_) return debut_ + AttenteFenetreMs;
+        return std::max(dernierRendu_, changement_) + IntervalleRenduMs;
     }
 
     void Echeances(Uint64 maintenant) {
@@ -325,7 +441,7 @@ private:
             prochainePhase_ = maintenant + PhaseCurseurMs;
             renduEnAttente_ = true;
         }
-        if (renduEnAttente_ && (renduEntier_ || maintenant >= dernierRendu_ + IntervalleRenduMs)) Rend(maintenant);
+        if (renduEnAttente_ && maintenant >= EcheanceRendu()) Rend(maintenant);
     }
 
     void Traite(const SDL_Event& e) {
@@ -335,6 +451,7 @@ private:
             // change after RenduPris sends a new one.
             fenetre_.RenduPris();
             if (!entier && machine_.Etat().generation.load() == generationRendue_) return;
+            if (!renduEnAttente_) changement_ = SDL_GetTicks64();
             renduEnAttente_ = true;
             renduEntier_ = renduEntier_ || entier;
         } else if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -380,20 +497,21 @@ private:
         pc::DemandeArret();
     }
 
+    // The screen is copied under the machine's lock and drawn after it.
     void Rend(Uint64 maintenant) {
         fenetre_.RenduPris();
-        Image image;
         std::string titre;
         {
             pc::Verrou verrou(machine_);
             generationRendue_ = machine_.Etat().generation.load();
-            texte_ = machine_.Video().Ecran().texte;
             titre = TitreFenetre(machine_);
-            image = RenduEcran(machine_, curseurVisible_);
+            Copie(machine_, curseurVisible_, releve_);
         }
-        affichage_.Montre(image, titre);
+        texte_ = releve_.ecran.texte;
+        affichage_.Montre(releve_, titre);
         renduEnAttente_ = false;
         renduEntier_ = false;
+        montree_ = true;
         dernierRendu_ = maintenant;
     }
 
@@ -402,11 +520,15 @@ private:
     Fenetre& fenetre_;
     const Uint32 evenementRendu_, evenementFin_;
     ClavierSdl clavier_;
+    Releve releve_;
     bool fermee_ = false;
     bool texte_ = true;
     bool curseurVisible_ = true;
     bool renduEnAttente_ = false;
     bool renduEntier_ = false;  // the program waits for a key: no need to wait
+    bool montree_ = false;      // the window shows a picture
+    Uint64 debut_ = 0;
+    Uint64 changement_ = 0;  // the first change that the pending picture shows
     Uint64 prochainePhase_ = 0;
     Uint64 dernierRendu_ = 0;
     uint64_t generationRendue_ = 0;  // the screen's changes that the last picture holds
@@ -511,11 +633,16 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
     machine.Etat().dos.sortieEcranSeul = true;  // the terminal stays silent; DOS output shows in the window
     // Xlib writes the title in the locale's character set; the title is UTF-8.
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The keys are taken as keys, never as text: the compose sequences that
+    // Xlib and xkbcommon read at every start for text input (9 ms) are not
+    // read, unless a table is named.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (!DemarreSdl()) {
         SignaleSansAffichage(std::string("SDL: ") + SDL_GetError());
         return 1;
     }
     FinSdl finSdl;
+    ArretSurSignal();
     if (SansEcranVisible()) {
         SignaleSansAffichage(std::string("SDL: only its ") + SDL_GetCurrentVideoDriver() + " driver works here");
         return 1;
@@ -529,14 +656,15 @@ int LanceFenetre(pc::Machine& machine, const Options& options, Systeme systeme) 
     SDL_StopTextInput();
     const Issue issue = Deroule(machine, affichage, systeme);
     std::string ecranFinal;
+    int code = issue.code;
     {
         pc::Verrou verrou(machine);
-        InstantaneSuivant(machine);
+        code = InstantaneFinal(machine, code);
         if (!issue.fermee && machine.Video().Ecran().texte) ecranFinal = EcranEnAnsi(machine);
     }
     if (issue.erreur) std::rethrow_exception(issue.erreur);
     ImprimeEcranFinal(ecranFinal);
-    return issue.code;
+    return code;
 }
 
 }  // namespace frontal

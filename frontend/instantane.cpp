@@ -1,7 +1,8 @@
 #include "instantane.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "cp437.h"
 #include "machine.h"
@@ -54,12 +55,28 @@ std::string JsonGraphique(const pc::Machine& machine, const pc::DescriptionEcran
            ",\n  \"dac\": \"" + dac + "\"";
 }
 
-bool EcritTrame(const pc::Machine& machine, const pc::DescriptionEcran& e, const std::string& chemin) {
-    const std::size_t taille = static_cast<std::size_t>(e.hauteur) * e.octetsParLigne;
-    std::ofstream f(chemin, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(machine.Etat().video),
-            static_cast<std::streamsize>(taille < pc::TailleVideoMax ? taille : pc::TailleVideoMax));
-    return static_cast<bool>(f);
+// A file written under a temporary name and renamed once whole, so that a
+// file cut short never carries a snapshot's name; false with errno.
+template <typename Ecriture>
+bool EcritEntier(const std::string& chemin, Ecriture ecrit) {
+    const std::string provisoire = chemin + ".tmp";
+    if (ecrit(provisoire) && std::rename(provisoire.c_str(), chemin.c_str()) == 0) return true;
+    const int erreur = errno;
+    std::remove(provisoire.c_str());
+    errno = erreur;
+    return false;
+}
+
+bool EcritOctets(const std::string& chemin, const void* octets, std::size_t taille) {
+    FILE* f = std::fopen(chemin.c_str(), "wbe");
+    if (f == nullptr) return false;
+    const bool ecrits = std::fwrite(octets, 1, taille, f) == taille;
+    const int erreur = errno;
+    if (std::fclose(f) != 0 || !ecrits) {
+        if (!ecrits) errno = erreur;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -74,11 +91,13 @@ bool EcritInstantane(const pc::Machine& machine, const std::string& dossier, int
                        ",\n  \"window_calls\": " + std::to_string(machine.Etat().vbe.appelsFenetre);
     json += e.texte ? JsonTexte(machine) : JsonGraphique(machine, e);
     json += "\n}\n";
-    std::ofstream f(base + ".json", std::ios::binary);
-    f << json;
-    bool bon = static_cast<bool>(f);
-    if (!e.texte) bon = EcritTrame(machine, e, base + ".frame") && bon;
-    return EcritPng(RenduEcran(machine, true), base + ".png") && bon;
+    const std::size_t trame = std::min<std::size_t>(std::size_t{e.hauteur} * e.octetsParLigne, pc::TailleVideoMax);
+    return EcritEntier(base + ".json",
+                       [&](const std::string& c) { return EcritOctets(c, json.data(), json.size()); }) &&
+           (e.texte ||
+            EcritEntier(base + ".frame",
+                        [&](const std::string& c) { return EcritOctets(c, machine.Etat().video, trame); })) &&
+           EcritEntier(base + ".png", [&](const std::string& c) { return EcritPng(RenduEcran(machine, true), c); });
 }
 
 }  // namespace frontal

@@ -10,7 +10,8 @@ class Machine;
 namespace frontal {
 
 // Writes snapshot number `numero` into `dossier`; call with the machine
-// locked. False when a file cannot be written.
+// locked. False, with errno, when a file cannot be written whole; no file
+// cut short is left under a snapshot's name.
 bool EcritInstantane(const pc::Machine& machine, const std::string& dossier, int numero);
 
 }  // namespace frontal

@@ -1,5 +1,6 @@
 #include "lancement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,16 @@ bool ChoisitDepart(Options& options, std::string& erreur) {
     return raison.empty();
 }
 
+// The snapshot folder: made when missing (its last component only, as
+// mkdir does), and one this user may write into; "" or the reason it is
+// refused.
+std::string PrepareInstantanes(const std::string& dossier) {
+    if (mkdir(dossier.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+    const std::string raison = RaisonRefus(dossier, false);
+    if (!raison.empty()) return raison;
+    return access(dossier.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+}
+
 // The checks of the command line that look at the host; false with a message.
 bool VerifieChemins(Options& options, std::string& erreur) {
     for (const auto& [dos, hote] : options.montages) {
@@ -101,7 +112,26 @@ bool VerifieChemins(Options& options, std::string& erreur) {
                  std::to_string(limite) + " bytes";
         return false;
     }
-    return true;
+    const std::string raison = options.instantanes.empty() ? "" : PrepareInstantanes(options.instantanes);
+    if (!raison.empty()) erreur = "--snapshots " + options.instantanes + ": " + raison;
+    return raison.empty();
+}
+
+// A standard descriptor closed at start is filled with /dev/null, so that no
+// file opened later becomes one; true when standard output was closed (DOS's
+// standard output then stays closed).
+bool ComblesDescripteursStandard() {
+    bool sortieFermee = false;
+    for (int d = STDIN_FILENO; d <= STDERR_FILENO; ++d) {
+        if (fcntl(d, F_GETFD) >= 0 || errno != EBADF) continue;
+        sortieFermee = sortieFermee || d == STDOUT_FILENO;
+        const int nul = open("/dev/null", d == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (nul > d) {
+            dup2(nul, d);
+            close(nul);
+        }
+    }
+    return sortieFermee;
 }
 
 }  // namespace
@@ -124,14 +154,13 @@ bool Configure(const Options& options, const std::string& repertoire, pc::Config
 
 namespace {
 
-// SIGTERM and Ctrl+C stop the run at its next key read, and end a child
-// it waits for.
-void ArretSurSignal() {
+// A hang-up (the terminal gone) stops the run as SIGTERM does, in the
+// window too, where SDL hears of SIGTERM.
+void ArretSurRaccrochage() {
     struct sigaction action {};
-    action.sa_handler = [](int) { pc::DemandeArret(); };
+    action.sa_handler = [](int) { kill(getpid(), SIGTERM); };
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme) {
@@ -145,9 +174,16 @@ int LanceSansEcran(pc::Machine& machine, const Options& options, Systeme systeme
     machine.Relie(&frontal);
     const int code = Execute(systeme);
     pc::Verrou verrou(machine);
-    frontal.Termine(machine);
+    const int statut = frontal.Termine(machine, code);
     machine.Relie(nullptr);
-    return code;
+    return statut;
+}
+
+void (*precedents[NSIG])(int) = {};  // the handlers found before ArretSurSignal
+
+void SurSignalArret(int signal) {
+    pc::DemandeArret();
+    if (precedents[signal] != nullptr) precedents[signal](signal);
 }
 
 // `vizlot FILE`: the viewer's command tail for FILE, and the system that
@@ -206,6 +242,19 @@ Preparation PreparationFichier(const std::string& donne) {
 
 }  // namespace
 
+void ArretSurSignal() {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        struct sigaction avant {};
+        action.sa_handler = SurSignalArret;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &avant);
+        const bool fonction = (avant.sa_flags & SA_SIGINFO) == 0 && avant.sa_handler != SIG_DFL &&
+                              avant.sa_handler != SIG_IGN && avant.sa_handler != SurSignalArret;
+        if (fonction) precedents[signal] = avant.sa_handler;
+    }
+}
+
 void InstalleFenetre(LanceurFenetre lanceur) { lanceurFenetre = lanceur; }
 
 int Lance(int argc, char** argv, Systeme systeme) {
@@ -233,7 +282,9 @@ int Lance(int argc, char** argv, Systeme systeme) {
 }
 
 int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
+    const bool sortieFermee = ComblesDescripteursStandard();
     std::signal(SIGPIPE, SIG_IGN);
+    ArretSurRaccrochage();
     Options options = donnees;
     std::string erreur;
     pc::Configuration configuration;
@@ -242,6 +293,7 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         Signale("%s", erreur.c_str());
         return 2;
     }
+    configuration.sortieFermee = sortieFermee;
     try {
         pc::Machine machine(configuration);
         pc::Installe(&machine);

@@ -29,6 +29,11 @@ int Lance(const Options& options, const Preparation& prepare, Systeme systeme);
 bool Configure(const Options& options, const std::string& repertoire, pc::Configuration& configuration,
                std::string& erreur);
 
+// SIGTERM and Ctrl+C ask the run to stop: a child it waits for is ended at
+// once, the program at its next key read; the handler found before (SDL's,
+// in the window) is then called too.
+void ArretSurSignal();
+
 // Runs the system on the installed machine until it ends; returns its code.
 int Execute(Systeme systeme);
 

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "machine.h"
 #include "police8x16.h"
@@ -18,96 +20,143 @@ uint32_t Rvb(uint8_t r, uint8_t g, uint8_t b) {
 // A 6-bit DAC component widened to 8 bits.
 uint8_t Huit(uint8_t v) { return static_cast<uint8_t>(((v & 0x3F) << 2) | ((v & 0x3F) >> 4)); }
 
-uint32_t CouleurDac(const pc::EtatDac& dac, uint8_t index) {
-    const uint8_t* c = dac.couleurs[index & dac.masque];
-    return Rvb(Huit(c[0]), Huit(c[1]), Huit(c[2]));
-}
-
 // The attribute controller of mode 3: colours 0-7 on DAC 0-5, 14h, 7;
 // colours 8-15 on DAC 38h-3Fh.
-uint32_t CouleurTexte(const pc::EtatDac& dac, uint8_t couleur) {
-    static constexpr uint8_t Entree[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-    return CouleurDac(dac, Entree[couleur & 0x0F]);
-}
+constexpr uint8_t EntreeTexte[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+constexpr int ColonnesTexte = 80, LignesTexte = 25;
+constexpr int LargeurTexte = ColonnesTexte * 8, HauteurTexte = LignesTexte * 16;
+constexpr std::size_t OctetsTexte = ColonnesTexte * LignesTexte * 2;
 
 // The cursor covers scan lines 13 and 14 of its cell, as mode 3 sets the
 // CRTC's cursor start and end (0Ah = 0Dh, 0Bh = 0Eh).
 bool LigneCurseur(int y) { return y == 13 || y == 14; }
 
-Image RenduTexte(const pc::Machine& machine, bool curseurVisible) {
-    const pc::Memoire& m = machine.Mem();
-    const pc::EtatMachine& etat = machine.Etat();
-    Image image{640, 400, std::vector<uint32_t>(640 * 400)};
-    const unsigned curseur = (etat.crtc.registres[0x0E] << 8) | etat.crtc.registres[0x0F];
-    for (int ligne = 0; ligne < 25; ++ligne) {
-        for (int colonne = 0; colonne < 80; ++colonne) {
-            const uint32_t adresse = pc::Lineaire(pc::SegmentTexte, static_cast<uint16_t>((ligne * 80 + colonne) * 2));
-            const uint8_t caractere = m.Octet(adresse);
-            const uint8_t attribut = m.Octet(adresse + 1);
-            const uint32_t avant = CouleurTexte(etat.dac, attribut & 0x0F);
-            const uint32_t fond = CouleurTexte(etat.dac, (attribut >> 4) & 0x07);
-            const bool ici = curseurVisible && curseur == static_cast<unsigned>(ligne * 80 + colonne);
+uint32_t OctetsPixel(const pc::DescriptionEcran& ecran) { return ecran.bits == 15 ? 2u : ecran.bits / 8u; }
+
+// The pixels of line y that lie in the card's memory: a line reaching
+// past it is cut there.
+int PixelsLigne(const Releve& r, int y) {
+    const uint32_t octets = OctetsPixel(r.ecran);
+    const uint64_t debut = static_cast<uint64_t>(y) * r.ecran.octetsParLigne;
+    if (octets == 0 || debut + octets > r.limite) return 0;
+    return static_cast<int>(std::min<uint64_t>(r.ecran.largeur, (r.limite - debut) / octets));
+}
+
+void CopieTexte(const pc::Memoire& m, Releve& r) {
+    r.octets.resize(OctetsTexte);
+    for (std::size_t i = 0; i < OctetsTexte; ++i)
+        r.octets[i] = m.Octet(pc::Lineaire(pc::SegmentTexte, static_cast<uint16_t>(i)));
+}
+
+// The lines that hold a pixel, each from its start as far as the screen
+// shows it; the others come after the card's memory.
+void CopieGraphique(const pc::EtatMachine& etat, Releve& r) {
+    const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
+    int lignes = 0;
+    while (lignes < r.ecran.hauteur && PixelsLigne(r, lignes) > 0) ++lignes;
+    r.octets.resize(ligne * lignes);
+    for (int y = 0; y < lignes; ++y) {
+        std::memcpy(r.octets.data() + ligne * y, etat.video + static_cast<uint64_t>(y) * r.ecran.octetsParLigne,
+                    static_cast<std::size_t>(PixelsLigne(r, y)) * OctetsPixel(r.ecran));
+    }
+}
+
+void DessineTexte(const Releve& r, uint32_t* pixels, std::size_t pas) {
+    for (int ligne = 0; ligne < LignesTexte; ++ligne) {
+        for (int colonne = 0; colonne < ColonnesTexte; ++colonne) {
+            const unsigned cellule = static_cast<unsigned>(ligne * ColonnesTexte + colonne);
+            const uint8_t caractere = r.octets[cellule * 2];
+            const uint8_t attribut = r.octets[cellule * 2 + 1];
+            const uint32_t avant = r.couleurs[EntreeTexte[attribut & 0x0F]];
+            const uint32_t fond = r.couleurs[EntreeTexte[(attribut >> 4) & 0x07]];
+            const bool ici = r.curseur == cellule;
             for (int y = 0; y < 16; ++y) {
-                const uint8_t rang = Police8x16[caractere * 16 + y];
-                for (int x = 0; x < 8; ++x) {
-                    const bool allume = ((rang >> (7 - x)) & 1) != 0 || (ici && LigneCurseur(y));
-                    image.pixels[static_cast<std::size_t>((ligne * 16 + y) * 640 + colonne * 8 + x)] =
-                        allume ? avant : fond;
-                }
+                const unsigned rang = Police8x16[caractere * 16 + y] | (ici && LigneCurseur(y) ? 0xFFu : 0u);
+                uint32_t* p = pixels + static_cast<std::size_t>(ligne * 16 + y) * pas + colonne * 8;
+                for (int x = 0; x < 8; ++x) p[x] = ((rang >> (7 - x)) & 1) != 0 ? avant : fond;
             }
         }
     }
-    return image;
 }
 
-uint32_t Pixel(const uint8_t* p, uint8_t bits, const pc::EtatDac& dac) {
-    switch (bits) {
-        case 8: return CouleurDac(dac, p[0]);
-        case 15: {
-            const unsigned v = p[0] | (p[1] << 8);
-            auto cinq = [](unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
-            return Rvb(cinq((v >> 10) & 31), cinq((v >> 5) & 31), cinq(v & 31));
-        }
-        case 16: {
-            const unsigned v = p[0] | (p[1] << 8);
-            auto cinq = [](unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
-            return Rvb(cinq((v >> 11) & 31), static_cast<uint8_t>((((v >> 5) & 63) << 2) | (((v >> 5) & 63) >> 4)),
-                       cinq(v & 31));
-        }
+uint8_t Cinq(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
+uint8_t Six(unsigned c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
+
+// One line of n pixels of the mode's format.
+void DessineLigne(const Releve& r, const uint8_t* o, int n, uint32_t* p) {
+    switch (r.ecran.bits) {
+        case 8:
+            for (int x = 0; x < n; ++x) p[x] = r.couleurs[o[x]];
+            break;
+        case 15:
+            for (int x = 0; x < n; ++x) {
+                const unsigned v = o[2 * x] | (o[2 * x + 1] << 8);
+                p[x] = Rvb(Cinq((v >> 10) & 31), Cinq((v >> 5) & 31), Cinq(v & 31));
+            }
+            break;
+        case 16:
+            for (int x = 0; x < n; ++x) {
+                const unsigned v = o[2 * x] | (o[2 * x + 1] << 8);
+                p[x] = Rvb(Cinq((v >> 11) & 31), Six((v >> 5) & 63), Cinq(v & 31));
+            }
+            break;
         case 24:
-        case 32: return Rvb(p[2], p[1], p[0]);
-        default: return 0;
+            for (int x = 0; x < n; ++x) p[x] = Rvb(o[3 * x + 2], o[3 * x + 1], o[3 * x]);
+            break;
+        case 32:
+            for (int x = 0; x < n; ++x) p[x] = Rvb(o[4 * x + 2], o[4 * x + 1], o[4 * x]);
+            break;
+        default: n = 0;
     }
+    std::fill(p + n, p + r.ecran.largeur, 0u);
 }
 
-Image RenduGraphique(const pc::Machine& machine, const pc::DescriptionEcran& ecran) {
-    const pc::EtatMachine& etat = machine.Etat();
-    Image image{ecran.largeur, ecran.hauteur,
-                std::vector<uint32_t>(static_cast<std::size_t>(ecran.largeur) * ecran.hauteur)};
-    const uint32_t octetsPixel = ecran.bits == 15 ? 2u : ecran.bits / 8u;
-    const uint64_t memoire = static_cast<uint64_t>(etat.carte.memoireKo) * 1024;
-    const uint64_t limite = memoire < pc::TailleVideoMax ? memoire : pc::TailleVideoMax;
-    for (int y = 0; y < ecran.hauteur; ++y) {
-        for (int x = 0; x < ecran.largeur; ++x) {
-            const uint64_t adresse = static_cast<uint64_t>(y) * ecran.octetsParLigne + x * octetsPixel;
-            if (octetsPixel == 0 || adresse + octetsPixel > limite) continue;
-            image.pixels[static_cast<std::size_t>(y) * ecran.largeur + x] =
-                Pixel(etat.video + adresse, ecran.bits, etat.dac);
-        }
+void DessineGraphique(const Releve& r, uint32_t* pixels, std::size_t pas) {
+    const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
+    for (int y = 0; y < r.ecran.hauteur; ++y) {
+        const int n = PixelsLigne(r, y);
+        DessineLigne(r, n > 0 ? r.octets.data() + ligne * y : nullptr, n, pixels + pas * y);
     }
-    return image;
 }
 
 }  // namespace
 
+void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve) {
+    const pc::EtatMachine& etat = machine.Etat();
+    releve.ecran = machine.Video().Ecran();
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* c = etat.dac.couleurs[i & etat.dac.masque];
+        releve.couleurs[i] = Rvb(Huit(c[0]), Huit(c[1]), Huit(c[2]));
+    }
+    const unsigned curseur = (etat.crtc.registres[0x0E] << 8) | etat.crtc.registres[0x0F];
+    releve.curseur = curseurVisible ? curseur : ~0u;
+    const uint64_t memoire = static_cast<uint64_t>(etat.carte.memoireKo) * 1024;
+    releve.limite = std::min<uint64_t>(memoire, pc::TailleVideoMax);
+    if (releve.ecran.texte) CopieTexte(machine.Mem(), releve);
+    else CopieGraphique(etat, releve);
+}
+
+int LargeurImage(const Releve& releve) { return releve.ecran.texte ? LargeurTexte : releve.ecran.largeur; }
+int HauteurImage(const Releve& releve) { return releve.ecran.texte ? HauteurTexte : releve.ecran.hauteur; }
+
+void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas) {
+    if (releve.ecran.texte) DessineTexte(releve, pixels, pas);
+    else DessineGraphique(releve, pixels, pas);
+}
+
 Image RenduEcran(const pc::Machine& machine, bool curseurVisible) {
-    const pc::DescriptionEcran ecran = machine.Video().Ecran();
-    return ecran.texte ? RenduTexte(machine, curseurVisible) : RenduGraphique(machine, ecran);
+    Releve releve;
+    Copie(machine, curseurVisible, releve);
+    Image image{LargeurImage(releve), HauteurImage(releve), {}};
+    image.pixels.resize(static_cast<std::size_t>(image.largeur) * image.hauteur);
+    Dessine(releve, image.pixels.data(), static_cast<std::size_t>(image.largeur));
+    return image;
 }
 
 bool EcritPng(const Image& image, const std::string& chemin) {
-    FILE* f = std::fopen(chemin.c_str(), "wb");
+    FILE* f = std::fopen(chemin.c_str(), "wbe");
     if (f == nullptr) return false;
     std::vector<png_byte> rang(static_cast<std::size_t>(image.largeur) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

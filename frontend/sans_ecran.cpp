@@ -1,5 +1,7 @@
 #include "sans_ecran.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "execution.h"
@@ -20,18 +22,30 @@ bool SansEcran::Prepare(pc::Machine& machine, const std::vector<uint16_t>& touch
     f.toucheSuivante = 0;
     for (std::size_t i = 0; i < touches.size(); ++i) f.touches[i] = touches[i];
     dossier.copy(f.dossierInstantanes, sizeof f.dossierInstantanes - 1);
-    std::error_code erreur;
-    if (!dossier.empty()) std::filesystem::create_directories(dossier, erreur);
     return true;
 }
 
+// The program that finds a snapshot lost says so; the others, its parent
+// after it, end as quietly.
 void InstantaneSuivant(pc::Machine& machine) {
     pc::EtatFrontalPartage& f = machine.Etat().frontal;
     if (f.dossierInstantanes[0] == '\0') return;
+    if (f.instantanePerdu) throw pc::FinProcessus{CodeInstantanePerdu};
     const int numero = ++f.numeroInstantane;
     if (!EcritInstantane(machine, f.dossierInstantanes, numero)) {
-        Signale("cannot write snapshot %d in %s", numero, f.dossierInstantanes);
+        Signale("cannot write snapshot %d in %s: %s", numero, f.dossierInstantanes, std::strerror(errno));
+        f.instantanePerdu = true;
+        throw pc::FinProcessus{CodeInstantanePerdu};
     }
+}
+
+int InstantaneFinal(pc::Machine& machine, int code) {
+    try {
+        InstantaneSuivant(machine);
+    } catch (const pc::FinProcessus& fin) {
+        return fin.code;
+    }
+    return code;
 }
 
 void SansEcran::AvantLectureTouche(pc::Machine& machine) { InstantaneSuivant(machine); }
@@ -82,6 +96,6 @@ uint16_t AttendToucheAnneau(pc::Machine& machine) {
     throw pc::FinProcessus{CodeFermeture};
 }
 
-void SansEcran::Termine(pc::Machine& machine) { InstantaneSuivant(machine); }
+int SansEcran::Termine(pc::Machine& machine, int code) { return InstantaneFinal(machine, code); }
 
 }  // namespace frontal

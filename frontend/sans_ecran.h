@@ -22,12 +22,21 @@ public:
     // The next key of the list goes into the ring, after a snapshot; with
     // none left the run ends as a read would end it.
     void AvantTestTouche(pc::Machine& machine) override;
-    // The last snapshot, when the system has ended; machine locked.
-    void Termine(pc::Machine& machine);
+    // The last snapshot, when the system has ended with `code`; machine
+    // locked. The run's status.
+    int Termine(pc::Machine& machine, int code);
 };
 
-// Writes the next snapshot, if snapshots are asked for; machine locked.
+// The status of a run whose snapshot could not be written.
+inline constexpr int CodeInstantanePerdu = 2;
+
+// Writes the next snapshot, if snapshots are asked for; machine locked. One
+// that cannot be written ends the program (FinProcessus) with
+// CodeInstantanePerdu and one message for the whole run.
 void InstantaneSuivant(pc::Machine& machine);
+// The last snapshot, once the program has ended with `code`: the run's
+// status.
+int InstantaneFinal(pc::Machine& machine, int code);
 
 // With a window: the keys of --keys first, then those the window puts in
 // the BIOS ring, until the window closes (which ends the process).

@@ -9,7 +9,7 @@ declare -A groupes=(
   [galerie]="netpbm"
   [tests]="libgif-dev libgtest-dev libgmock-dev netpbm python3-pil xvfb xauth xdotool x11-utils imagemagick clang libclang-rt-14-dev
            man-db desktop-file-utils dpkg-dev libfreeimage-dev weston libxtst-dev libxdamage-dev clang-format
-           lintian appstream"
+           lintian appstream feh nsxiv"
 )
 paquets=()
 for groupe in "${@:-programme}"; do

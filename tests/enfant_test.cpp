@@ -1,7 +1,10 @@
 // A run stopped while the browser waits for a child that hangs: the child
 // is ended, nothing is left running, and the run ends with status 0, in the
-// window (SDL's dummy driver) and headless.
+// window (SDL's dummy driver) and headless; a hang-up stops it the same
+// way. A vizlot killed outright takes any child with it, ours or not; a
+// child that leaves the machine's lock held cannot hold the run.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 
 #include "outils_test.h"
 #include "processus.h"
+#include "retour_enfant.h"
 
 namespace fs = std::filesystem;
 
@@ -23,17 +27,30 @@ struct Cas {
     const char* nom;
     bool fenetre;
     int signal;
-    const char* enfant;  // the stand-in viewer's body, after it wrote its pid
+    const char* enfant;      // the stand-in viewer's body, after it wrote its pid
+    int statut;              // vizlot's, 128 + N when signal N ended it
+    const char* avant = "";  // what the stand-in does before it writes its pid
 };
 
 // Hangs until SIGTERM; or ignores it and spins, so that only SIGKILL ends it.
 constexpr const char* Dort = "exec sleep 1000\n";
 constexpr const char* IgnoreTerm = "trap '' TERM\nwhile :; do :; done\n";
+// Sets the lock word of the machine's state (offset 0).
+constexpr const char* PoseLeVerrou = "printf '\\001\\000\\000\\000' | dd of=/dev/fd/3 conv=notrunc status=none\n";
 
 const Cas Cases[] = {
-    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort},         {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort},
-    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm}, {"WindowSigtermSleepingChild", true, SIGTERM, Dort},
-    {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm},
+    {"HeadlessSigtermSleepingChild", false, SIGTERM, Dort, 0},
+    {"HeadlessCtrlCSleepingChild", false, SIGINT, Dort, 0},
+    {"HeadlessSigtermChildIgnoringIt", false, SIGTERM, IgnoreTerm, 0},
+    {"HeadlessHangUpSleepingChild", false, SIGHUP, Dort, 0},
+    {"WindowSigtermSleepingChild", true, SIGTERM, Dort, 0},
+    {"WindowCtrlCChildIgnoringSigterm", true, SIGINT, IgnoreTerm, 0},
+    {"WindowHangUpSleepingChild", true, SIGHUP, Dort, 0},
+    {"HeadlessKilledSleepingChild", false, SIGKILL, Dort, 128 + SIGKILL},
+    {"HeadlessQuitChildIgnoringSigterm", false, SIGQUIT, IgnoreTerm, 128 + SIGQUIT},
+    {"WindowKilledSleepingChild", true, SIGKILL, Dort, 128 + SIGKILL},
+    {"HeadlessSigtermChildHoldingTheLock", false, SIGTERM, Dort, pc::CodeEtatIncoherent, PoseLeVerrou},
+    {"WindowSigtermChildHoldingTheLock", true, SIGTERM, Dort, pc::CodeEtatIncoherent, PoseLeVerrou},
 };
 
 class ArretPendantEnfant : public ::testing::TestWithParam<Cas> {};
@@ -58,6 +75,14 @@ pid_t PidEcrit(const fs::path& fichier) {
     return pid;
 }
 
+// Whether the process has ended within 10 s: reaped by its parent, or by
+// this process, which the orphans of a killed vizlot are given to.
+bool FiniDans10s(pid_t pid) {
+    return processus::AttendQue(
+        [&] { return waitpid(pid, nullptr, WNOHANG) == pid || (kill(pid, 0) == -1 && errno == ESRCH); },
+        std::chrono::seconds(10));
+}
+
 // The exit status, or -1 when the run has not ended within 10 s.
 int StatutDans10s(pid_t pid) {
     const int statut = processus::AttendFin(pid, std::chrono::seconds(10));
@@ -67,13 +92,15 @@ int StatutDans10s(pid_t pid) {
     return -1;
 }
 
-TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
+TEST_P(ArretPendantEnfant, EndsTheChildAndTheRun) {
     const Cas& c = GetParam();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     essai::DossierTemporaire travail;
     const fs::path visionneuse = travail.Chemin() / "visionneuse";
     const fs::path fichierPid = travail.Chemin() / "pid";
     fs::create_directories(visionneuse);
-    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\necho $$ > '" << fichierPid.string() << ".tmp'\nmv '"
+    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\n"
+                                               << c.avant << "echo $$ > '" << fichierPid.string() << ".tmp'\nmv '"
                                                << fichierPid.string() << ".tmp' '" << fichierPid.string() << "'\n"
                                                << c.enfant;
     fs::permissions(visionneuse / "Monstra.exe", fs::perms::owner_all);
@@ -87,9 +114,8 @@ TEST_P(ArretPendantEnfant, EndsTheChildAndTheRunWithStatus0) {
     const pid_t enfant = PidEcrit(fichierPid);
     ASSERT_GT(enfant, 0) << "the stand-in viewer did not start";
     kill(vizlot, c.signal);
-    EXPECT_EQ(StatutDans10s(vizlot), 0);
-    EXPECT_EQ(kill(enfant, 0), -1) << "the child is still running";
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(StatutDans10s(vizlot), c.statut);
+    EXPECT_TRUE(FiniDans10s(enfant)) << "the child is still running";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signaux, ArretPendantEnfant, ::testing::ValuesIn(Cases),

@@ -943,3 +943,59 @@ TEST(SansAffichage, TheBrowserUnderTheDummyDriverEndsAsHeadless) {
 }
 
 }  // namespace
+
+class Rendu : public essai::AvecMachine {
+protected:
+    frontal::Image EnMode(const std::string& mode) {
+        pc::Configuration configuration;
+        configuration.modeDepart = mode;
+        Demarre(configuration);
+        return frontal::RenduEcran(M(), true);
+    }
+    uint32_t Pixel(const frontal::Image& image, int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.largeur + x];
+    }
+};
+
+// One pixel of each format as a person sees it (8 bits through the DAC's
+// mask and 6-bit colours).
+TEST_F(Rendu, EachPixelFormatAsItsColour) {
+    struct Cas {
+        const char* mode;
+        std::vector<uint8_t> octets;
+        uint32_t couleur;
+    };
+    const Cas cas[] = {
+        {"640x480x8", {0x15}, 0xFF8200},
+        {"640x480x15", {0x10, 0x42}, 0x848484},
+        {"640x480x16", {0x10, 0x84}, 0x848284},
+        {"640x480x24", {0x11, 0x22, 0x33}, 0x332211},
+        {"640x480x32", {0x11, 0x22, 0x33, 0x44}, 0x332211},
+    };
+    for (const Cas& c : cas) {
+        EnMode(c.mode);
+        pc::EtatMachine& etat = M().Etat();
+        const pc::DescriptionEcran ecran = M().Video().Ecran();
+        ASSERT_FALSE(ecran.texte) << c.mode;
+        etat.dac.masque = 0x0F;
+        etat.dac.couleurs[5][0] = 63, etat.dac.couleurs[5][1] = 32, etat.dac.couleurs[5][2] = 0;
+        std::copy(c.octets.begin(), c.octets.end(), etat.video + 2 * ecran.octetsParLigne + 3 * c.octets.size());
+        const frontal::Image image = frontal::RenduEcran(M(), true);
+        ASSERT_EQ(image.largeur, 640) << c.mode;
+        EXPECT_EQ(Pixel(image, 3, 2), c.couleur) << c.mode;
+    }
+}
+
+// A line that runs past the card's memory is cut there; the lines after
+// it are black.
+TEST_F(Rendu, TheCardsMemoryEndsTheFrame) {
+    EnMode("640x480x32");
+    pc::EtatMachine& etat = M().Etat();
+    std::fill(etat.video, etat.video + 8192, uint8_t{0xFF});
+    etat.carte.memoireKo = 4;  // 1024 pixels: the first line and 384 of the second
+    const frontal::Image image = frontal::RenduEcran(M(), true);
+    EXPECT_EQ(Pixel(image, 639, 0), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(image, 383, 1), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(image, 384, 1), 0u);
+    EXPECT_EQ(Pixel(image, 0, 2), 0u);
+}

@@ -1,10 +1,13 @@
 // vizlot's command line: help and version, what each refusal says and its
-// status, the start path (a file, no directory with mounts), and host paths
-// given relative to the current directory while the viewer runs elsewhere.
+// status, the start path (a file, no directory with mounts), host paths
+// given relative to the current directory while the viewer runs elsewhere,
+// standard descriptors closed at start, snapshots that cannot be written,
+// and a stray VIZLOT_PC.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -175,6 +178,7 @@ TEST_P(Refuse, WithItsOwnMessageAndStatus2) {
     }
     std::string attendu = GetParam().message;
     for (std::size_t p; (p = attendu.find('@')) != std::string::npos;) attendu.replace(p, 1, racine);
+    ASSERT_EQ(mkfifo((dossier.Chemin() / "fifo").c_str(), 0600), 0);
     const Resultat r = essai::Lance(arguments, racine);
     EXPECT_EQ(r.statut, 2);
     EXPECT_TRUE(!GetParam().avantDemarrage || r.sortie.empty()) << r.sortie;
@@ -216,6 +220,11 @@ std::vector<Refus> Refus_() {
          {"--trace", "/dev/full", "@"},
          "trace lines lost: /dev/full: No space left on device",
          false},
+        {"SnapshotsInAMissingFolder", {"--snapshots", "@/none/x"}, "--snapshots @/none/x: No such file or directory"},
+        {"SnapshotsUnderAFile", {"--snapshots", "@/fichier.txt/x"}, "--snapshots @/fichier.txt/x: Not a directory"},
+        {"SnapshotsIntoADevice", {"--snapshots", "/dev/full"}, "--snapshots /dev/full: Not a directory"},
+        {"CardFileAFifo", {"--card", "@/fifo"}, "card file @/fifo: not a regular file"},
+        {"CardFileADirectory", {"--card", "@/images"}, "card file @/images: not a regular file"},
     };
 }
 
@@ -263,6 +272,123 @@ TEST(Refuse, ADirectoryTheUserMayNotEnter) {
     });
     fs::permissions(ferme, fs::perms::owner_all);
     EXPECT_EQ(statut, 0);
+}
+
+TEST(Refuse, ASnapshotFolderTheUserMayNotWrite) {
+    DossierTemporaire dossier;
+    dossier.Repertoire("lecture");
+    const std::string lecture = (dossier.Chemin() / "lecture").string();
+    fs::permissions(lecture, fs::perms::owner_read | fs::perms::owner_exec);
+    const int statut = essai::CommeUtilisateur([&] {
+        const Resultat r = essai::Lance({"--headless", "--snapshots", lecture, "--keys", "Esc,Esc", "/"});
+        return r.statut == 2 && r.erreurs == "vizlot: --snapshots " + lecture + ": Permission denied\n" ? 0 : 1;
+    });
+    fs::permissions(lecture, fs::perms::owner_all);
+    EXPECT_EQ(statut, 0);
+}
+
+// A snapshot that cannot be written (its temporary file leads to
+// /dev/full), by the browser or by the viewer: the run ends with status 2
+// and one message, and no file cut short carries a snapshot's name.
+struct Perte {
+    const char* nom;
+    std::string touches;
+    int numero;  // the snapshot lost
+    std::string programme;
+};
+
+class InstantanePerdu : public ::testing::TestWithParam<Perte> {};
+
+void PrintTo(const Perte& p, std::ostream* os) { *os << p.nom; }
+
+TEST_P(InstantanePerdu, EndsTheRunWithStatus2AndOneMessage) {
+    const Perte& p = GetParam();
+    DossierTemporaire w;
+    w.Fichier("images/gris.raw", std::string(64000, '\x77'));
+    w.Repertoire("sn");
+    char nom[16];
+    std::snprintf(nom, sizeof nom, "%04d", p.numero);
+    fs::create_symlink("/dev/full", w.Chemin() / "sn" / (std::string(nom) + ".png.tmp"));
+    const Resultat r =
+        essai::Lance({"--headless", "--snapshots", "sn", "--keys", p.touches, "images"}, w.Chemin().string());
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_EQ(r.erreurs, p.programme + ": cannot write snapshot " + std::to_string(p.numero) + " in " +
+                             (w.Chemin() / "sn").string() + ": No space left on device\n");
+    std::set<std::string> attendu;
+    for (int n = 1; n < p.numero; ++n) {
+        std::snprintf(nom, sizeof nom, "%04d", n);
+        for (const char* extension : {".json", ".frame", ".png"}) attendu.insert(nom + std::string(extension));
+    }
+    std::snprintf(nom, sizeof nom, "%04d", p.numero);
+    attendu.insert(nom + std::string(".json"));
+    attendu.insert(nom + std::string(".frame"));
+    std::set<std::string> ecrits;
+    for (const auto& e : fs::directory_iterator(w.Chemin() / "sn")) ecrits.insert(e.path().filename().string());
+    EXPECT_EQ(ecrits, attendu);
+    const essai::Instantane v = essai::LitInstantane(w.Chemin() / "sn", p.numero);
+    EXPECT_EQ(v.trame.size(), static_cast<std::size_t>(v.hauteur) * v.octetsParLigne);
+}
+
+INSTANTIATE_TEST_SUITE_P(LigneCommande, InstantanePerdu,
+                         ::testing::Values(Perte{"ByTheBrowser", "End,Enter,Esc,Esc", 2, "vizlot"},
+                                           Perte{"ByTheViewer", "End,Enter,Esc,Esc", 3, "Monstra.exe"}),
+                         [](const ::testing::TestParamInfo<Perte>& i) { return std::string(i.param.nom); });
+
+// A standard descriptor closed at start stays closed for DOS (handle 1:
+// status 6, with a trace too) and no file the machine opens takes its
+// place: the trace holds no text of the program's.
+struct Ferme {
+    const char* nom;
+    const char* redirection;
+    const char* touches;
+    int statut;
+};
+
+class DescripteurFerme : public ::testing::TestWithParam<Ferme> {};
+
+void PrintTo(const Ferme& f, std::ostream* os) { *os << f.nom; }
+
+TEST_P(DescripteurFerme, StaysClosedAndTakesNoFile) {
+    const Ferme& f = GetParam();
+    DossierTemporaire w;
+    w.Repertoire("images");
+    const std::string trace = (w.Chemin() / "tr.txt").string();
+    const Resultat r =
+        essai::Lance({"-c", std::string("exec ") + f.redirection + " " + VIZLOT_BINAIRE + " --headless --trace '" +
+                                trace + "' --keys " + f.touches + " '" + (w.Chemin() / "images").string() + "'"},
+                     ".", "/bin/sh");
+    EXPECT_EQ(r.statut, f.statut) << r.erreurs;
+    const std::string lignes = essai::LitFichier(trace);
+    EXPECT_EQ(lignes.find("640x480x8"), std::string::npos);
+    EXPECT_EQ(lignes.find("no more keys"), std::string::npos);
+    for (std::size_t debut = 0, fin; (fin = lignes.find('\n', debut)) != std::string::npos; debut = fin + 1) {
+        const std::string ligne = lignes.substr(debut, fin - debut);
+        ASSERT_TRUE(ligne.rfind("INT ", 0) == 0 || ligne.rfind("CALL ", 0) == 0 || ligne.rfind("IN ", 0) == 0 ||
+                    ligne.rfind("OUT ", 0) == 0 || ligne.rfind("VECTORS ", 0) == 0)
+            << ligne;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LigneCommande, DescripteurFerme,
+                         ::testing::Values(Ferme{"StandardOutput", ">&-", "Esc,Esc", 6},
+                                           Ferme{"StandardError", "2>&-", "Down", 124},
+                                           Ferme{"StandardInput", "<&-", "Esc,Esc", 0},
+                                           Ferme{"AllThree", "<&- >&- 2>&-", "Esc,Esc", 6}),
+                         [](const ::testing::TestParamInfo<Ferme>& i) { return std::string(i.param.nom); });
+
+// Monstra.exe run from a shell whose environment names a machine that is
+// not there.
+TEST(Refuse, AStrayVizlotPcSaysSo) {
+    DossierTemporaire w;
+    w.Fichier("gris.raw", std::string(64000, '\x77'));
+    for (const char* valeur : {"3", "0"}) {
+        const Resultat r = essai::Lance(
+            {"-c", std::string("VIZLOT_PC=") + valeur + " exec '" + Monstra + "' --headless gris.raw 3<&-"},
+            w.Chemin().string(), "/bin/sh");
+        EXPECT_EQ(r.statut, 255);
+        EXPECT_EQ(r.erreurs, std::string("Monstra.exe: VIZLOT_PC is set, but descriptor ") + valeur +
+                                 " holds no virtual PC to join; unset VIZLOT_PC to run Monstra.exe on its own\n");
+    }
 }
 
 // The host tree under a directory: every path, with each file's size.

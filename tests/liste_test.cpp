@@ -35,6 +35,24 @@ protected:
         Choix = 0;
     }
 
+    // The default card with one more mode, like its first in all else.
+    struct Forme {
+        uint16_t numero, largeur, hauteur;
+        uint8_t bits;
+        uint16_t octetsParLigne;
+    };
+    static pc::CarteVbe AvecMode(const Forme& f) {
+        pc::CarteVbe carte = Carte("default");
+        pc::ModeVbe& m = carte.modes[carte.nbModes++];
+        m = carte.modes[0];
+        m.numero = f.numero;
+        m.largeur = f.largeur;
+        m.hauteur = f.hauteur;
+        m.bits = f.bits;
+        m.octetsParLigne = f.octetsParLigne;
+        return carte;
+    }
+
     uint32_t OctetsPixel() const { return InfoMode.BitsPerPixel == 15 ? 2u : InfoMode.BitsPerPixel / 8u; }
     // The pixel at (x, y) as stored, up to four bytes.
     uint32_t Pixel(uint32_t x, uint32_t y) {
@@ -187,15 +205,7 @@ TEST_F(Liste, DirectColourModesKeptFromStartDrawWhiteOnBlack) {
 }
 
 TEST_F(Liste, HeightsThatAreNotAMultipleOfEightKeepCellsAndHighlightTogether) {
-    pc::CarteVbe carte = Carte("default");
-    pc::ModeVbe& m = carte.modes[carte.nbModes++];
-    m = carte.modes[0];
-    m.numero = 0x1F0;
-    m.largeur = 640;
-    m.hauteur = 350;
-    m.bits = 8;
-    m.octetsParLigne = 640;
-    EnMode(carte, "0x1F0");
+    EnMode(AvecMode({0x1F0, 640, 350, 8, 640}), "0x1F0");
     Remplit(100, 8);
     essai::CaptureSortie capture;
     DemarreGraphique();
@@ -220,6 +230,42 @@ TEST_F(Liste, ColumnsPastTheRightEdgeAreCutAtTheEdge) {
     Choix = 50;
     PlaceCase(Choix, true);  // a column wholly off screen: nothing to show
     for (uint32_t i = 64000; i < 2 * 65536; ++i) ASSERT_EQ(Video(i), 0) << i;
+}
+
+// Scan lines longer than the pixels they hold (a card's padding): the text
+// and the highlight both stand at BytesPerScanLine from one line to the
+// next, and the padding is never written.
+TEST_F(Liste, PaddedScanLinesCarryTextAndHighlightAtTheirStride) {
+    struct Cas {
+        uint8_t bits;
+        uint16_t octetsParLigne;
+    };
+    for (const Cas c : {Cas{8, 1024}, Cas{15, 2048}, Cas{16, 2048}, Cas{24, 2048}, Cas{32, 4096}}) {
+        SCOPED_TRACE(std::to_string(c.bits));
+        EnMode(AvecMode({0x1F1, 640, 480, c.bits, c.octetsParLigne}), "0x1F1");
+        Remplit(100, 8);
+        essai::CaptureSortie capture;
+        DemarreGraphique();
+        DessineNoms();
+        EXPECT_TRUE(Montre8x8(64, 8, "e61", Texte(), Fond()));
+        PlaceCase(61, true);
+        EXPECT_TRUE(Montre8x8(64, 8, "e61", Fond(), Texte()));
+        const uint32_t ligne = 640 * OctetsPixel();
+        for (uint32_t y = 0; y < 480; ++y) {
+            for (uint32_t i = ligne; i < c.octetsParLigne; ++i) ASSERT_EQ(Video(y * c.octetsParLigne + i), 0) << y;
+        }
+    }
+}
+
+// An empty catalogue (the root of a drive with no images) has no cell:
+// nothing is highlighted, in any depth.
+TEST_F(Liste, AnEmptyCatalogueHighlightsNothing) {
+    for (const char* mode : {"640x480x8", "640x480x15", "640x480x16", "640x480x24", "640x480x32"}) {
+        Montre("default", mode, 0, 0);
+        const std::vector<uint8_t> avant(&Video(0), &Video(0) + 640 * 480 * 4);
+        PlaceCase(0, true);
+        EXPECT_EQ(std::vector<uint8_t>(&Video(0), &Video(0) + 640 * 480 * 4), avant) << mode;
+    }
 }
 
 }  // namespace

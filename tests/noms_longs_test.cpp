@@ -468,14 +468,16 @@ TEST_F(NomsLongs, LongCurrentDirectoriesKeepTheirFinalBackslash) {
     EXPECT_EQ(Rep(), "E:\\" + w250 + "\\\\");
 }
 
-// A directory that DOS could not hold is neither a start directory nor a
-// current one; its short path is.
-TEST_F(NomsLongs, ADirectoryTooDeepForDosIsRefusedButItsShortPathIsNot) {
+// A directory that DOS could not hold by its long names is a start
+// directory and a current one by its short path alone.
+TEST_F(NomsLongs, ADirectoryTooDeepForDosByItsLongNamesIsReachedByItsShortPath) {
     const std::string a(100, 'a'), b(100, 'b'), c(100, 'c');
     dossier_.Fichier(a + "/" + b + "/" + c + "/marker.bmp");
-    pc::Configuration profond;  // far past the limit through C:
+    pc::Configuration profond;  // far past the limit by its long names
+    profond.montages.emplace_back("E:", dossier_.Chemin().string());
     profond.repertoire = (dossier_.Chemin() / a / b / c).string();
-    EXPECT_THROW(Demarre(profond), std::invalid_argument);
+    Demarre(profond);
+    EXPECT_EQ(Rep(), "E:\\AAAAAA~1\\BBBBBB~1\\CCCCCC~1\\");
     pc::Configuration parent;  // on a drive of its own, whose aliases other tests cannot change
     parent.montages.emplace_back("E:", dossier_.Chemin().string());
     parent.repertoire = (dossier_.Chemin() / a / b).string();

@@ -303,29 +303,40 @@ TEST_F(Parcours, ADirectoryWithoutAccessListsTheCurrentOneAgain) {
 }
 
 // ".." leads to the parent from directories whose DOS path comes up to
-// DOS's limit, where the current directory that DOS gives back is cut; a
-// start directory past the limit is refused.
+// DOS's limit, where the current directory that DOS gives back is cut. A
+// start directory past the limit starts by its short path, as Enter enters
+// it (on a drive of its own, whose aliases no other test can change); one
+// whose short path passes the limit too is refused.
 TEST_F(Parcours, DotDotLeadsToTheParentUpToDosLimit) {
     std::string base = "C:";
     for (const fs::path& p : fs::weakly_canonical(images_.Chemin()).relative_path()) base += '\\' + p.string();
     const std::string r(1, MarqueRep), p(100, 'p');
-    for (const std::size_t longueur : {250u, 253u, 255u, 259u, 261u}) {
+    for (const std::size_t longueur : {250u, 253u, 255u, 259u}) {
         SCOPED_TRACE(longueur);
         const std::string d(longueur - base.size() - p.size() - 2, 'd');
         images_.Fichier(p + "/parent.bmp");
         images_.Fichier(p + "/" + d + "/deep.gif");
         const essai::Resultat res = Lance("Enter,Esc", {}, images_.Chemin() / p / d);
-        if (longueur <= 259) {
-            ASSERT_EQ(res.statut, 0) << res.erreurs;
-            EXPECT_TRUE(Montre(1, {r + "..", "deep.gif"}, 0));
-            EXPECT_TRUE(Montre(2, {r + "..", r + d, "parent.bmp"}, 0));
-        } else {
-            EXPECT_EQ(res.statut, 2);
-            EXPECT_NE(res.erreurs.find("more than the 259 that DOS allows"), std::string::npos) << res.erreurs;
-            EXPECT_EQ(NombreVues(), 0);
-        }
+        ASSERT_EQ(res.statut, 0) << res.erreurs;
+        EXPECT_TRUE(Montre(1, {r + "..", "deep.gif"}, 0));
+        EXPECT_TRUE(Montre(2, {r + "..", r + d, "parent.bmp"}, 0));
         fs::remove_all(images_.Chemin() / p);
     }
+    const std::vector<std::string> lecteur = {"--mount", "E:=" + images_.Chemin().string()};
+    const std::string longP(200, 'p'), longD(100, 'd');  // E:\ and 301 characters
+    images_.Fichier(longP + "/parent.bmp");
+    images_.Fichier(longP + "/" + longD + "/deep.gif");
+    const essai::Resultat court = Lance("Enter,Esc", lecteur, images_.Chemin() / longP / longD);
+    ASSERT_EQ(court.statut, 0) << court.erreurs;
+    EXPECT_TRUE(Montre(1, {r + "..", "deep.gif"}, 0));
+    EXPECT_TRUE(Montre(2, {r + "..", r + longD, "parent.bmp"}, 0));
+    fs::path profond = images_.Chemin();
+    for (int i = 0; i < 30; ++i) profond /= "abcdefgh";  // E:\ and 269 characters, alias or not
+    fs::create_directories(profond);
+    const essai::Resultat refus = Lance("Enter,Esc", lecteur, profond);
+    EXPECT_EQ(refus.statut, 2);
+    EXPECT_NE(refus.erreurs.find("more than the 259 that DOS allows"), std::string::npos) << refus.erreurs;
+    EXPECT_EQ(NombreVues(), 0);
 }
 
 // Enter on an image runs the viewer; a non-zero exit code (a signal

@@ -1,12 +1,16 @@
 // A child that scribbles random bytes over parts of the shared state: the
 // browser ends with a message naming what is inconsistent and status 125,
 // instead of running on; bytes that break nothing it depends on (the
-// screen's) leave the run as it was.
+// screen's) leave the run as it was. A child that leaves the machine's lock
+// held, or a snapshot number it could not have reached, ends the run the
+// same way; one that a signal ends gets the screen it found put back.
+#include <signal.h>
 
 #include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,24 @@ Issue Lance(const std::vector<std::string>& arguments, const fs::path& erreurs) 
     return issue;
 }
 
+// A stand-in viewer with this body, in a folder of the work directory.
+fs::path Visionneuse(const essai::DossierTemporaire& travail, const std::string& corps) {
+    const fs::path visionneuse = travail.Chemin() / "visionneuse";
+    fs::create_directories(visionneuse);
+    std::ofstream(visionneuse / "Monstra.exe") << "#!/bin/sh\n" << corps;
+    fs::permissions(visionneuse / "Monstra.exe", fs::perms::owner_all);
+    return visionneuse;
+}
+
+// A shell line that writes the bytes at an offset of the shared state.
+std::string Ecrit(std::size_t debut, const std::string& octets) {
+    std::ostringstream ligne;
+    ligne << "printf '";
+    for (unsigned char o : octets) ligne << '\\' << std::oct << static_cast<int>(o) << std::dec;
+    ligne << "' | dd of=/dev/fd/3 bs=1 seek=" << debut << " conv=notrunc status=none\n";
+    return ligne.str();
+}
+
 TEST_P(EtatRendu, AnInconsistentStateEndsTheRunWithAMessage) {
     const Cas& c = GetParam();
     essai::DossierTemporaire travail;
@@ -92,5 +114,95 @@ TEST_P(EtatRendu, AnInconsistentStateEndsTheRunWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(EtatsGriffonnes, EtatRendu, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+struct Ecriture {
+    const char* nom;
+    std::string corps;  // the stand-in viewer's
+    const char* raison;
+};
+
+const std::string MotVerrou = "printf '\\001\\000\\000\\000' | dd of=/dev/fd/3 conv=notrunc status=none\n";
+
+const Ecriture Ecritures[] = {
+    {"TheLockWordSet", MotVerrou, "the machine's lock"},
+    {"TheLockWordSetToTheParentsPid",
+     "perl -e 'print pack(\"V\", getppid())' | dd of=/dev/fd/3 conv=notrunc status=none\n", "the machine's lock"},
+    {"TheLockKindChanged",
+     Ecrit(offsetof(pc::EtatMachine, verrou) + offsetof(__pthread_mutex_s, __kind), std::string("\x7f\0\0\0", 4)),
+     "the machine's lock"},
+    {"TheSnapshotNumberAtItsMaximum",
+     Ecrit(offsetof(pc::EtatMachine, frontal.numeroInstantane), std::string("\xff\xff\xff\x7f", 4)),
+     "the snapshot number"},
+    {"TheSnapshotNumberFarAhead",
+     Ecrit(offsetof(pc::EtatMachine, frontal.numeroInstantane), std::string("\x10\x27\0\0", 4)), "the snapshot number"},
+};
+
+class EtatEcrit : public ::testing::TestWithParam<Ecriture> {};
+
+void PrintTo(const Ecriture& e, std::ostream* sortie) { *sortie << e.nom; }
+
+TEST_P(EtatEcrit, EndsTheRunWithAMessage) {
+    const Ecriture& e = GetParam();
+    essai::DossierTemporaire travail;
+    const fs::path visionneuse = Visionneuse(travail, e.corps);
+    travail.Fichier("images/a.bmp", "BM");
+    const Issue issue =
+        Lance({"--headless", "--keys", "Down,Enter,Esc,Esc", "--snapshots", (travail.Chemin() / "vues").string(),
+               "--mount", "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.string(), (travail.Chemin() / "images").string()},
+              travail.Chemin() / "erreurs");
+    EXPECT_EQ(issue.statut, pc::CodeEtatIncoherent) << issue.erreurs;
+    EXPECT_EQ(issue.erreurs,
+              std::string("vizlot: a program left the machine's state inconsistent (") + e.raison + "); stopping\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatsEcrits, EtatEcrit, ::testing::ValuesIn(Ecritures),
+                         [](const ::testing::TestParamInfo<Ecriture>& i) { return std::string(i.param.nom); });
+
+// A viewer that a signal ends after it set 1280x1024x8 (mode 107h, the
+// fifth of the default card), its own DAC and frame: the browser's list
+// comes back as it was before Enter.
+struct Fin {
+    const char* nom;
+    int signal;
+};
+
+const Fin Fins[] = {{"Killed", SIGKILL}, {"Segfault", SIGSEGV}, {"Aborted", SIGABRT}};
+
+class EnfantTue : public ::testing::TestWithParam<Fin> {};
+
+void PrintTo(const Fin& f, std::ostream* sortie) { *sortie << f.nom; }
+
+TEST_P(EnfantTue, TheScreenItFoundIsPutBack) {
+    const Fin& f = GetParam();
+    essai::DossierTemporaire travail;
+    std::mt19937 aleatoire(7);
+    std::string dac(sizeof(pc::EtatDac::couleurs), '\0'), trame(Ko64, '\0');
+    for (char& o : dac) o = static_cast<char>(aleatoire() & 0x3F);
+    for (char& o : trame) o = static_cast<char>(aleatoire());
+    travail.Fichier("trame", trame);
+    const std::string corps =
+        "ulimit -c 0\n" + Ecrit(offsetof(pc::EtatMachine, vbe), std::string("\x07\x01\x04\0", 4)) +
+        Ecrit(offsetof(pc::EtatMachine, dac.couleurs), dac) + "dd if='" + (travail.Chemin() / "trame").string() +
+        "' of=/dev/fd/3 bs=65536 seek=" + std::to_string(offsetof(pc::EtatMachine, video)) +
+        " oflag=seek_bytes conv=notrunc status=none\nkill -" + std::to_string(f.signal) + " $$\n";
+    const fs::path visionneuse = Visionneuse(travail, corps);
+    travail.Fichier("images/a.bmp", "BM");
+    const fs::path vues = travail.Chemin() / "vues";
+    const Issue issue = Lance({"--headless", "--keys", "Down,Enter,Esc,Esc", "--snapshots", vues.string(), "--mount",
+                               "C:\\Util\\Wk\\Exe_Wku=" + visionneuse.string(), (travail.Chemin() / "images").string()},
+                              travail.Chemin() / "erreurs");
+    EXPECT_EQ(issue.statut, 0) << issue.erreurs;
+    EXPECT_EQ(issue.erreurs, "vizlot: " + (visionneuse / "Monstra.exe").string() + " was ended by signal " +
+                                 std::to_string(f.signal) + " (" + strsignal(f.signal) + ")\n");
+    // Snapshot 2 is taken before the read of Enter, 3 before the key the
+    // browser waits for after a failed viewer.
+    const essai::Instantane avant = essai::LitInstantane(vues, 2), apres = essai::LitInstantane(vues, 3);
+    EXPECT_EQ(apres.mode, avant.mode);
+    EXPECT_EQ(apres.dac, avant.dac);
+    EXPECT_TRUE(essai::MemeTrame(apres.trame, avant.trame, 1, 640, "EnfantTue"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signaux, EnfantTue, ::testing::ValuesIn(Fins),
+                         [](const ::testing::TestParamInfo<Fin>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -153,9 +153,11 @@ TEST_F(Vesa2, ModeInformationOf13hNamesMode13) {
 TEST_F(Vesa2, BankCountIsOneMoreThanTheWholeBanks) {
     pc::CarteVbe carte = Carte("default");
     carte.modes[carte.nbModes++] = pc::ModeOrdinaire(0x102, 800, 600, 4);
+    carte.modes[carte.nbModes] = pc::ModeOrdinaire(0x1F2, 640, 480, 16);
+    carte.modes[carte.nbModes++].octetsParLigne = 2048;  // scan lines with padding: counted whole
     EnMode(carte);
-    const std::pair<uint16_t, int> cas[] = {{0x13, 1},   {0x150, 1},  {0x101, 5},  {0x103, 8},  {0x105, 13},
-                                            {0x110, 10}, {0x111, 10}, {0x112, 15}, {0x161, 19}, {0x102, 1}};
+    const std::pair<uint16_t, int> cas[] = {{0x13, 1},   {0x150, 1},  {0x101, 5},  {0x103, 8}, {0x105, 13}, {0x110, 10},
+                                            {0x111, 10}, {0x112, 15}, {0x161, 19}, {0x102, 1}, {0x1F2, 16}};
     for (const auto& [mode, banques] : cas) {
         LitInfoMode(mode);
         EXPECT_EQ(NbBanques, banques) << std::hex << mode;

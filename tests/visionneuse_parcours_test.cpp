@@ -687,13 +687,13 @@ TEST_F(Visionneuse, NextAndPreviousWalkTheWholeFolderInTheListsOrder) {
                       pcx = essai::LitFichier(images_.Chemin() / "a1.pcx");
     std::vector<std::string> attendus;
     for (int i = 1; i <= 70; ++i) {
-        const std::string nom = "b" + std::to_string(i) + ".gif";
+        const std::string nom = 'b' + std::to_string(i) + ".gif";
         images_.Fichier(nom, i == 35 ? std::string("GIF89a cass\xc3\xa9") : gif);
         attendus.push_back(nom);
     }
     for (int i = 1; i <= 70; ++i) {
-        images_.Fichier("a" + std::to_string(i) + ".pcx", pcx);
-        attendus.push_back("a" + std::to_string(i) + ".pcx");
+        images_.Fichier('a' + std::to_string(i) + ".pcx", pcx);
+        attendus.push_back('a' + std::to_string(i) + ".pcx");
     }
     std::string touches = "Enter,Down,Enter,I";
     for (int i = 0; i < 140; ++i) touches += ",N";

@@ -90,8 +90,8 @@ void EchangeRectangle(Rectangle zone, uint8_t taille, uint8_t* tampon, std::size
     if (zone.largeur == 0) return;
     const uint16_t largeur = static_cast<uint16_t>(std::min<std::size_t>(zone.largeur, capacite / taille));
     const uint16_t octets = Octets(largeur, taille);
-    const uint32_t pas = taille == 1 ? InfoMode.XResolution : InfoMode.BytesPerScanLine;
-    uint32_t position = (static_cast<uint32_t>(zone.y) * InfoMode.XResolution + zone.x) * taille;
+    const uint32_t pas = InfoMode.BytesPerScanLine;
+    uint32_t position = static_cast<uint32_t>(zone.y) * pas + static_cast<uint32_t>(zone.x) * taille;
     for (uint16_t ligne = 0; ligne < zone.hauteur; ++ligne) {
         Transfere<Lecture>(position, tampon, octets);
         EchangeDansTampon(tampon, largeur, couleur1, couleur2, taille);

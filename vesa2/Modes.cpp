@@ -28,11 +28,11 @@ void AppelleAvecBloc(plateforme::Registres& r, Bloc& bloc) {
     EtatVesa = r.ax();
 }
 
-uint32_t OctetsParPixel(uint8_t bits) { return bits == 15 ? 2 : bits / 8u; }
-
+// The frame's scan lines with their padding; none in a 4-bit mode, whose
+// pixels take no whole byte.
 uint8_t CompteBanques() {
     const uint32_t taille =
-        static_cast<uint32_t>(InfoMode.XResolution) * InfoMode.YResolution * OctetsParPixel(InfoMode.BitsPerPixel);
+        InfoMode.BitsPerPixel < 8 ? 0 : static_cast<uint32_t>(InfoMode.BytesPerScanLine) * InfoMode.YResolution;
     return static_cast<uint8_t>(taille / 65536 + 1);
 }
 

@@ -4,8 +4,9 @@ namespace {
 
 constexpr uint16_t SegmentFenetre = 0xA000;
 
+// Scan lines are BytesPerScanLine apart, whatever padding ends them.
 uint32_t Position(uint16_t x, uint16_t y, uint32_t octetsParPixel) {
-    return (static_cast<uint32_t>(y) * InfoMode.XResolution + x) * octetsParPixel;
+    return static_cast<uint32_t>(y) * InfoMode.BytesPerScanLine + x * octetsParPixel;
 }
 
 uint32_t BanqueDe(uint32_t position) { return position >> 16; }

@@ -44,6 +44,7 @@ bool Clavier::AjouteTouche(uint16_t touche) {
     if (suivante == m.MotBda(bda::TeteClavier)) return false;
     m.MotBda(queue, touche);
     m.MotBda(bda::QueueClavier, suivante);
+    ++ajoutees_;
     return true;
 }
 

@@ -22,6 +22,8 @@ public:
     void Int16_01(plateforme::Registres& r);
     // Adds a key to the ring; false when the ring is full.
     bool AjouteTouche(uint16_t touche);
+    // The keys this process has put into the ring.
+    uint64_t Ajoutees() const { return ajoutees_; }
     void InitialiseTampon();
     // The ring as it stands, for a front-end that waits for a key.
     bool Vide() const;
@@ -30,6 +32,7 @@ public:
 private:
     Memoire& memoire_;
     Coeur& coeur_;
+    uint64_t ajoutees_ = 0;
 };
 
 }  // namespace pc

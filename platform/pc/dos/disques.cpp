@@ -114,7 +114,7 @@ void Disques::AjouteMontage(const std::string& dos, const std::string& hote) {
 // The start directory through the mount that holds it (the deepest, the
 // later on a tie) and the DOS names of its directories; the root of C:
 // when no mount holds it or a name cannot be found. A DOS path that DOS
-// could not hold is refused.
+// could not hold even by its short names is refused.
 void Disques::PlaceDepart(const std::string& repertoire) {
     EtatDisques& d = etat_;
     d.lecteurCourant = 2;
@@ -136,6 +136,7 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     if (choisi < 0) return;
     const Montage& m = d.montages[choisi];
     CheminDos chemin{m.lecteur, Decoupe(m.dos)};
+    CheminDos court{m.lecteur, AliasDe(chemin.composants)};
     std::string hote = m.hote;
     for (std::size_t k = profondeur; k < cible.size(); ++k) {
         uint16_t erreur = 0;
@@ -143,11 +144,14 @@ void Disques::PlaceDepart(const std::string& repertoire) {
         const std::size_t entree = liste ? liste->ParNomHote(cible[k]) : PasDEntree;
         if (entree == PasDEntree) return;
         chemin.composants.emplace_back(liste->Dos(entree));
+        court.composants.emplace_back(liste->Alias(entree));
         hote = JointHote(hote, liste->Hote(entree));
     }
-    const std::string texte = chemin.Texte();
+    // A path too long for DOS by its long names may fit by its short ones,
+    // as the browser enters such a directory.
+    const std::string texte = TientDansDos(chemin.Texte()) ? chemin.Texte() : court.Texte();
     if (!TientDansDos(texte)) {
-        throw std::invalid_argument(depart.string() + ": its DOS path has " + std::to_string(texte.size() + 3) +
+        throw std::invalid_argument(depart.string() + ": its short DOS path has " + std::to_string(texte.size() + 3) +
                                     " characters, more than the " + std::to_string(LongueurCheminDos - 1) +
                                     " that DOS allows");
     }

@@ -263,6 +263,7 @@ uint16_t Dos::EcritSortie(const uint8_t* octets, uint16_t nombre, uint16_t& ecri
     Echo(octets, nombre);
     ecrits = nombre;
     if (etat_.sortieEcranSeul) return 0;
+    if (etat_.sortieFermee) return 0x06;
     std::string texte;
     for (uint16_t i = 0; i < nombre; ++i) {
         const uint8_t c = octets[i];

@@ -23,6 +23,7 @@ struct EtatDos {
     bool sortieEcranSeul = false;   // handle 1 on the screen only, not the host's (a window run)
     uint16_t codeRetourEnfant = 0;  // AH termination type, AL exit code (4Dh)
     uint16_t psp = SegmentPsp;      // the running program's PSP (62h)
+    bool sortieFermee = false;      // the host's standard output was closed at start
 };
 
 class Dos {

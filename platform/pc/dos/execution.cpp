@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +68,62 @@ std::vector<std::string> Environnement() {
     return variables;
 }
 
+// A descriptor above those the child is given (0 to 3).
+int Releve(int descripteur) {
+    const int releve = descripteur < 0 ? -1 : fcntl(descripteur, F_DUPFD_CLOEXEC, 10);
+    if (descripteur >= 0) close(descripteur);
+    return releve;
+}
+
+// Between vfork and exec: system calls only, on the parent's memory, which
+// the child shares until its exec. The child dies with the process that
+// started it, even one killed outright, and ends at once if that process is
+// already gone; it starts as a program run from a shell would (every caught
+// signal and SIGPIPE back to their defaults, so no handler of the parent
+// runs in it; no signal blocked). A failure is reported as its errno
+// through `rapport`.
+[[noreturn]] void DevientEnfant(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
+                                int descripteurEtat, pid_t parent, int rapport) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction actuelle {};
+        if (sigaction(signal, nullptr, &actuelle) != 0) continue;
+        if (signal == SIGPIPE || (actuelle.sa_handler != SIG_DFL && actuelle.sa_handler != SIG_IGN)) {
+            sigaction(signal, &defaut, nullptr);
+        }
+    }
+    sigset_t aucun;
+    sigemptyset(&aucun);
+    sigprocmask(SIG_SETMASK, &aucun, nullptr);
+    if ((repertoire[0] == '\0' || chdir(repertoire) == 0) && dup2(descripteurEtat, DescripteurEtatEnfant) >= 0) {
+        execve(programme, argv, envp);
+    }
+    const int erreur = errno;
+    [[maybe_unused]] const ssize_t n = write(rapport, &erreur, sizeof erreur);
+    _exit(127);
+}
+
+// The child, by vfork: the parent waits until its exec or its end, without
+// copying its own memory. Nothing of this frame is used after the vfork.
+[[gnu::noinline]] pid_t Engendre(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
+                                 int descripteurEtat, pid_t parent, int rapport) {
+    const pid_t pid = vfork();
+    if (pid == 0) DevientEnfant(programme, argv, envp, repertoire, descripteurEtat, parent, rapport);
+    return pid;
+}
+
+// The errno a child reports before its exec; false once it has exec'ed.
+bool Lit(int rapport, int& erreur) {
+    ssize_t lu = 0;
+    while ((lu = read(rapport, &erreur, sizeof erreur)) < 0 && errno == EINTR) {
+    }
+    return lu == sizeof erreur;
+}
+
 }  // namespace
 
 std::string Cp437VersHote(std::string_view texte) {
@@ -79,23 +135,8 @@ std::string Cp437VersHote(std::string_view texte) {
     return hote;
 }
 
-// SIGPIPE back to its default and no signal blocked: the child starts as
-// a program run from a shell would.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
                    const std::string& repertoire, int descripteurEtat, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!repertoire.empty()) posix_spawn_file_actions_addchdir_np(&actions, repertoire.c_str());
-    posix_spawn_file_actions_adddup2(&actions, descripteurEtat, DescripteurEtatEnfant);
-    posix_spawnattr_t attributs;
-    posix_spawnattr_init(&attributs);
-    sigset_t defaut, aucun;
-    sigemptyset(&defaut);
-    sigaddset(&defaut, SIGPIPE);
-    sigemptyset(&aucun);
-    posix_spawnattr_setsigdefault(&attributs, &defaut);
-    posix_spawnattr_setsigmask(&attributs, &aucun);
-    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -103,9 +144,26 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     std::vector<char*> envp;
     for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);
-    const int erreur = posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributs);
-    posix_spawn_file_actions_destroy(&actions);
+    int tube[2];
+    if (pipe2(tube, O_CLOEXEC) != 0) return errno;
+    const int lecture = Releve(tube[0]), ecriture = Releve(tube[1]);
+    const pid_t parent = getpid();
+    // Every signal blocked across the vfork: none may reach a handler while
+    // the child still runs on this process's memory.
+    sigset_t tous, avant;
+    sigfillset(&tous);
+    pthread_sigmask(SIG_SETMASK, &tous, &avant);
+    pid = lecture >= 0 && ecriture >= 0 ? Engendre(programme.c_str(), argv.data(), envp.data(), repertoire.c_str(),
+                                                   descripteurEtat, parent, ecriture)
+                                        : -1;
+    int erreur = pid < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    if (ecriture >= 0) close(ecriture);
+    if (pid > 0 && Lit(lecture, erreur)) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (lecture >= 0) close(lecture);
     return erreur;
 }
 

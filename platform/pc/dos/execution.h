@@ -1,4 +1,4 @@
-// Host programs run by 4B00h: the start (posix_spawn, never a shell), the
+// Host programs run by 4B00h: the start (fork and exec, never a shell), the
 // wait and the DOS form of the outcome.
 #pragma once
 
@@ -20,8 +20,8 @@ inline constexpr int DescripteurEtatEnfant = 3;
 
 // Starts programme with these arguments (argv[0] included) in the host
 // directory repertoire ("" = this one); the standard handles are
-// inherited, and the machine's state as DescripteurEtatEnfant. 0 or an
-// errno value.
+// inherited, and the machine's state as DescripteurEtatEnfant. The program
+// dies with this process, however it ends. 0 or an errno value.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
                    const std::string& repertoire, int descripteurEtat, pid_t& pid);
 

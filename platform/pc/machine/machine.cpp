@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -28,6 +29,7 @@ thread_local Machine* possedee = nullptr;  // the machine this thread owns
 
 constexpr long MillisecondeNs = 1'000'000;
 constexpr int AttenteRemiseMs = 2;  // how long an owner waits for the thread it gave the lock to
+constexpr int RepriseMs = 1000;     // the longest wait for the lock once a child has ended
 
 timespec Delai(int ms) { return {ms / 1000, static_cast<long>(ms % 1000) * MillisecondeNs}; }
 
@@ -51,8 +53,10 @@ void ReveilleMot(std::atomic<uint32_t>& mot) {
 }
 
 // After a lock call: a holder that died leaves the lock to the caller.
-void Tient(pthread_mutex_t& verrou, int resultat) {
-    if (resultat == EOWNERDEAD) pthread_mutex_consistent(&verrou);
+int Tient(pthread_mutex_t& verrou, int resultat) {
+    if (resultat != EOWNERDEAD) return resultat;
+    pthread_mutex_consistent(&verrou);
+    return 0;
 }
 
 bool DansFenetre(uint32_t lineaire) { return lineaire >= 0xA0000 && lineaire < 0xB0000; }
@@ -181,6 +185,7 @@ void Machine::Amorce(const Configuration& configuration) {
     etat_->carte = configuration.carte;
     etat_->sansXms = configuration.sansXms;
     etat_->dos.sansNomsLongs = configuration.sansNomsLongs;
+    etat_->dos.sortieFermee = configuration.sortieFermee;
     clavier_.InitialiseTampon();
     video_.InstalleRom();
     video_.Int10_00(0x03);
@@ -188,23 +193,34 @@ void Machine::Amorce(const Configuration& configuration) {
     disques_.Monte(configuration.montages, configuration.repertoire);
 }
 
+void Machine::Verrouille() { Attend(-1); }
+
+// Once a child has ended nobody else holds the lock for more than a moment:
+// a lock it left held, or broken, is a state it left inconsistent.
+void Machine::ReprendApresEnfant() {
+    if (Attend(RepriseMs) != 0) ArreteIncoherent("the machine's lock");
+}
+
 // A busy lock is asked for again every millisecond, so that an owner that
-// went on after a hand-over hears of it at its next access. Once held, the
-// request is withdrawn: left standing, it would make this thread hand the
-// lock to no one at its first access, and wait for them.
-void Machine::Verrouille() {
+// went on after a hand-over hears of it at its next access; for at most
+// delaiMs milliseconds when that is not negative. Once held, the request is
+// withdrawn: left standing, it would make this thread hand the lock to no
+// one at its first access, and wait for them. 0 once the lock is held.
+int Machine::Attend(int delaiMs) {
     pthread_mutex_t& verrou = etat_->verrou;
     int resultat = pthread_mutex_trylock(&verrou);
     if (resultat != EBUSY) return Tient(verrou, resultat);
-    do {
+    for (int attendu = 0; resultat == EBUSY || resultat == ETIMEDOUT; ++attendu) {
+        if (delaiMs >= 0 && attendu >= delaiMs) return ETIMEDOUT;
         etat_->demande.store(1, std::memory_order_relaxed);
         const timespec limite = DansRealtime(MillisecondeNs);
         resultat = pthread_mutex_timedlock(&verrou, &limite);
-    } while (resultat == ETIMEDOUT);
-    Tient(verrou, resultat);
+    }
+    if (Tient(verrou, resultat) != 0) return resultat;
     etat_->demande.store(0, std::memory_order_relaxed);
     etat_->remises.fetch_add(1, std::memory_order_release);
     ReveilleMot(etat_->remises);
+    return 0;
 }
 
 void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
@@ -231,13 +247,14 @@ Possession::~Possession() {
     m_.Deverrouille();
 }
 
-SansVerrou::SansVerrou(Machine& m) : m_(m), possedee_(possedee == &m) {
+SansVerrou::SansVerrou(Machine& m, bool apresEnfant) : m_(m), possedee_(possedee == &m), apresEnfant_(apresEnfant) {
     if (possedee_) possedee = nullptr;
     m_.Deverrouille();
 }
 
 SansVerrou::~SansVerrou() {
-    m_.Verrouille();
+    if (apresEnfant_) m_.ReprendApresEnfant();
+    else m_.Verrouille();
     if (possedee_) possedee = &m_;
 }
 
@@ -269,18 +286,29 @@ std::optional<uint16_t> Machine::AttendTouche() {
     return frontal->AttendTouche(*this);
 }
 
-// What the parent depends on is kept before the child may touch the state.
+// What the parent depends on, and the screen, are kept before the child
+// may touch the state. A child ended by a signal could not put back the
+// screen it found, as a program does at its end: it is put back for it.
 int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::string>& arguments,
                            const std::string& repertoire, uint16_t& code) {
     const RepereEtat repere(*etat_);
+    const EcranRetenu ecran(*etat_, video_.Ecran());
+    const uint64_t touches = clavier_.Ajoutees();
     pid_t pid = 0;
     const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, pid);
     if (echec != 0) return echec;
     {
-        SansVerrou attente(*this);
+        SansVerrou attente(*this, true);
         code = AttendProgramme(pid);
     }
-    VerifieRetourEnfant(repere, *etat_);
+    VerifieRetourEnfant(repere, *etat_, clavier_.Ajoutees() - touches);
+    if (code >> 8 == 0x02) {
+        const int signal = (code & 0xFF) - 128;
+        std::fprintf(stderr, "%s: %s was ended by signal %d (%s)\n", program_invocation_short_name, programme.c_str(),
+                     signal, strsignal(signal));
+        ecran.Remet(*etat_);
+        EcranModifie();
+    }
     return 0;
 }
 

@@ -36,19 +36,21 @@ struct EtatFrontalPartage {
     uint16_t touches[MaxTouches] = {};
     char dossierInstantanes[LongueurCheminHote] = {};
     int32_t numeroInstantane = 0;
-    bool fenetreFermee = false;  // the window was closed: key waits end
-    bool sansEcran = false;      // keys come from the list alone
+    bool instantanePerdu = false;  // a snapshot could not be written: the run ends
+    bool fenetreFermee = false;    // the window was closed: key waits end
+    bool sansEcran = false;        // keys come from the list alone
 };
 
 // Everything the devices hold, in one block of plain data, shared with a
 // child program built on the platform (the viewer).
 struct EtatMachine {
     pthread_mutex_t verrou;
-    std::atomic<uint32_t> demande{0};     // a thread other than the owner waits for the lock
-    std::atomic<uint32_t> remises{0};     // counts the lock's hand-overs to such a thread
-    std::atomic<uint32_t> sonnette{0};    // rung when a key arrives, the window closes, the screen changes
-    std::atomic<uint64_t> generation{0};  // counts the changes of the screen
-    uint8_t memoire[TailleMemoire];       // zero at boot, as the memory file starts
+    std::atomic<uint32_t> demande{0};            // a thread other than the owner waits for the lock
+    std::atomic<uint32_t> remises{0};            // counts the lock's hand-overs to such a thread
+    std::atomic<uint32_t> sonnette{0};           // rung when a key arrives, the window closes, the screen changes
+    std::atomic<uint64_t> generation{0};         // counts the changes of the screen
+    std::atomic<uint64_t> attenteTouche{~0ull};  // the generation at which a child program last waited for a key
+    uint8_t memoire[TailleMemoire];              // zero at boot, as the memory file starts
     uint8_t video[TailleVideoMax];
     CarteVbe carte;
     EtatCarte vbe;
@@ -67,6 +69,7 @@ struct Configuration {
     std::string modeDepart = "3";  // 3, 0x13, a VBE number or WxHxBITS
     bool sansNomsLongs = false;
     bool sansXms = false;
+    bool sortieFermee = false;  // the host's standard output was closed at start
     // DOS, host; later mounts win. By default C: is the host's root.
     std::vector<std::pair<std::string, std::string>> montages;
     std::string repertoire;  // host directory made current; "" = cwd
@@ -130,6 +133,9 @@ public:
     // access when another thread asks; the others take it for a moment.
     void Verrouille();
     void Deverrouille();
+    // Once a child program has ended: takes the lock within a bound, or
+    // ends the run as with an inconsistent state.
+    void ReprendApresEnfant();
     // On the owner's thread, at each access: gives the lock to a thread
     // that asks for it, and takes it back.
     void Cede() {
@@ -148,6 +154,7 @@ private:
                       const std::string& repertoire, uint16_t& code) override;
 
     void Remet();
+    int Attend(int delaiMs);
     void Amorce(const Configuration& configuration);
     bool EcritSansAvis(plateforme::Lointain a, uint8_t v);
     void Libere();
@@ -211,10 +218,11 @@ private:
 };
 
 // Releases the machine's lock for a scope (a wait for a key or a child);
-// an owner owns it again after.
+// an owner owns it again after. After a child (`apresEnfant`) the lock is
+// taken back as ReprendApresEnfant does.
 class SansVerrou {
 public:
-    explicit SansVerrou(Machine& m);
+    explicit SansVerrou(Machine& m, bool apresEnfant = false);
     ~SansVerrou();
     SansVerrou(const SansVerrou&) = delete;
     SansVerrou& operator=(const SansVerrou&) = delete;
@@ -222,6 +230,7 @@ public:
 private:
     Machine& m_;
     bool possedee_;
+    bool apresEnfant_;
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@ void PourChaqueFixe(const EtatMachine& e, Action action) {
     action(&e.disques.montages, sizeof e.disques.montages);
     action(&e.sansXms, sizeof e.sansXms);
     action(&e.dos.sansNomsLongs, sizeof e.dos.sansNomsLongs);
+    action(&e.dos.sortieFermee, sizeof e.dos.sortieFermee);
     action(&e.dos.sortieEcranSeul, sizeof e.dos.sortieEcranSeul);
     action(&e.fichierTrace, sizeof e.fichierTrace);
     action(&e.frontal.nbTouches, sizeof e.frontal.nbTouches);
@@ -76,6 +78,18 @@ bool Fenetres(const EtatMachine& e) {
     return true;
 }
 
+// A snapshot is taken before each key read and each look at the keyboard
+// that takes a key of the list: at most two for each key of the list, one
+// for each key of the ring (those there at the start and those this
+// process put in), and one for the read the child ended in.
+bool NumeroInstantane(const EtatFrontalPartage& f, int32_t avant, uint32_t toucheAvant, uint64_t touchesAnneau) {
+    constexpr int64_t AnneauPlein = (bda::FinClavier - bda::DebutClavier) / 2;
+    const int64_t pris = int64_t{f.numeroInstantane} - avant;
+    const int64_t possibles = 2 * (int64_t{f.toucheSuivante} - toucheAvant) + AnneauPlein +
+                              static_cast<int64_t>(std::min<uint64_t>(touchesAnneau, INT32_MAX)) + 1;
+    return pris >= 0 && pris <= possibles;
+}
+
 bool Position(uint16_t p) { return p >= bda::DebutClavier && p < bda::FinClavier && (p - bda::DebutClavier) % 2 == 0; }
 
 bool AnneauClavier(const EtatMachine& e) {
@@ -91,14 +105,15 @@ RepereEtat::RepereEtat(const EtatMachine& etat)
     : numeroInstantane_(etat.frontal.numeroInstantane),
       toucheSuivante_(etat.frontal.toucheSuivante),
       appelsFenetre_(etat.vbe.appelsFenetre),
-      appels4F05_(etat.vbe.appels4F05) {
+      appels4F05_(etat.vbe.appels4F05),
+      typeVerrou_(etat.verrou.__data.__kind) {
     PourChaqueFixe(etat, [&](const void* champ, std::size_t taille) {
         const auto* octets = static_cast<const uint8_t*>(champ);
         fixe_.insert(fixe_.end(), octets, octets + taille);
     });
 }
 
-std::string RepereEtat::Incoherence(const EtatMachine& e) const {
+std::string RepereEtat::Incoherence(const EtatMachine& e, uint64_t touchesAnneau) const {
     bool fixeIntact = true;
     std::size_t lu = 0;
     PourChaqueFixe(e, [&](const void* champ, std::size_t taille) {
@@ -106,28 +121,72 @@ std::string RepereEtat::Incoherence(const EtatMachine& e) const {
         lu += taille;
     });
     const EtatFrontalPartage& f = e.frontal;
+    if (e.verrou.__data.__kind != typeVerrou_) return "the machine's lock";
     if (!fixeIntact) return "the card, the mounts or the options";
     if (!Mode(e)) return "the video mode";
     if (!Fenetres(e)) return "the window positions";
     if (e.vbe.appelsFenetre < appelsFenetre_ || e.vbe.appels4F05 < appels4F05_) return "the window call counters";
     if (!AnneauClavier(e)) return "the key ring";
     if (f.toucheSuivante < toucheSuivante_ || f.toucheSuivante > f.nbTouches) return "the next key";
-    if (f.numeroInstantane < numeroInstantane_) return "the snapshot number";
-    if (!Booleen(f.fenetreFermee) || !Booleen(e.vecteursRendus) || !Booleen(e.dac.enLecture) || e.dac.composante > 2) {
-        return "the window or DAC flags";
+    if (!NumeroInstantane(f, numeroInstantane_, toucheSuivante_, touchesAnneau)) return "the snapshot number";
+    if (!Booleen(f.fenetreFermee) || !Booleen(f.instantanePerdu) || !Booleen(e.vecteursRendus) ||
+        !Booleen(e.dac.enLecture) || e.dac.composante > 2) {
+        return "the window, snapshot or DAC flags";
     }
     if (!Repertoires(e.disques)) return "the current directories";
     if (e.dos.psp != SegmentPspEnfant) return "the running program";
     return "";
 }
 
-void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat) {
-    const std::string incoherence = repere.Incoherence(etat);
-    if (incoherence.empty()) return;
+void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat, uint64_t touchesAnneau) {
+    const std::string incoherence = repere.Incoherence(etat, touchesAnneau);
+    if (!incoherence.empty()) ArreteIncoherent(incoherence);
+}
+
+void ArreteIncoherent(const std::string& partie) {
     std::fflush(nullptr);
-    std::fprintf(stderr, "vizlot: a program left the machine's state inconsistent (%s); stopping\n",
-                 incoherence.c_str());
+    std::fprintf(stderr, "%s: a program left the machine's state inconsistent (%s); stopping\n",
+                 program_invocation_short_name, partie.c_str());
     _exit(CodeEtatIncoherent);
+}
+
+namespace {
+
+// The parts of memory that hold the screen: the BIOS's video fields (mode
+// to palette, rows to EGA switches) and the text frame.
+struct Plage {
+    uint32_t debut, taille;
+};
+constexpr Plage PlagesEcran[] = {{Lineaire(SegmentBda, bda::ModeVideo), 0x1E},
+                                 {Lineaire(SegmentBda, bda::Lignes), 7},
+                                 {Lineaire(SegmentTexte, 0), 0x8000}};
+
+}  // namespace
+
+EcranRetenu::EcranRetenu(const EtatMachine& etat, const DescriptionEcran& ecran)
+    : modeActuel_(etat.vbe.modeActuel),
+      indexMode_(etat.vbe.indexMode),
+      position_{etat.vbe.position[0], etat.vbe.position[1]},
+      crtc_(etat.crtc),
+      dac_(etat.dac) {
+    for (const Plage& p : PlagesEcran)
+        texte_.insert(texte_.end(), etat.memoire + p.debut, etat.memoire + p.debut + p.taille);
+    const std::size_t trame = ecran.texte ? 0 : std::size_t{ecran.hauteur} * ecran.octetsParLigne;
+    trame_.assign(etat.video, etat.video + std::min<std::size_t>(trame, TailleVideoMax));
+}
+
+void EcranRetenu::Remet(EtatMachine& etat) const {
+    etat.vbe.modeActuel = modeActuel_;
+    etat.vbe.indexMode = indexMode_;
+    std::copy(std::begin(position_), std::end(position_), etat.vbe.position);
+    etat.crtc = crtc_;
+    etat.dac = dac_;
+    std::size_t lu = 0;
+    for (const Plage& p : PlagesEcran) {
+        std::memcpy(etat.memoire + p.debut, texte_.data() + lu, p.taille);
+        lu += p.taille;
+    }
+    std::copy(trame_.begin(), trame_.end(), etat.video);
 }
 
 }  // namespace pc

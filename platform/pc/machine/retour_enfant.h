@@ -1,10 +1,15 @@
 // The state a child program hands back: what the parent depends on is
-// checked when the child ends, against what the parent kept of it.
+// checked when the child ends, against what the parent kept of it; the
+// screen the child found is put back when a signal ended it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "carte_vbe.h"
+#include "dac.h"
+#include "video_bios.h"
 
 namespace pc {
 
@@ -18,17 +23,36 @@ public:
     // Taken before the child may touch the state.
     explicit RepereEtat(const EtatMachine& etat);
     // The first part of the state the child left inconsistent, or "".
-    std::string Incoherence(const EtatMachine& etat) const;
+    // `touchesAnneau`: the keys this process put into the ring meanwhile.
+    std::string Incoherence(const EtatMachine& etat, uint64_t touchesAnneau) const;
 
 private:
     std::vector<uint8_t> fixe_;  // the bytes a child never changes
     int32_t numeroInstantane_;
     uint32_t toucheSuivante_;
     uint64_t appelsFenetre_, appels4F05_;
+    int typeVerrou_;
 };
 
 // Ends the run with a message and CodeEtatIncoherent when the state is
 // inconsistent; the state is not used again.
-void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat);
+void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat, uint64_t touchesAnneau);
+[[noreturn]] void ArreteIncoherent(const std::string& partie);
+
+// The screen as a child found it: the mode, the DAC, the BIOS's video
+// fields, the text frame and the visible graphics frame.
+class EcranRetenu {
+public:
+    explicit EcranRetenu(const EtatMachine& etat, const DescriptionEcran& ecran);
+    void Remet(EtatMachine& etat) const;
+
+private:
+    uint16_t modeActuel_;
+    int16_t indexMode_;
+    uint16_t position_[2];
+    EtatCrtc crtc_;
+    EtatDac dac_;
+    std::vector<uint8_t> texte_, trame_;  // the memory that holds the screen; the graphics frame
+};
 
 }  // namespace pc

@@ -29,7 +29,7 @@ Trace::~Trace() {
 }
 
 bool Trace::Ouvre(const std::string& chemin) {
-    fichier_ = std::fopen(chemin.c_str(), "a");
+    fichier_ = std::fopen(chemin.c_str(), "ae");
     chemin_ = chemin;
     return fichier_ != nullptr;
 }

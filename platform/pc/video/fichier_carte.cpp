@@ -1,10 +1,14 @@
 #include "fichier_carte.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 namespace pc {
@@ -236,17 +240,29 @@ bool LitTexteCarte(std::string_view texte, CarteVbe& carte, std::string& erreur)
     return ligne == 0;
 }
 
+// A card file is a regular file: a FIFO or a device is refused before
+// anything is read from it, and nothing waits for a writer.
 bool LitFichierCarte(const std::string& chemin, CarteVbe& carte, std::string& erreur) {
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) {
-        erreur = "no card profile or readable card file named " + chemin;
+    const int d = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat infos {};
+    if (d < 0 || fstat(d, &infos) != 0 || !S_ISREG(infos.st_mode)) {
+        erreur = d < 0 ? "no card profile or readable card file named " + chemin
+                       : "card file " + chemin + ": not a regular file";
+        if (d >= 0) close(d);
         return false;
     }
     std::string texte(TailleFichierMax + 1, '\0');
-    f.read(texte.data(), static_cast<std::streamsize>(texte.size()));
-    texte.resize(static_cast<std::size_t>(f.gcount()));
-    if (f.bad() || texte.size() > TailleFichierMax) {
-        erreur = "card file " + chemin + (f.bad() ? ": cannot be read" : ": too large");
+    std::size_t lu = 0;
+    ssize_t n = 0;
+    while (lu < texte.size() && (n = read(d, texte.data() + lu, texte.size() - lu)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        lu += static_cast<std::size_t>(n);
+    }
+    close(d);
+    texte.resize(lu);
+    if (n < 0 || texte.size() > TailleFichierMax) {
+        erreur = "card file " + chemin + (n < 0 ? ": cannot be read" : ": too large");
         return false;
     }
     std::string probleme;
