@@ -261,20 +261,32 @@ TEST(Gif, AnimationFramesAndDelaysMatchImageMagickCoalesce) {
     EXPECT_TRUE(essai::MemesPixels(attendus[0], d));
 }
 
-// Frames past the bound of all frames' pixels are dropped; a damaged or cut
-// later frame ends the animation; a single frame is a still image.
+// Frames past the bound of the bytes all frames keep are dropped (a screen
+// too large for two is shown still); a damaged or cut later frame ends the
+// animation; a single frame is a still image.
 TEST(Gif, AnimationBoundsAndEnds) {
-    // 4096x1024 screen: 16 frames fill the bound. A comment makes the file
-    // long enough for such a screen.
-    std::vector<Trame> petites(20, Trame{0, 0, 1, 1, {1}, 1, 10, -1, true, {}});
+    // A file of 1.4 KB, 60 frames of a 4096x1024 screen: 16 MiB each
+    // once composed, 7 fill the bound; the first ones are shown.
+    std::vector<Trame> petites(60, Trame{0, 0, 1, 1, {1}, 1, 10, -1, true, {}});
+    petites[1].indices = {2};
     Octets grand = GifEcrit(4096, 1024, TableMotif(4), petites, 2);
-    Octets commentaire = {0x21, 0xFE};
-    for (int i = 0; i < 8; ++i) commentaire.insert(commentaire.end(), 256, 255);
-    commentaire.push_back(0);
-    grand.insert(grand.begin() + 13 + 12, commentaire.begin(), commentaire.end());
+    ASSERT_LT(grand.size(), 1500u);
     const auto d = DecodeGif(grand);
     ASSERT_TRUE(d.image) << d.erreur;
-    EXPECT_EQ(d.trames.size(), visionneuse::PixelsTramesMax / (4096 * 1024));
+    EXPECT_FALSE(d.tronque);
+    ASSERT_EQ(d.trames.size(), visionneuse::OctetsTramesMax / (uint64_t{4096} * 1024 * 4));
+    uint64_t gardes = 0;
+    for (const auto& t : d.trames) gardes += t.image.pixels.size() + t.image.alpha.size();
+    EXPECT_LE(gardes, visionneuse::OctetsTramesMax);
+    for (size_t i : {size_t{0}, size_t{1}, d.trames.size() - 1}) {
+        const Rvb trame = essai::EnRvb(d.trames[i].image);
+        const auto c = essai::CouleurMotif(i == 1 ? 2 : 1);
+        EXPECT_EQ(Octets(trame.Pixel(0, 0), trame.Pixel(0, 0) + 3), Octets({c.r, c.g, c.b})) << i;
+        EXPECT_EQ(trame.Alpha(1, 0), 0);
+    }
+    const auto immense = DecodeGif(GifEcrit(8192, 4096, TableMotif(4), petites, 2));
+    ASSERT_TRUE(immense.image) << immense.erreur;
+    EXPECT_TRUE(immense.trames.empty());
     // Tiny frames: the number of frames is bounded too.
     const std::vector<Trame> minuscules(visionneuse::TramesMax + 3, Trame{0, 0, 1, 1, {1}, 1, 10, -1, false, {}});
     EXPECT_EQ(DecodeGif(GifEcrit(1, 1, TableMotif(4), minuscules, 2)).trames.size(), visionneuse::TramesMax);

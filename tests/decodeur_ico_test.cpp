@@ -61,7 +61,11 @@ TEST_F(Ico, MatchesWinicontopamForEachEntryKind) {
         ASSERT_GT(icone.size(), 22u);
         // The entry kind that pamtowinicon wrote: the bitmap's depth, or a PNG signature.
         EXPECT_EQ(c.bits != 0 ? icone[22 + 14] : icone[22 + 1], c.bits != 0 ? c.bits : 'P');
-        EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(icone)));
+        const auto d = DecodeIco(icone);
+        EXPECT_TRUE(essai::MemesPixels(attendu, d));
+        if (c.bits != 0) {
+            EXPECT_EQ(d.profondeur, c.bits);
+        }
     }
 }
 
@@ -118,13 +122,46 @@ TEST_F(Ico, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodeIco(avec(2, 3)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeIco(avec(4, 0)).erreur, visionneuse::FormatNonReconnu);
     EXPECT_EQ(DecodeIco(avec(21, 0x40)).erreur, visionneuse::FichierEndommage);  // entry beyond the end
-    EXPECT_EQ(DecodeIco(Octets(icone.begin(), icone.end() - 1)).erreur, visionneuse::FichierTronque);  // AND mask cut
     const size_t dib = icone[18] | icone[19] << 8;
     EXPECT_EQ(DecodeIco(avec(dib + 16, 2)).erreur, visionneuse::VarianteIconeRle);  // RLE4 bitmap
     // A directory byte count too small or too large: the entry's own header rules.
     for (const uint8_t taille : {1, 0xFF})
         EXPECT_TRUE(essai::MemesPixels(attendu, DecodeIco(avec(15, taille)))) << +taille;
-    essai::EssaieTroncatures(icone, DecodeIco);
+    essai::EssaieTroncatures(icone, DecodeIco, true);
+}
+
+// A cut icon against winicontopam's reading of the whole file (which it
+// and ImageMagick refuse cut): the bitmap's rows present (stored from the
+// bottom up), the others transparent; with the AND mask cut, the rows it
+// lacks opaque.
+TEST_F(Ico, CutIconsShowTheRowsTheyHold) {
+    Rvb attendu;
+    const Octets icone = Icone({AvecAlpha(essai::Motif(37, 23, 16), Alpha::Binaire)}, "", attendu);
+    const size_t couleurs = (icone[18] | icone[19] << 8) + 40 + 16 * 4;  // after the header and the palette
+    const size_t ligneCouleurs = 20, ligneMasque = 8, hauteur = 23;
+    const struct {
+        const char* nom;
+        size_t taille;
+        int transparentesAvant, opaquesAvant;  // the image rows above which each rule holds
+    } cas[] = {
+        {"colour bits cut", couleurs + 10 * ligneCouleurs + 7, 13, 23},
+        {"AND mask cut", couleurs + hauteur * ligneCouleurs + 15 * ligneMasque + 3, 0, 8},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DecodeIco(Octets(icone.begin(), icone.begin() + static_cast<std::ptrdiff_t>(c.taille)));
+        ASSERT_TRUE(d.image) << d.erreur;
+        EXPECT_TRUE(d.tronque);
+        Rvb coupe = attendu;
+        for (int y = 0; y < coupe.hauteur; ++y) {
+            for (int x = 0; x < coupe.largeur; ++x) {
+                uint8_t& a = coupe.alpha[static_cast<size_t>(y) * coupe.largeur + x];
+                if (y < c.transparentesAvant) a = 0;
+                else if (y < c.opaquesAvant) a = 255;
+            }
+        }
+        EXPECT_TRUE(essai::MemesPixels(coupe, d));
+    }
 }
 
 }  // namespace

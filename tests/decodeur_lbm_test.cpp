@@ -337,6 +337,43 @@ TEST(Lbm, ChunkyRowsWithOrWithoutPadding) {
     }
 }
 
+// Files cut in their BODY as ilbmtoppm shows them: it writes the rows it
+// decodes whole, then stops at the cut; the rest is black here, transparent in a file
+// with a mask plane.
+TEST(Lbm, CutFilesShowTheRowsIlbmtoppmDecodes) {
+    EXIGE_OUTILS("ilbmtoppm");
+    const struct {
+        const char* nom;
+        Lbm lbm;
+    } cas[] = {
+        {"4 planes", Lbm{}},
+        {"8 planes, packed", Lbm{.plans = 8, .couleurs = 256, .compression = Compression::Tassee}},
+        {"mask plane, packed", Lbm{.masquage = 1, .compression = Compression::Tassee}},
+        {"PBM, width 16", Lbm{.largeur = 16, .plans = 8, .couleurs = 256, .chunky = true, .octetsLigneChunky = 16}},
+    };
+    essai::DossierTemporaire dossier;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Octets entier = Fabrique(c.lbm);
+        const char* body = "BODY";
+        const auto corps = std::search(entier.begin(), entier.end(), body, body + 4) + 8;
+        const Octets coupe(entier.begin(), corps + (entier.end() - corps) * 6 / 10);
+        essai::EcritFichier(dossier.Chemin() / "x.lbm", coupe);
+        const std::string ppm =
+            essai::Commande("ilbmtoppm '" + (dossier.Chemin() / "x.lbm").string() + "' 2>/dev/null || true");
+        const int lignes = static_cast<int>((ppm.size() - (ppm.find("255\n") + 4)) / (3 * c.lbm.largeur));
+        ASSERT_GT(lignes, 0);
+        ASSERT_LT(lignes, c.lbm.hauteur);
+        Rvb attendu = essai::LitPnm(ppm);  // the rows missing black
+        for (int y = 0; y < attendu.hauteur && c.lbm.masquage == 1; ++y) {
+            for (int x = 0; x < attendu.largeur; ++x) attendu.alpha.push_back(y < lignes && Opaque(x, y) ? 255 : 0);
+        }
+        const auto d = DecodeLbm(coupe);
+        EXPECT_TRUE(d.tronque);
+        EXPECT_TRUE(essai::MemesPixels(attendu, d));
+    }
+}
+
 TEST(Lbm, RefusesBadAndTruncatedFiles) {
     const Octets bon = Fabrique(Lbm{});
     const auto avec = [&](size_t position, uint8_t valeur) {
@@ -357,10 +394,10 @@ TEST(Lbm, RefusesBadAndTruncatedFiles) {
     pbm.octetsLigneChunky = 38;
     EXPECT_EQ(DecodeLbm(Fabrique(pbm)).erreur, visionneuse::VariantePbmProfondeur);
     EXPECT_EQ(DecodeLbm(avec(20, 0x10)).erreur, visionneuse::FichierTronque);  // width 4133
-    essai::EssaieTroncatures(bon, DecodeLbm);
+    essai::EssaieTroncatures(bon, DecodeLbm, true);
     Lbm compresse;
     compresse.compresse = true;
-    essai::EssaieTroncatures(Fabrique(compresse), DecodeLbm);
+    essai::EssaieTroncatures(Fabrique(compresse), DecodeLbm, true);
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ TEST_F(Pcx, RefusesBadAndTruncatedFiles) {
     EXPECT_EQ(DecodePcx(avec(4, 100)).erreur, visionneuse::FichierEndommage);  // xMax < xMin
     essai::EssaieTroncatures(bon, DecodePcx, true);
     const Octets palette8 = Fichier(256, "-8bit");
-    EXPECT_EQ(DecodePcx(Octets(palette8.begin(), palette8.end() - 1)).erreur, visionneuse::FichierTronque);
+    const auto sansCouleurs = DecodePcx(Octets(palette8.begin(), palette8.end() - 1));
+    ASSERT_TRUE(sansCouleurs.image) << sansCouleurs.erreur;
+    EXPECT_TRUE(sansCouleurs.tronque);
+    EXPECT_EQ(sansCouleurs.image->palette, visionneuse::PaletteGrise(256));
 }
 
 }  // namespace

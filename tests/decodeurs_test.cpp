@@ -98,7 +98,8 @@ bool PillowPresent() { return std::system("/usr/bin/python3 -c 'import PIL' 2>/d
 TEST(Endommages, CutFilesShowTheirRowsAsPillowDoes) {
     if (!PillowPresent() || !essai::OutilsPresents({"ppmtobmp", "ppmtopcx", "pamtogif"})) GTEST_SKIP() << "no peers";
     essai::DossierTemporaire dossier;
-    const std::string source = essai::EnPpm(essai::Motif(40, 30, 0)), seize = essai::EnPpm(essai::Motif(40, 30, 16));
+    const std::string source = essai::EnPpm(essai::Motif(40, 30, 0)), seize = essai::EnPpm(essai::Motif(40, 30, 16)),
+                      uni = essai::EnPpm(essai::Motif(40, 30, 1));
     struct Cas {
         const char* nom;
         std::string image;
@@ -110,6 +111,10 @@ TEST(Endommages, CutFilesShowTheirRowsAsPillowDoes) {
         {"cut8.bmp", seize, "ppmtobmp -bpp=8", 0.5},
         {"cut.pcx", source, "ppmtopcx -24bit", 0.5},
         {"cut16.pcx", seize, "ppmtopcx", 0.7},
+        // No colours at the end: Pillow shows the indexes as grey levels,
+        // ImageMagick refuses the file; the viewer does as Pillow does.
+        {"cut256.pcx", seize, "ppmtopcx -8bit", 0.5},
+        {"cutflat.pcx", uni, "ppmtopcx -24bit", 0.7},  // runs of 40 bytes: 2 bytes give a row's plane
         {"cut.tga", source, "pamtotga -rgb -norle", 0.5},
         {"cutrle.tga", source, "pamtotga -rgb", 0.6},
         {"cut.gif", seize, "pamtogif", 0},  // after its first data block

@@ -622,6 +622,59 @@ std::string LigneBas(const Instantane& v) {
     return ligne.substr(0, ligne.find_last_not_of(' ') + 1);
 }
 
+// The line of information reads on dark pictures in 8 bits: its ink is
+// light over a black band, from an entry no pixel uses (the GIF's table
+// has room) or from the least used one (all 256 used), which is the
+// picture's colour again once the line is hidden.
+TEST_F(Visionneuse, TheInformationLineReadsOnDarkPictures) {
+    const struct {
+        const char* nom;
+        std::vector<std::string> ecrivain;
+        Photo source;
+    } cas[] = {
+        {"sombre.gif",
+         {"pamtogif"},
+         Motif(40, 30,
+               [](int x, int y) {
+                   return std::vector<int>{x % 6 * 9, y % 5 * 8, 20};
+               })},
+        {"sombre.pcx",
+         {"ppmtopcx", "-8bit"},
+         Motif(64, 64,
+               [](int x, int y) {
+                   const int k = (y * 64 + x) % 256;
+                   return std::vector<int>{k % 16 * 4, k / 16 * 4, k % 7 * 3};
+               })},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const auto& f : fs::directory_iterator(images_.Chemin())) fs::remove(f.path());
+        for (const auto& f : fs::directory_iterator(instantanes_.Chemin())) fs::remove(f.path());
+        Fabrique(c.nom, c.ecrivain, c.source);
+        const essai::Resultat r = Navigue("Down,Enter,I,I,Esc,Esc");
+        ASSERT_EQ(r.statut, 0) << r.erreurs;
+        const Instantane image = Vue(3), ligne = Vue(4), sans = Vue(5);
+        ASSERT_TRUE(Mode(ligne, 8));
+        EXPECT_EQ(LigneBas(ligne).substr(0, std::string(c.nom).size() + 5), std::string(c.nom) + "  1/1");
+        const std::string dac = Dac(ligne);
+        const auto luma = [&](uint8_t i) {
+            return 299 * (dac[3 * i] << 2) + 587 * (dac[3 * i + 1] << 2) + 114 * (dac[3 * i + 2] << 2);
+        };
+        const auto pixel = [&](int x, int y) { return static_cast<uint8_t>(ligne.trame[y * Largeur + x]); };
+        EXPECT_EQ(luma(pixel(0, Hauteur - 1)), 0);
+        int encres = 0;
+        for (int x = 0; x < Largeur; ++x) {
+            const uint8_t p = pixel(x, Hauteur - 7);
+            if (p == pixel(0, Hauteur - 1)) continue;
+            EXPECT_GE(luma(p), 128 * 1000) << x;
+            ++encres;
+        }
+        EXPECT_GT(encres, 0);
+        EXPECT_EQ(sans.dac, image.dac);
+        EXPECT_TRUE(MemesOctets(sans.trame, image.trame, 1, NomEssai()));
+    }
+}
+
 // 140 pictures of two types, past the list's capacity of 100, and a
 // damaged one among them: I shows the line, N and P walk the folder in the
 // list's order (the extensions' order, each in the natural order that DOS

@@ -288,22 +288,27 @@ void Efface(Image& toile, const Cadre& cadre) {
     }
 }
 
-// Composes the frames, stopping before the one that would pass the bound.
+// The most that a composed frame of the screen keeps: colour and alpha.
+uint64_t OctetsTrame(const Ecran& ecran) {
+    return uint64_t{4} * static_cast<uint32_t>(ecran.largeur) * static_cast<uint32_t>(ecran.hauteur);
+}
+
+// Composes the frames, stopping before the one that could pass the bound.
 class Animation {
 public:
-    explicit Animation(const Ecran& ecran) : toile_(ImageRvb(ecran.largeur, ecran.hauteur)) {
+    explicit Animation(const Ecran& ecran) : toile_(ImageRvb(ecran.largeur, ecran.hauteur)), ecran_(ecran) {
         toile_.alpha.assign(toile_.pixels.size() / 3, 0);
     }
 
-    bool Place() const { return trames_.size() < TramesMax && pixels_ + toile_.alpha.size() <= PixelsTramesMax; }
+    bool Place() const { return trames_.size() < TramesMax && octets_ + OctetsTrame(ecran_) <= OctetsTramesMax; }
 
     void Ajoute(const Cadre& cadre) {
         const Image avant = cadre.controle.disposition == 3 ? toile_ : Image{};
         Dessine(toile_, cadre);
         Trame trame{toile_, cadre.controle.delaiMs};
         OteAlphaOpaque(trame.image);
+        octets_ += trame.image.pixels.size() + trame.image.alpha.size();
         trames_.push_back(std::move(trame));
-        pixels_ += toile_.alpha.size();
         if (cadre.controle.disposition == 2) Efface(toile_, cadre);
         if (cadre.controle.disposition == 3) toile_ = avant;
     }
@@ -312,8 +317,9 @@ public:
 
 private:
     Image toile_;
+    const Ecran& ecran_;
     std::vector<Trame> trames_;
-    uint64_t pixels_ = 0;
+    uint64_t octets_ = 0;  // what the frames kept hold
 };
 
 Decodage LitGif(std::span<const uint8_t> octets) {
@@ -359,6 +365,8 @@ Decodage LitGif(std::span<const uint8_t> octets) {
                 continue;
             }
             if (!animation) {
+                // Not two frames of such a screen: the first alone, still.
+                if (2 * OctetsTrame(ecran) > OctetsTramesMax) break;
                 animation.emplace(ecran);
                 animation->Ajoute(*premier);
             }

@@ -62,11 +62,12 @@ bool AlphaPresent(std::span<const uint8_t> bits, uint64_t octets) {
     return false;
 }
 
-// The AND mask: a set bit is a transparent pixel.
-void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque) {
+// The first `lignes` rows of the AND mask (in the file's order): a set bit
+// is a transparent pixel.
+void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque, int lignes) {
     const uint64_t ligne = OctetsParLigne(image.largeur, 1);
     Octets& alpha = Alpha(image);
-    for (int y = 0; y < image.hauteur; ++y) {
+    for (int y = 0; y < lignes; ++y) {
         const uint8_t* source = masque.data() + y * ligne;
         uint8_t* a = alpha.data() + static_cast<size_t>(e.basEnHaut ? image.hauteur - 1 - y : y) * image.largeur;
         for (int x = 0; x < image.largeur; ++x) a[x] = ChampMsb(source, x, 1) ? 0 : 255;
@@ -74,24 +75,35 @@ void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> m
     OteAlphaOpaque(image);
 }
 
-// The DIB of an entry: height doubled, colour bits, then the AND mask.
-Image LitDibIcone(std::span<const uint8_t> dib) {
+// The DIB of an entry: height doubled, colour bits, then the AND mask. A
+// cut in the colour bits leaves the rows missing transparent; a cut in the
+// mask leaves the rows it lacks opaque.
+Image LitDibIcone(std::span<const uint8_t> dib, bool& tronque) {
     Lecteur lecteur(dib);
     const EnTeteDib e = LitEnTeteDib(lecteur);
     if (e.compression == DibRle8 || e.compression == DibRle4) Echoue(VarianteIconeRle);
     const int64_t hauteur = e.hauteur / 2;
     VerifieDimensions(e.largeur, hauteur);
+    const auto h = static_cast<int>(hauteur);
     const auto bits = dib.subspan(lecteur.Position());
-    Image image = LitBitsDib(e, static_cast<int>(e.largeur), static_cast<int>(hauteur), bits);
+    Image image = LitBitsDib(e, static_cast<int>(e.largeur), h, bits, &tronque);
     VersRvb(image);
-    const uint64_t tailleCouleurs = OctetsParLigne(e.largeur, e.bits) * hauteur;
+    const uint64_t ligneCouleurs = OctetsParLigne(e.largeur, e.bits), tailleCouleurs = ligneCouleurs * hauteur;
+    if (bits.size() < tailleCouleurs) {
+        const auto lignes = static_cast<int>(bits.size() / ligneCouleurs);
+        Alpha(image);
+        if (e.basEnHaut) NoircitLignes(image, 0, h - lignes);
+        else NoircitLignes(image, lignes, h);
+        return image;
+    }
     // A 32-bit bitmap with any alpha uses it and not the mask.
     if (e.bits == 32 && AlphaPresent(bits, tailleCouleurs)) return image;
     const auto masque = bits.subspan(tailleCouleurs);
-    const uint64_t tailleMasque = OctetsParLigne(e.largeur, 1) * hauteur;
-    if (e.bits == 32 && masque.size() < tailleMasque) return image;
-    VerifiePresence(tailleMasque, masque.size());
-    AppliqueMasque(image, e, masque);
+    const uint64_t ligneMasque = OctetsParLigne(e.largeur, 1);
+    if (e.bits == 32 && masque.size() < ligneMasque * hauteur) return image;
+    const auto lignes = static_cast<int>(std::min<uint64_t>(hauteur, masque.size() / ligneMasque));
+    if (lignes < h) tronque = true;
+    AppliqueMasque(image, e, masque, lignes);
     return image;
 }
 
@@ -105,7 +117,12 @@ Decodage DecodeIco(std::span<const uint8_t> octets) {
         const uint16_t n = lecteur.MotLe();
         if (reserve != 0 || (type != 1 && type != 2) || n == 0) Echoue(FormatNonReconnu);
         const Entree entree = ChoisitEntree(octets);
-        return EstPng(entree.donnees) ? LitPng(entree.donnees) : LitDibIcone(entree.donnees);
+        if (EstPng(entree.donnees)) return Decodage{LitPng(entree.donnees), {}, {}};
+        bool tronque = false;
+        Decodage d{LitDibIcone(entree.donnees, tronque), {}, {}};
+        d.tronque = tronque;
+        d.profondeur = static_cast<int>(entree.bits);
+        return d;
     });
 }
 

@@ -99,9 +99,11 @@ inline constexpr const char* ImageTropGrande = "Image trop grande (plus de 64 m\
 inline constexpr const char* MemoireInsuffisante = "M\x82moire insuffisante";
 
 inline constexpr uint64_t PixelsMax = uint64_t{64} << 20;
-// An animation keeps at most this many frames, of this many pixels together.
+// An animation keeps at most this many frames, and its composed frames
+// (colour and alpha) at most the bytes of 24 frames of the largest screen
+// shown, 1280x1024.
 inline constexpr size_t TramesMax = 65536;
-inline constexpr uint64_t PixelsTramesMax = PixelsMax;
+inline constexpr uint64_t OctetsTramesMax = uint64_t{1280} * 1024 * 4 * 24;
 
 // A decoder's way out: thrown inside the decoders, caught by Protege.
 struct Echec {

@@ -104,7 +104,7 @@ size_t DepliByteRun1(std::span<const uint8_t> entree, std::span<uint8_t> sortie)
 }
 
 // The BODY unpacked into at most `capacite` bytes, of which it must be able
-// to fill `necessaires`.
+// to fill `necessaires` (a row: a cut file shows the rows it holds).
 std::vector<uint8_t> Deplie(const Morceaux& m, uint64_t capacite, uint64_t necessaires) {
     const auto corps = *m.corps;
     if (m.bmhd->compression == 2) Echoue(VarianteIffVerticale);
@@ -138,7 +138,15 @@ constexpr std::array<uint64_t, 256> Etalements = [] {
     return t;
 }();
 
-// The unpacked planes: a value a pixel, row by row, and the mask plane.
+// The rows a cut file holds whole, of `octets` bytes each; at least one.
+int LignesEntieres(size_t presents, size_t octets, int hauteur) {
+    const auto lignes = static_cast<int>(std::min<uint64_t>(hauteur, presents / octets));
+    if (lignes == 0) Echoue(FichierTronque);
+    return lignes;
+}
+
+// The unpacked planes: a value a pixel, row by row, and the mask plane,
+// for the rows that the BODY holds whole.
 class Plans {
 public:
     explicit Plans(const Morceaux& m)
@@ -146,9 +154,11 @@ public:
           octetsLigne_((static_cast<size_t>(b_.largeur) + 15) / 16 * 2),
           plansStockes_(b_.plans + (b_.masquage == MasquePlan ? 1 : 0)) {
         const uint64_t taille = uint64_t{octetsLigne_} * plansStockes_ * b_.hauteur;
-        brut_ = Deplie(m, taille, taille);
-        VerifiePresence(taille, brut_.size());
+        brut_ = Deplie(m, taille, uint64_t{octetsLigne_} * plansStockes_);
+        lignes_ = LignesEntieres(brut_.size(), octetsLigne_ * plansStockes_, b_.hauteur);
     }
+
+    int Lignes() const { return lignes_; }
 
     // Eight planes at a time, eight pixels at a time: each plane byte
     // spread to one bit in each of eight bytes, one byte a pixel.
@@ -179,6 +189,7 @@ private:
     size_t octetsLigne_;
     int plansStockes_;
     std::vector<uint8_t> brut_;
+    int lignes_ = 0;
 };
 
 // A HAM change: the value replaces the top bits of the component; the low
@@ -195,7 +206,7 @@ Image Ham(const Morceaux& m, const Plans& p) {
     const uint32_t maximum = (1u << bits) - 1;
     Image image = ImageRvb(b.largeur, b.hauteur);
     std::vector<uint32_t> valeurs;
-    for (int y = 0; y < b.hauteur; ++y) {
+    for (int y = 0; y < p.Lignes(); ++y) {
         p.Ligne(y, valeurs);
         Couleur c = CouleurIndex(m.cmap, 0, bits);
         for (int x = 0; x < b.largeur; ++x) {
@@ -218,7 +229,7 @@ Image Directe(const Morceaux& m, const Plans& p) {
     const Bmhd& b = *m.bmhd;
     Image image = ImageRvb(b.largeur, b.hauteur);
     std::vector<uint32_t> valeurs;
-    for (int y = 0; y < b.hauteur; ++y) {
+    for (int y = 0; y < p.Lignes(); ++y) {
         p.Ligne(y, valeurs);
         for (int x = 0; x < b.largeur; ++x) {
             const uint32_t v = valeurs[x];
@@ -248,19 +259,19 @@ Image Indexee(const Morceaux& m, const Plans& p) {
     const Bmhd& b = *m.bmhd;
     Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, b.plans));
     std::vector<uint32_t> valeurs;
-    for (int y = 0; y < b.hauteur; ++y) {
+    for (int y = 0; y < p.Lignes(); ++y) {
         p.Ligne(y, valeurs);
         std::copy(valeurs.begin(), valeurs.end(), image.Ligne(y));
     }
     return image;
 }
 
-// The pixels of the transparent colour become transparent; `valeur` gives
-// a row's pixel values.
+// The pixels of the transparent colour become transparent in the first
+// `lignes` rows; `valeur` gives a row's pixel values.
 template <typename Valeurs>
-void CouleurTransparente(Image& image, const Bmhd& b, Valeurs valeur) {
+void CouleurTransparente(Image& image, const Bmhd& b, int lignes, Valeurs valeur) {
     Octets& alpha = Alpha(image);
-    for (int y = 0; y < b.hauteur; ++y) {
+    for (int y = 0; y < lignes; ++y) {
         const auto valeurs = valeur(y);
         uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;
         for (int x = 0; x < b.largeur; ++x) a[x] = valeurs[x] == static_cast<uint32_t>(b.couleurTransparente) ? 0 : 255;
@@ -271,7 +282,7 @@ void CouleurTransparente(Image& image, const Bmhd& b, Valeurs valeur) {
 // A clear bit of the mask plane is a transparent pixel.
 void PlanMasque(Image& image, const Bmhd& b, const Plans& p) {
     Octets& alpha = Alpha(image);
-    for (int y = 0; y < b.hauteur; ++y) {
+    for (int y = 0; y < p.Lignes(); ++y) {
         const uint8_t* masque = p.Masque(y);
         uint8_t* a = alpha.data() + static_cast<size_t>(y) * b.largeur;
         for (int x = 0; x < b.largeur; ++x) a[x] = ChampMsb(masque, x, 1) ? 255 : 0;
@@ -279,7 +290,14 @@ void PlanMasque(Image& image, const Bmhd& b, const Plans& p) {
     OteAlphaOpaque(image);
 }
 
-Image Ilbm(const Morceaux& m) {
+// The rows past those the file holds: black, or transparent in an image
+// with alpha.
+void FinCoupee(Image& image, int lignes, bool& tronque) {
+    tronque = lignes < image.hauteur;
+    NoircitLignes(image, lignes, image.hauteur);
+}
+
+Image Ilbm(const Morceaux& m, bool& tronque) {
     const Bmhd& b = *m.bmhd;
     const bool ham = (m.camg & CamgHam) && b.plans >= 3 && b.plans <= 16;
     if (b.plans == 0) Echoue(FichierEndommage);
@@ -289,27 +307,29 @@ Image Ilbm(const Morceaux& m) {
     if (b.masquage == MasquePlan) PlanMasque(image, b, p);
     if (b.masquage == MasqueCouleur && !ham && b.plans != 24) {
         std::vector<uint32_t> valeurs;
-        CouleurTransparente(image, b, [&](int y) {
+        CouleurTransparente(image, b, p.Lignes(), [&](int y) {
             p.Ligne(y, valeurs);
             return valeurs.data();
         });
     }
+    FinCoupee(image, p.Lignes(), tronque);
     return image;
 }
 
-// One byte a pixel; rows padded to an even length, or not padded at all.
-Image Pbm(const Morceaux& m) {
+// One byte a pixel; rows padded to an even length, or not padded at all
+// (told by the size, so a cut file is taken as padded).
+Image Pbm(const Morceaux& m, bool& tronque) {
     const Bmhd& b = *m.bmhd;
     if (b.plans == 0) Echoue(FichierEndommage);
     if (b.plans > 8) Echoue(VariantePbmProfondeur);
     const size_t largeurPaire = (static_cast<size_t>(b.largeur) + 1) & ~size_t{1};
-    const std::vector<uint8_t> brut =
-        Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur) * b.hauteur);
-    const size_t octetsLigne = brut.size() == largeurPaire * b.hauteur ? largeurPaire : b.largeur;
-    VerifiePresence(uint64_t{octetsLigne} * b.hauteur, brut.size());
+    const std::vector<uint8_t> brut = Deplie(m, uint64_t{largeurPaire} * b.hauteur, static_cast<uint64_t>(b.largeur));
+    const size_t octetsLigne = brut.size() == static_cast<size_t>(b.largeur) * b.hauteur ? b.largeur : largeurPaire;
+    const int lignes = LignesEntieres(brut.size(), octetsLigne, b.hauteur);
     Image image = ImageIndexee(b.largeur, b.hauteur, PaletteIndexee(m, 8));
-    for (int y = 0; y < b.hauteur; ++y) std::copy_n(brut.begin() + y * octetsLigne, b.largeur, image.Ligne(y));
-    if (b.masquage == MasqueCouleur) CouleurTransparente(image, b, [&](int y) { return image.Ligne(y); });
+    for (int y = 0; y < lignes; ++y) std::copy_n(brut.begin() + y * octetsLigne, b.largeur, image.Ligne(y));
+    if (b.masquage == MasqueCouleur) CouleurTransparente(image, b, lignes, [&](int y) { return image.Ligne(y); });
+    FinCoupee(image, lignes, tronque);
     return image;
 }
 
@@ -319,7 +339,10 @@ Decodage DecodeLbm(std::span<const uint8_t> octets) {
     return Protege([&] {
         const Morceaux m = LitMorceaux(octets);
         VerifieDimensions(m.bmhd->largeur, m.bmhd->hauteur);
-        return m.chunky ? Pbm(m) : Ilbm(m);
+        bool tronque = false;
+        Decodage d{m.chunky ? Pbm(m, tronque) : Ilbm(m, tronque), {}, {}};
+        d.tronque = tronque;
+        return d;
     });
 }
 

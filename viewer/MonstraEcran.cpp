@@ -57,17 +57,23 @@ std::array<Couleur, 256> Table(const Image& image) {
 
 uint8_t Index332(Couleur c) { return static_cast<uint8_t>((c.r & 0xE0) | ((c.g >> 3) & 0x1C) | (c.b >> 6)); }
 
-void ChargePalette(const Image& image) {
-    const std::array<Couleur, 256> table = Table(image);
-    uint8_t dac[256 * 3];
+// The 3-3-2 colours that direct-colour pictures are drawn with in 8 bits.
+std::array<Couleur, 256> Table332() {
+    std::array<Couleur, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        const Couleur c = image.Indexee() ? table[static_cast<std::size_t>(i)]
-                                          : Couleur{static_cast<uint8_t>((i >> 5) * 255 / 7),
-                                                    static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
-                                                    static_cast<uint8_t>((i & 3) * 255 / 3)};
-        dac[3 * i] = static_cast<uint8_t>(c.r >> 2);
-        dac[3 * i + 1] = static_cast<uint8_t>(c.g >> 2);
-        dac[3 * i + 2] = static_cast<uint8_t>(c.b >> 2);
+        table[static_cast<std::size_t>(i)] = {static_cast<uint8_t>((i >> 5) * 255 / 7),
+                                              static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+                                              static_cast<uint8_t>((i & 3) * 255 / 3)};
+    }
+    return table;
+}
+
+void ChargePalette(const std::array<Couleur, 256>& table) {
+    uint8_t dac[256 * 3];
+    for (std::size_t i = 0; i < 256; ++i) {
+        dac[3 * i] = static_cast<uint8_t>(table[i].r >> 2);
+        dac[3 * i + 1] = static_cast<uint8_t>(table[i].g >> 2);
+        dac[3 * i + 2] = static_cast<uint8_t>(table[i].b >> 2);
     }
     EcritDac(dac);
 }
@@ -157,12 +163,27 @@ std::vector<uint8_t> LitPolice() {
     return police;
 }
 
-// The brightest entry of a palette.
-uint8_t IndexClair(const std::array<Couleur, 256>& table) {
-    const auto somme = [](Couleur c) { return c.r + c.g + c.b; };
-    return static_cast<uint8_t>(
-        std::max_element(table.begin(), table.end(), [&](Couleur a, Couleur b) { return somme(a) < somme(b); }) -
-        table.begin());
+// Luma (Rec. 601) of 0..255 times 1000.
+uint32_t Luma(Couleur c) { return 299u * c.r + 587u * c.g + 114u * c.b; }
+
+// Ink at half the luma or more keeps a contrast of about 5:1 over black.
+constexpr uint32_t LumaLisible = 128 * 1000;
+
+// The ink of the band in an 8-bit palette whose entry `fond` is black: the
+// entry nearest white when it reads over black; otherwise the entry that
+// fewest pixels use (one that none uses first) becomes white.
+uint8_t ChoisitEncre(const Image& image, std::array<Couleur, 256>& table, uint8_t fond) {
+    std::array<uint64_t, 256> usages{};
+    for (uint8_t p : image.pixels) ++usages[p];
+    int claire = -1, rare = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (i == fond) continue;
+        if (claire < 0 || Luma(table[i]) > Luma(table[claire])) claire = i;
+        if (rare < 0 || usages[i] < usages[rare]) rare = i;
+    }
+    if (Luma(table[claire]) >= LumaLisible) return static_cast<uint8_t>(claire);
+    table[rare] = Encre;
+    return static_cast<uint8_t>(rare);
 }
 
 }  // namespace
@@ -205,8 +226,21 @@ bool Ecran::Demarre(const ModeChoisi& mode, const Image& image, std::string& err
     }
     const bool indexee = bloc_.bits == 8 && image.Indexee() && !image.Transparente();
     fond_ = indexee ? static_cast<uint8_t>(std::max(0, IndexNoir(image.palette))) : 0;
-    if (bloc_.bits == 8) ChargePalette(image);
+    encre_ = Index332(Encre);
+    palette_ = indexee ? Table(image) : Table332();
+    paletteEncre_ = palette_;
+    if (indexee) encre_ = ChoisitEncre(image, paletteEncre_, fond_);
+    encreChargee_ = false;
+    if (bloc_.bits == 8) ChargePalette(palette_);
     return true;
+}
+
+// An entry made white for the band is white only while the band shows.
+void Ecran::ChargeEncre() {
+    const bool voulue = !bandeau_.empty() && paletteEncre_ != palette_;
+    if (bloc_.bits != 8 || voulue == encreChargee_) return;
+    ChargePalette(voulue ? paletteEncre_ : palette_);
+    encreChargee_ = voulue;
 }
 
 // The frame row by row into a window's worth of bytes at a time; a row
@@ -235,7 +269,8 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         faite = y;
         faiteImage = dansImage;
     };
-    const std::vector<uint8_t> bandeau = DessineBandeau(image);
+    ChargeEncre();
+    const std::vector<uint8_t> bandeau = DessineBandeau();
     const uint32_t debutBandeau = bloc_.hauteur - static_cast<uint32_t>(bandeau.size() / ligne);
     Fenetre(bloc_, Fenetre::Acces::Ecriture)
         .Remplit(0, OctetsFrame(bloc_), [&](uint32_t depuis, uint8_t* morceau, uint32_t n) {
@@ -254,18 +289,16 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
 }
 
 // The band's rows, as many bytes a row as the frame's lines; none without
-// a text. In 8 bits the picture's own palette gives black and its
-// brightest colour.
-std::vector<uint8_t> Ecran::DessineBandeau(const Image& image) {
+// a text. In 8 bits the palette loaded gives black and the ink.
+std::vector<uint8_t> Ecran::DessineBandeau() {
     if (bandeau_.empty() || bloc_.hauteur < HauteurBandeau) return {};
     if (police_.empty()) police_ = LitPolice();
     const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
-    const bool indexee = bloc_.bits == 8 && image.Indexee() && !image.Transparente();
     uint8_t encre[4] = {}, fond[4] = {};
     switch (bloc_.bits) {
         case 8:
-            encre[0] = indexee ? IndexClair(Table(image)) : Index332(Encre);
-            fond[0] = indexee ? fond_ : 0;
+            encre[0] = encre_;
+            fond[0] = fond_;
             break;
         case 15: Emballe<15>(Encre, encre); break;
         case 16: Emballe<16>(Encre, encre); break;

@@ -6,6 +6,7 @@
 // bank.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,12 +51,18 @@ public:
     uint32_t Hauteur() const { return bloc_.hauteur; }
 
 private:
-    std::vector<uint8_t> DessineBandeau(const Image& image);
+    void ChargeEncre();
+    std::vector<uint8_t> DessineBandeau();
 
     BlocMode bloc_{};
     std::string bandeau_;
     std::vector<uint8_t> police_;  // 8 bytes a character, once read
     uint8_t fond_ = 0;
+    // 8 bits: the palette loaded with the picture, the same with the band's
+    // ink, and whether the DAC holds the second.
+    std::array<Couleur, 256> palette_{}, paletteEncre_{};
+    uint8_t encre_ = 0;
+    bool encreChargee_ = false;
     std::vector<uint8_t> rangee_;  // one row of the frame
 };
 

@@ -167,7 +167,8 @@ constexpr const char* TexteAide =
     "chap, Entr\x82"
     "e, Q      retour \x85 la liste\r\n"
     "\r\n"
-    "\xAE \x1A \xAF et \xAE \x1B \xAF changent d'image quand l'image tient dans la largeur.\r\n"
+    "\xAE \x1A \xAF et \xAE \x1B \xAF changent d'image quand l'image ne d\x82"
+    "file plus de ce c\x93t\x82.\r\n"
     "Toute autre touche revient \x85 la liste.\r\n"
     "\r\n"
     "Appuyez sur une touche pour revenir \x85 l'image.\r\n";

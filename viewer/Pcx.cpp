@@ -99,8 +99,7 @@ void Depliage::Suite(uint8_t* sortie, size_t n) {
     }
 }
 
-// The next row; false, with `tronque` set, when the data end first (a
-// palette of 256 colours would be missing too: that stays a failure).
+// The next row; false, with `tronque` set, when the data end first.
 bool Deplie(Depliage& depliage, std::vector<uint8_t>& ligne, bool& tronque) {
     try {
         depliage.Suite(ligne.data(), ligne.size());
@@ -126,15 +125,17 @@ std::vector<Couleur> Palette16(const EnTete& e) {
     return palette;
 }
 
-// The 256 colours after the data, or failing that at the end of the file.
-std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonnees) {
+// The 256 colours after the data, or failing that at the end of the file;
+// without them, grey levels.
+std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonnees, bool& tronque) {
     size_t debut = 0;
     if (finDonnees + 769 <= octets.size() && octets[finDonnees] == MarquePalette) {
         debut = finDonnees + 1;
     } else if (octets.size() >= TailleEnTete + 769 && octets[octets.size() - 769] == MarquePalette) {
         debut = octets.size() - 768;
     } else {
-        Echoue(FichierTronque);
+        tronque = true;
+        return PaletteGrise(256);
     }
     std::vector<Couleur> palette;
     for (size_t i = 0; i < 256; ++i)
@@ -145,8 +146,8 @@ std::vector<Couleur> Palette256(std::span<const uint8_t> octets, size_t finDonne
 Image LitPcx(std::span<const uint8_t> octets, bool& tronque) {
     const EnTete e = LitEnTete(octets);
     const uint64_t tailleLigne = uint64_t{e.octetsLigne} * e.plans;
-    const uint64_t taille = tailleLigne * e.hauteur;
-    if (e.rle) VerifieExpansion(taille, octets.size() - TailleEnTete, ExpansionRle);
+    // A cut file shows its rows: its data must be able to fill one.
+    if (e.rle) VerifieExpansion(tailleLigne, octets.size() - TailleEnTete, ExpansionRle);
     Depliage depliage(e.rle, octets);
     std::vector<uint8_t> ligne(tailleLigne);
     const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
@@ -166,8 +167,7 @@ Image LitPcx(std::span<const uint8_t> octets, bool& tronque) {
     Image image = ImageIndexee(largeur, hauteur, {});
     int lues = 0;
     for (; lues < hauteur; ++lues) {
-        if (e.bits == 8) depliage.Suite(ligne.data(), ligne.size());
-        else if (!Deplie(depliage, ligne, tronque)) break;
+        if (!Deplie(depliage, ligne, tronque)) break;
         uint8_t* destination = image.pixels.data() + static_cast<size_t>(lues) * largeur;
         if (e.bits == 8) {
             std::copy_n(ligne.data(), largeur, destination);
@@ -180,7 +180,10 @@ Image LitPcx(std::span<const uint8_t> octets, bool& tronque) {
             destination[x] = static_cast<uint8_t>(indice);
         }
     }
-    image.palette = e.bits == 8 ? Palette256(octets, depliage.Position()) : Palette16(e);
+    // A cut 8-bit file has no colours: grey levels, as Pillow shows it
+    // (ImageMagick refuses it).
+    if (e.bits != 8) image.palette = Palette16(e);
+    else image.palette = tronque ? PaletteGrise(256) : Palette256(octets, depliage.Position(), tronque);
     NoircitLignes(image, lues, hauteur);
     return image;
 }

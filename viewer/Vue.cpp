@@ -184,7 +184,11 @@ Vue::Suite Vue::Touche(uint16_t touche) {
         case Fin: dx = dy = tout; break;
         default: return Suite::Termine;
     }
-    if (dy == 0 && !Defile(true)) return dx > 0 ? Suite::Suivante : Suite::Precedente;
+    // Right or Left with nothing to move that way: the next or previous picture.
+    if (dy == 0) {
+        if (Defile(true) && Deplace(dx, 0) == Suite::Redessine) return Suite::Redessine;
+        return dx > 0 ? Suite::Suivante : Suite::Precedente;
+    }
     const bool utile = (dx != 0 && Defile(true)) || (dy != 0 && Defile(false));
     if (!utile) return Suite::Termine;
     return Deplace(Defile(true) ? dx : 0, Defile(false) ? dy : 0);

@@ -24,12 +24,12 @@ inline void VerifieDecodage(const visionneuse::Decodage& d) {
         return;
     }
     VerifieImage(*d.image);
-    uint64_t pixels = 0;
+    uint64_t octets = 0;
     for (const visionneuse::Trame& trame : d.trames) {
         VerifieImage(trame.image);
         if (trame.image.largeur != d.image->largeur || trame.image.hauteur != d.image->hauteur) std::abort();
         if (trame.delaiMs <= 0) std::abort();
-        pixels += static_cast<uint64_t>(trame.image.largeur) * trame.image.hauteur;
+        octets += trame.image.pixels.size() + trame.image.alpha.size();
     }
-    if (pixels > visionneuse::PixelsTramesMax || d.trames.size() > visionneuse::TramesMax) std::abort();
+    if (octets > visionneuse::OctetsTramesMax || d.trames.size() > visionneuse::TramesMax) std::abort();
 }

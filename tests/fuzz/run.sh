@@ -39,7 +39,7 @@ for source in "$ici"/fuzz_*.cpp; do
         reussites=$((reussites + 1))
     else
         echo "$nom: FAILED, log in $travail/$nom.log"
-        grep -E 'ERROR|SUMMARY|Test unit written' "$travail/$nom.log" | head -n 20
+        { grep -E 'ERROR|SUMMARY|Test unit written' "$travail/$nom.log" || tail -n 5 "$travail/$nom.log"; } | head -n 20
         echecs=$((echecs + 1))
     fi
 done
