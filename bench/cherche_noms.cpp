@@ -3,7 +3,10 @@
 // interleaved, for 1,000 to 1,000,000 entries of three kinds. Prints the
 // median wall and CPU (user + system) times, their ratios, and the peak
 // resident memory of each, with vizlot's above its base (an empty directory)
-// per entry.
+// per entry, and that less the entries' names (their mean length). One kind
+// has names of 64 characters. In the folders of pictures, an Enter on the
+// first picture (the run with Enter less the run without) against the same
+// Enter in a folder that holds only that picture.
 //
 // Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
 // The directories are made once and reused while they are complete.
@@ -30,7 +33,7 @@ constexpr unsigned char PetitBmp[58] = {'B', 'M', 58,   0,    0, 0, 0, 0, 0,  0,
                                         0,   0,   1,    0,    0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,    0, 0, 0, 0x13, 0x0B,
                                         0,   0,   0x13, 0x0B, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0xFF, 0, 0, 0};
 
-enum class Genre { Autres, Bmp, Melange };
+enum class Genre { Autres, Bmp, Melange, Longs };
 
 struct Cas {
     Genre genre;
@@ -38,18 +41,27 @@ struct Cas {
     const char* nom;
 };
 
+bool EstRepertoire(Genre genre, int i) { return genre == Genre::Melange && i % 100 == 0; }
+bool EstImage(Genre genre, int i) { return genre == Genre::Bmp || (genre == Genre::Melange && i % 100 == 1); }
+
+// The name of entry i: a directory, a small image or another file; a long
+// name is 64 characters.
+std::string NomEntree(Genre genre, int i) {
+    if (genre == Genre::Longs) {
+        std::string nom = "notes-aux-noms-longs-" + std::to_string(i) + '-';
+        nom.resize(60, 'x');
+        return nom + ".txt";
+    }
+    if (EstRepertoire(genre, i)) return "dossier" + std::to_string(i);
+    return EstImage(genre, i) ? "image" + std::to_string(i) + ".bmp" : "notes" + std::to_string(i) + ".txt";
+}
+
 // Entry i of a directory of the given kind: a directory, a small image or
 // another file (empty).
 void CreeEntree(int dossier, Genre genre, int i) {
-    const bool repertoire = genre == Genre::Melange && i % 100 == 0;
-    const bool image = genre == Genre::Bmp || (genre == Genre::Melange && i % 100 == 1);
-    const std::string nom = (repertoire ? "dossier"
-                             : image    ? "image"
-                                        : "notes") +
-                            std::to_string(i) +
-                            (repertoire ? ""
-                             : image    ? ".bmp"
-                                        : ".txt");
+    const bool repertoire = EstRepertoire(genre, i);
+    const bool image = EstImage(genre, i);
+    const std::string nom = NomEntree(genre, i);
     if (repertoire) {
         mkdirat(dossier, nom.c_str(), 0755);
         return;
@@ -103,9 +115,26 @@ double Mediane(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& dossier) {
+std::vector<std::string> Vizlot(const std::string& binaire, const fs::path& dossier,
+                                const std::string& touches = "Esc,Esc") {
     // A capacity stop takes the first Esc; the list then takes the second.
-    return {binaire, "--headless", "--keys", "Esc,Esc", dossier.string()};
+    return {binaire, "--headless", "--keys", touches, dossier.string()};
+}
+
+// The Enter on the first picture of a folder, and in a folder of that
+// picture alone, runs taking turns; medians in milliseconds.
+void CompareEnter(const std::string& binaire, const fs::path& dossier, const fs::path& seule, int tours) {
+    std::vector<double> avec, sans, avecSeule, sansSeule;
+    for (int t = 0; t < tours; ++t) {
+        avec.push_back(Lance(Vizlot(binaire, dossier, "Esc,Down,Enter")).ms);
+        sans.push_back(Lance(Vizlot(binaire, dossier, "Esc,Down")).ms);
+        avecSeule.push_back(Lance(Vizlot(binaire, seule, "Down,Enter")).ms);
+        sansSeule.push_back(Lance(Vizlot(binaire, seule, "Down")).ms);
+    }
+    const double ici = Mediane(avec) - Mediane(sans), seul = Mediane(avecSeule) - Mediane(sansSeule);
+    std::printf("%-18s Enter on a picture %8.1f ms  in a folder of it alone %6.1f ms  ratio %.2f\n", "", ici, seul,
+                ici / seul);
+    std::fflush(stdout);
 }
 
 // Alternates the two programs, A B A B, and prints the medians.
@@ -126,11 +155,15 @@ void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, 
         statut = std::max(statut, a.statut);
     }
     const double mv = Mediane(v), ml = Mediane(l), cv = Mediane(cpuV), cl = Mediane(cpuL);
+    double noms = 0;
+    for (int i = 0; i < c.nombre; ++i) noms += static_cast<double>(NomEntree(c.genre, i).size());
+    const double parEntree = (rssV - baseKo) * 1024.0 / c.nombre;
     std::printf(
         "%-18s vizlot %8.1f ms  ls -1 %8.1f ms  ratio %.2f | CPU vizlot %8.1f ms  ls %8.1f ms  ratio %.2f | "
-        "peak RSS vizlot %7.1f MiB  ls %7.1f MiB  ratio %.2f | vizlot above base %6.1f bytes/entry%s\n",
+        "peak RSS vizlot %7.1f MiB  ls %7.1f MiB  ratio %.2f | vizlot above base %6.1f bytes/entry, %6.1f less "
+        "the name%s\n",
         c.nom, mv, ml, mv / ml, cv, cl, cv / cl, rssV / 1024.0, rssL / 1024.0, static_cast<double>(rssV) / rssL,
-        (rssV - baseKo) * 1024.0 / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
+        parEntree, parEntree - noms / c.nombre, statut != 0 ? "  (vizlot exit status not 0)" : "");
     std::fflush(stdout);
 }
 
@@ -152,11 +185,22 @@ int main(int argc, char** argv) {
         {Genre::Autres, 1'000'000, "1M-non-images"},
         {Genre::Bmp, 1'000'000, "1M-bmp"},
         {Genre::Melange, 1'000'000, "1M-mixed"},
+        {Genre::Longs, 100'000, "100k-64-char-names"},
+        {Genre::Longs, 1'000'000, "1M-64-char-names"},
     };
     fs::create_directories(racine / "vide");
+    const fs::path seule = racine / "une-image";
+    fs::create_directories(seule);
+    const int dossierSeule = open(seule.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    CreeEntree(dossierSeule, Genre::Bmp, 0);
+    close(dossierSeule);
     long baseKo = 0;
     for (int i = 0; i < 3; ++i) baseKo = std::max(baseKo, Lance(Vizlot(binaire, racine / "vide")).rssKo);
     std::printf("vizlot base (empty directory): peak RSS %.1f MiB\n", baseKo / 1024.0);
-    for (const Cas& c : cas) Compare(binaire, Prepare(racine, c), c, baseKo);
+    for (const Cas& c : cas) {
+        const fs::path dossier = Prepare(racine, c);
+        Compare(binaire, dossier, c, baseKo);
+        if (c.genre == Genre::Bmp) CompareEnter(binaire, dossier, seule, c.nombre >= 1'000'000 ? 3 : 11);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The host drives: DOS names of host names, their natural order, the
 // long-file-name wildcards, short aliases, mounts and the start directory.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "disques.h"
+#include "listes.h"
 #include "noms_dos.h"
 #include "outils_test.h"
 #include "recherche.h"
@@ -351,6 +353,99 @@ TEST_F(Droits, ADirectoryThatMayNotBeSearchedCannotBecomeCurrent) {
         return 0;
     });
     EXPECT_EQ(resultat, 0);
+}
+
+// A program hands its listings to the child it starts. The parent's
+// listing of d, taken as sure, has read the facts of img9 alone; img9 and
+// img10 change after that.
+class ListesTransmises : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* nom : {"Photo.bmp", "photo.bmp", "a*b.bmp", "un nom assez long.jpeg", "img10", "img9"})
+            dossier_.Fichier(std::string("d/") + nom, "x");
+        dossier_.Repertoire("d/sous");
+        uint16_t erreur = 0;
+        vuParent_ = parent_.Lit(D(), erreur, true);
+        ASSERT_NE(vuParent_, nullptr);
+        vuParent_->sure = true;
+        vuParent_->Faits(vuParent_->ParNomHote("img9"));
+        dossier_.Fichier("d/img9", "plus long");
+        dossier_.Fichier("d/img10", "plus long");
+    }
+    std::string D() const { return (dossier_.Chemin() / "d").string(); }
+    // What a listing shows of each entry.
+    static std::vector<std::string> Montre(pc::Liste& liste) {
+        std::vector<std::string> vues;
+        for (std::size_t k = 0; k < liste.Taille(); ++k) {
+            vues.push_back(std::string(liste.Hote(k)) + "|" + std::string(liste.Dos(k)) + "|" +
+                           std::string(liste.Alias(k)) + "|" + std::to_string(liste.Faits(k).taille));
+        }
+        return vues;
+    }
+    std::vector<std::string> Frais() const {
+        pc::CacheListes cache;
+        uint16_t erreur = 0;
+        return Montre(*cache.Lit(D(), erreur));
+    }
+    // The child's listing of d, from the file.
+    static std::shared_ptr<pc::Liste> VuEnfant(pc::CacheListes& enfant, int fichier, const std::string& d) {
+        enfant.Recoit(fichier);
+        uint16_t erreur = 0;
+        return enfant.Lit(d, erreur);
+    }
+
+    essai::DossierTemporaire dossier_;
+    pc::CacheListes parent_;
+    std::shared_ptr<pc::Liste> vuParent_;
+};
+
+// The child answers as the parent's cache does: the size of img9 that
+// the parent read, that of img10 read now.
+TEST_F(ListesTransmises, TheChildTakesNamesOrderAliasesAndTheFactsTheParentRead) {
+    pc::CacheListes enfant;
+    const auto vu = VuEnfant(enfant, parent_.Transmet((dossier_.Chemin() / "d" / "sous").string()), D());
+    ASSERT_NE(vu, nullptr);
+    EXPECT_TRUE(vu->sure);  // taken from the file: a fresh reading of d is too recent to be
+    const std::vector<std::string> montre = Montre(*vu);
+    EXPECT_EQ(montre, Montre(*vuParent_));
+    EXPECT_NE(montre, Frais());
+    EXPECT_EQ(parent_.Transmet((dossier_.Chemin() / "ailleurs").string()), -1);
+}
+
+TEST_F(ListesTransmises, ADirectoryChangedSinceIsReadAgain) {
+    const int fichier = parent_.Transmet(D());
+    dossier_.Fichier("d/nouveau");
+    pc::CacheListes enfant;
+    const auto vu = VuEnfant(enfant, fichier, D());
+    ASSERT_NE(vu, nullptr);
+    EXPECT_EQ(vu->Taille(), vuParent_->Taille() + 1);
+    EXPECT_EQ(Montre(*vu), Frais());
+}
+
+// A file cut anywhere, or of another kind, leaves the child to read the
+// directory itself.
+TEST_F(ListesTransmises, ACutOrForeignFileIsNotTaken) {
+    const int complet = parent_.Transmet(D());
+    const auto taille = static_cast<std::size_t>(lseek(complet, 0, SEEK_END));
+    std::string octets(taille, '\0');
+    ASSERT_EQ(pread(complet, octets.data(), taille, 0), static_cast<ssize_t>(taille));
+    close(complet);
+    std::string etranger = octets;
+    etranger[0] ^= 1;
+    std::vector<std::string> fichiers = {etranger, std::string(64, '\xFF')};
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{60}, taille / 2, taille - 1})
+        fichiers.push_back(octets.substr(0, n));
+    for (const std::string& contenu : fichiers) {
+        SCOPED_TRACE(contenu.size());
+        const int fichier = memfd_create("essai", MFD_CLOEXEC);
+        ASSERT_EQ(write(fichier, contenu.data(), contenu.size()), static_cast<ssize_t>(contenu.size()));
+        pc::CacheListes enfant;
+        const auto vu = VuEnfant(enfant, fichier, D());
+        ASSERT_NE(vu, nullptr);
+        EXPECT_EQ(Montre(*vu), Frais());
+        if (contenu.size() < 16 || contenu[0] != octets[0]) close(fichier);  // not taken
+    }
 }
 
 }  // namespace

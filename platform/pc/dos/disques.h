@@ -89,6 +89,11 @@ public:
     uint16_t ChercheSuivant(uint16_t poignee, FicheTrouvee& f) { return recherches_.Suivante(poignee, f); }
     uint16_t FermeRecherche(uint16_t poignee) { return recherches_.Ferme(poignee); }
 
+    // The listings that a child started in the host directory repertoire
+    // may take (a file's descriptor, or -1), and those that a parent gave.
+    int TransmetListes(const std::string& repertoire) const { return listes_.Transmet(repertoire); }
+    void RecoitListes(int fichier) { listes_.Recoit(fichier); }
+
 private:
     void AjouteMontage(const std::string& dos, const std::string& hote);
     void PlaceDepart(const std::string& repertoire);

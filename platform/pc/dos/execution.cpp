@@ -57,18 +57,21 @@ void TermineProgramme(pid_t pid, int pidfd) {
     }
 }
 
-// The host environment, with the variable that names the machine's state.
-std::vector<std::string> Environnement() {
-    const std::string nom = std::string(VariableEtatPartage) + "=";
+// The host environment, with the variables that name the machine's state
+// and the listings.
+std::vector<std::string> Environnement(bool listes) {
+    const std::string nom = std::string(VariableEtatPartage) + "=", nomListes = std::string(VariableListes) + "=";
     std::vector<std::string> variables;
     for (char** v = environ; *v != nullptr; ++v) {
-        if (std::string_view(*v).rfind(nom, 0) != 0) variables.emplace_back(*v);
+        const std::string_view variable(*v);
+        if (variable.rfind(nom, 0) != 0 && variable.rfind(nomListes, 0) != 0) variables.emplace_back(*v);
     }
     variables.push_back(nom + std::to_string(DescripteurEtatEnfant));
+    if (listes) variables.push_back(nomListes + std::to_string(DescripteurListesEnfant));
     return variables;
 }
 
-// A descriptor above those the child is given (0 to 3).
+// A descriptor above those the child is given (0 to 4).
 int Releve(int descripteur) {
     const int releve = descripteur < 0 ? -1 : fcntl(descripteur, F_DUPFD_CLOEXEC, 10);
     if (descripteur >= 0) close(descripteur);
@@ -83,7 +86,7 @@ int Releve(int descripteur) {
 // runs in it; no signal blocked). A failure is reported as its errno
 // through `rapport`.
 [[noreturn]] void DevientEnfant(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
-                                int descripteurEtat, pid_t parent, int rapport) {
+                                int descripteurEtat, int descripteurListes, pid_t parent, int rapport) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     struct sigaction defaut {};
@@ -99,7 +102,8 @@ int Releve(int descripteur) {
     sigset_t aucun;
     sigemptyset(&aucun);
     sigprocmask(SIG_SETMASK, &aucun, nullptr);
-    if ((repertoire[0] == '\0' || chdir(repertoire) == 0) && dup2(descripteurEtat, DescripteurEtatEnfant) >= 0) {
+    if ((repertoire[0] == '\0' || chdir(repertoire) == 0) && dup2(descripteurEtat, DescripteurEtatEnfant) >= 0 &&
+        (descripteurListes < 0 || dup2(descripteurListes, DescripteurListesEnfant) >= 0)) {
         execve(programme, argv, envp);
     }
     const int erreur = errno;
@@ -110,9 +114,9 @@ int Releve(int descripteur) {
 // The child, by vfork: the parent waits until its exec or its end, without
 // copying its own memory. Nothing of this frame is used after the vfork.
 [[gnu::noinline]] pid_t Engendre(const char* programme, char* const* argv, char* const* envp, const char* repertoire,
-                                 int descripteurEtat, pid_t parent, int rapport) {
+                                 int descripteurEtat, int descripteurListes, pid_t parent, int rapport) {
     const pid_t pid = vfork();
-    if (pid == 0) DevientEnfant(programme, argv, envp, repertoire, descripteurEtat, parent, rapport);
+    if (pid == 0) DevientEnfant(programme, argv, envp, repertoire, descripteurEtat, descripteurListes, parent, rapport);
     return pid;
 }
 
@@ -136,11 +140,11 @@ std::string Cp437VersHote(std::string_view texte) {
 }
 
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
-                   const std::string& repertoire, int descripteurEtat, pid_t& pid) {
+                   const std::string& repertoire, int descripteurEtat, int descripteurListes, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const std::vector<std::string> variables = Environnement();
+    const std::vector<std::string> variables = Environnement(descripteurListes >= 0);
     std::vector<char*> envp;
     for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);
@@ -154,7 +158,7 @@ int LanceProgramme(const std::string& programme, const std::vector<std::string>&
     sigfillset(&tous);
     pthread_sigmask(SIG_SETMASK, &tous, &avant);
     pid = lecture >= 0 && ecriture >= 0 ? Engendre(programme.c_str(), argv.data(), envp.data(), repertoire.c_str(),
-                                                   descripteurEtat, parent, ecriture)
+                                                   descripteurEtat, descripteurListes, parent, ecriture)
                                         : -1;
     int erreur = pid < 0 ? errno : 0;
     pthread_sigmask(SIG_SETMASK, &avant, nullptr);

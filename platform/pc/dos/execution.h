@@ -17,13 +17,18 @@ std::string Cp437VersHote(std::string_view texte);
 // The descriptor under which a child finds the machine's state, named by
 // the environment variable VariableEtatPartage.
 inline constexpr int DescripteurEtatEnfant = 3;
+// The descriptor of the parent's directory listings, when it gives some,
+// named by the environment variable VariableListes.
+inline constexpr int DescripteurListesEnfant = 4;
+inline constexpr const char* VariableListes = "VIZLOT_PC_LISTES";
 
 // Starts programme with these arguments (argv[0] included) in the host
 // directory repertoire ("" = this one); the standard handles are
-// inherited, and the machine's state as DescripteurEtatEnfant. The program
-// dies with this process, however it ends. 0 or an errno value.
+// inherited, the machine's state as DescripteurEtatEnfant and the
+// listings (unless -1) as DescripteurListesEnfant. The program dies with
+// this process, however it ends. 0 or an errno value.
 int LanceProgramme(const std::string& programme, const std::vector<std::string>& arguments,
-                   const std::string& repertoire, int descripteurEtat, pid_t& pid);
+                   const std::string& repertoire, int descripteurEtat, int descripteurListes, pid_t& pid);
 
 // Waits for the program's end: AH 00h and its exit code, or AH 02h and
 // (128 + signal) & FFh when a signal ended it. When the run is asked to

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "noms_dos.h"
@@ -139,6 +141,66 @@ void RendMemoire(std::size_t entrees) {
     if (entrees >= EntreesEnParallele) malloc_trim(0);
 }
 
+// The file of handed listings: this head, then each listing as its head,
+// its path, its entries, its aliases and its block of names.
+constexpr uint32_t MagieTransmises = 0x4C5A5631;  // "1VZL"
+
+struct EnTeteTransmises {
+    uint32_t magie = MagieTransmises;
+    uint32_t tailleEntree = sizeof(EntreeListe);
+    uint32_t tailleAlias = sizeof(pc::Alias);
+    uint32_t nombre = 0;
+};
+
+struct EnTeteTransmise {
+    uint64_t chemin = 0, entrees = 0, noms = 0;
+    uint64_t toutRenseigne = 0;
+    IdentiteRepertoire identite;
+};
+
+static_assert(std::is_trivially_copyable_v<EntreeListe> && std::is_trivially_copyable_v<Alias> &&
+              std::is_trivially_copyable_v<EnTeteTransmise>);
+
+bool EcritTout(int fichier, const void* octets, std::size_t taille) {
+    const auto* p = static_cast<const char*>(octets);
+    while (taille > 0) {
+        const ssize_t n = write(fichier, p, taille);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        taille -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool LitA(int fichier, void* octets, std::size_t taille, uint64_t position) {
+    auto* p = static_cast<char*>(octets);
+    while (taille > 0) {
+        const ssize_t n = pread(fichier, p, taille, static_cast<off_t>(position));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        taille -= static_cast<std::size_t>(n);
+        position += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// The bytes a listing takes in the file after its head, or 0 when they
+// would pass taille.
+uint64_t Etendue(const EnTeteTransmise& t, uint64_t taille) {
+    const uint64_t parEntree = sizeof(EntreeListe) + sizeof(pc::Alias);
+    if (t.chemin > taille || t.noms > taille || t.entrees > taille / parEntree) return 0;
+    const uint64_t etendue = t.chemin + t.entrees * parEntree + t.noms;
+    return etendue <= taille ? etendue : 0;
+}
+
+// The directory repertoire is chemin or lies below it.
+bool Contient(const std::string& chemin, const std::string& repertoire) {
+    if (repertoire.compare(0, chemin.size(), chemin) != 0) return false;
+    return repertoire.size() == chemin.size() || chemin.back() == '/' || repertoire[chemin.size()] == '/';
+}
+
 uint16_t ErreurListe(int erreur) {
     if (erreur == EACCES || erreur == EPERM) return 0x05;
     if (erreur == EMFILE || erreur == ENFILE) return 0x04;
@@ -186,7 +248,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     std::thread lecture;
     if (recherche && entrees_.size() >= FaitsEnParallele) lecture = std::thread([this] { PrepareRecherche(); });
     NomsDos dos = AttribueNoms(vues);
-    vues = {};
+    std::vector<std::string_view>().swap(vues);  // its room given back before the sort
     RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
@@ -235,7 +297,58 @@ void Liste::Range(const std::vector<std::string_view>& dos) {
     noms_ = std::move(bloc);
 }
 
+Liste::Liste(std::string chemin, int descripteur)
+    : chemin_(std::move(chemin)), descripteur_(descripteur), utilisateur_(getuid()) {}
+
 Liste::~Liste() { close(descripteur_); }
+
+bool Liste::Ecrit(int fichier) const {
+    EnTeteTransmise t;
+    t.chemin = chemin_.size();
+    t.entrees = entrees_.size();
+    t.noms = noms_.size();
+    t.toutRenseigne = toutRenseigne_;
+    t.identite = identite;
+    return EcritTout(fichier, &t, sizeof t) && EcritTout(fichier, chemin_.data(), chemin_.size()) &&
+           EcritTout(fichier, entrees_.data(), entrees_.size() * sizeof(EntreeListe)) &&
+           EcritTout(fichier, alias_.data(), alias_.size() * sizeof(pc::Alias)) &&
+           EcritTout(fichier, noms_.data(), noms_.size());
+}
+
+// Every name lies in the block, each host name not empty and followed by
+// its zero, each alias in its room. The facts that the parent has read
+// come too: they hold while the directory does, as in the parent's cache.
+std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fichier, uint64_t position,
+                                    uint64_t taille) {
+    std::shared_ptr<Liste> liste(new Liste(std::move(chemin), descripteur));
+    EnTeteTransmise t;
+    if (position > taille || taille - position < sizeof t || !LitA(fichier, &t, sizeof t, position)) return nullptr;
+    position += sizeof t;
+    if (Etendue(t, taille - position) == 0) return nullptr;
+    position += t.chemin;
+    liste->entrees_.resize(t.entrees);
+    liste->alias_.resize(t.entrees);
+    liste->noms_.resize(t.noms);
+    const uint64_t octetsEntrees = t.entrees * sizeof(EntreeListe), octetsAlias = t.entrees * sizeof(pc::Alias);
+    if (!LitA(fichier, liste->entrees_.data(), octetsEntrees, position) ||
+        !LitA(fichier, liste->alias_.data(), octetsAlias, position + octetsEntrees) ||
+        !LitA(fichier, liste->noms_.data(), t.noms, position + octetsEntrees + octetsAlias)) {
+        return nullptr;
+    }
+    const std::string& noms = liste->noms_;
+    for (std::size_t k = 0; k < liste->entrees_.size(); ++k) {
+        const EntreeListe& e = liste->entrees_[k];
+        const bool valide = e.longueurHote > 0 && uint64_t{e.hote} + e.longueurHote < noms.size() &&
+                            noms[e.hote + e.longueurHote] == '\0' && uint64_t{e.dos} + e.longueurDos <= noms.size() &&
+                            liste->alias_[k].longueur <= sizeof liste->alias_[k].texte;
+        if (!valide) return nullptr;
+    }
+    liste->LitMontage();
+    liste->toutRenseigne_ = t.toutRenseigne != 0;
+    liste->identite = t.identite;
+    liste->sure = true;
+    return liste;
+}
 
 // The mount of the directory, and whether it may be written at all.
 void Liste::LitMontage() {
@@ -349,6 +462,10 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         gardee->second.usage = ++horloge_;
         return gardee->second.liste;
     }
+    if (auto transmise = Reprend(chemin, IdentiteDe(st))) {
+        Garde(chemin, transmise);
+        return transmise;
+    }
     // A listing that can no longer serve goes before the new one is made,
     // so that the two are not held at once (unless a search still uses it).
     if (gardee != listes_.end()) listes_.erase(gardee);
@@ -373,6 +490,79 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         liste->sure = Sure(liste->identite, lecture);
     }
     Garde(chemin, liste);
+    return liste;
+}
+
+CacheListes::~CacheListes() {
+    if (transmises_ >= 0) close(transmises_);
+}
+
+int CacheListes::Transmet(const std::string& repertoire) const {
+    std::vector<const Liste*> choisies;
+    for (const auto& [chemin, gardee] : listes_) {
+        if (gardee.liste->sure && Contient(chemin, repertoire)) choisies.push_back(gardee.liste.get());
+    }
+    if (choisies.empty()) return -1;
+    // Above the descriptors that a child's are moved to.
+    const int cree = memfd_create("vizlot-listes", MFD_CLOEXEC);
+    const int fichier = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
+    if (cree >= 0) close(cree);
+    if (fichier < 0) return -1;
+    EnTeteTransmises t;
+    t.nombre = static_cast<uint32_t>(choisies.size());
+    bool ecrit = EcritTout(fichier, &t, sizeof t);
+    for (const Liste* liste : choisies) ecrit = ecrit && liste->Ecrit(fichier);
+    if (!ecrit) {
+        close(fichier);
+        return -1;
+    }
+    return fichier;
+}
+
+// Only the paths are read now; a file of another kind is left alone.
+void CacheListes::Recoit(int fichier) {
+    struct stat st;
+    EnTeteTransmises t;
+    if (transmises_ >= 0 || fstat(fichier, &st) != 0 || !LitA(fichier, &t, sizeof t, 0)) return;
+    const EnTeteTransmises attendu;
+    if (t.magie != attendu.magie || t.tailleEntree != attendu.tailleEntree || t.tailleAlias != attendu.tailleAlias) {
+        return;
+    }
+    fcntl(fichier, F_SETFD, FD_CLOEXEC);
+    transmises_ = fichier;
+    tailleTransmises_ = static_cast<uint64_t>(st.st_size);
+    uint64_t position = sizeof t;
+    for (uint32_t i = 0; i < t.nombre && position < tailleTransmises_; ++i) {
+        EnTeteTransmise l;
+        if (tailleTransmises_ - position < sizeof l || !LitA(fichier, &l, sizeof l, position)) return;
+        const uint64_t etendue = Etendue(l, tailleTransmises_ - position - sizeof l);
+        std::string chemin(etendue > 0 ? l.chemin : 0, '\0');
+        if (chemin.empty() || !LitA(fichier, chemin.data(), chemin.size(), position + sizeof l)) return;
+        offertes_[chemin] = {l.identite, position};
+        position += sizeof l + etendue;
+    }
+}
+
+// A handed listing serves once, through a descriptor of the directory
+// still as the parent saw it; the file goes with the last one.
+std::shared_ptr<Liste> CacheListes::Reprend(const std::string& chemin, const IdentiteRepertoire& identite) {
+    const auto offerte = offertes_.find(chemin);
+    if (offerte == offertes_.end()) return nullptr;
+    const Transmise transmise = offerte->second;
+    offertes_.erase(offerte);
+    std::shared_ptr<Liste> liste;
+    const int descripteur =
+        transmise.identite == identite ? open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    struct stat ouvert;
+    if (descripteur >= 0 && fstat(descripteur, &ouvert) == 0 && IdentiteDe(ouvert) == identite) {
+        liste = Liste::Relit(chemin, descripteur, transmises_, transmise.position, tailleTransmises_);
+    } else if (descripteur >= 0) {
+        close(descripteur);
+    }
+    if (offertes_.empty()) {
+        close(transmises_);
+        transmises_ = -1;
+    }
     return liste;
 }
 

@@ -73,6 +73,11 @@ public:
     // search, the facts are read while the DOS names are made.
     Liste(std::string chemin, int descripteur, std::string hotes, const std::vector<unsigned char>& types,
           bool recherche);
+    // A listing that a parent program wrote with Ecrit, read from its file
+    // at position: the same names, order, aliases and facts. nullptr when
+    // the file does not hold a whole listing.
+    static std::shared_ptr<Liste> Relit(std::string chemin, int descripteur, int fichier, uint64_t position,
+                                        uint64_t taille);
     ~Liste();
     Liste(const Liste&) = delete;
     Liste& operator=(const Liste&) = delete;
@@ -100,10 +105,14 @@ public:
     std::size_t ParNomHote(std::string_view nom) const;
     std::size_t ParAlias(std::string_view nom) const;
 
+    // Appends the listing to a file, for Relit; false when it failed.
+    bool Ecrit(int fichier) const;
+
     IdentiteRepertoire identite;
     bool sure = false;  // the directory changed before it was read
 
 private:
+    Liste(std::string chemin, int descripteur);
     void LitMontage();
     void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
@@ -125,14 +134,34 @@ private:
 // Joins a host directory and a name.
 std::string JointHote(const std::string& repertoire, std::string_view nom);
 
+// Listings go from a program to the child it starts through a file: the
+// child takes the listing of a directory from there, as long as the
+// directory is as it was, instead of reading it again.
 class CacheListes {
 public:
+    CacheListes() = default;
+    ~CacheListes();
+    CacheListes(const CacheListes&) = delete;
+    CacheListes& operator=(const CacheListes&) = delete;
+
     // The listing of a host directory, or nullptr with a DOS error code
     // (03h, or 05h when it may not be read); read for a search or to walk
     // a path.
     std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
 
+    // A new file (its descriptor, or -1) that holds the listings of
+    // repertoire and of the directories above it that can still serve.
+    int Transmet(const std::string& repertoire) const;
+    // Takes the listings of a file that Transmet made, which it keeps open.
+    void Recoit(int fichier);
+
 private:
+    struct Transmise {
+        IdentiteRepertoire identite;
+        uint64_t position = 0;  // of the listing in the file
+    };
+    std::shared_ptr<Liste> Reprend(const std::string& chemin, const IdentiteRepertoire& identite);
+
     struct Gardee {
         std::shared_ptr<Liste> liste;
         uint64_t usage = 0;
@@ -141,6 +170,9 @@ private:
 
     std::unordered_map<std::string, Gardee> listes_;
     uint64_t horloge_ = 0;
+    int transmises_ = -1;  // the file of the parent's listings
+    uint64_t tailleTransmises_ = 0;
+    std::unordered_map<std::string, Transmise> offertes_;
 };
 
 }  // namespace pc

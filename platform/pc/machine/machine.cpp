@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -156,6 +157,9 @@ Machine::Machine(int descripteur, bool rejointe)
 Machine::Machine(const Configuration& configuration) : Machine(CreeFichierEtat(), false) { Amorce(configuration); }
 
 Machine::Machine(int descripteurEtat) : Machine(descripteurEtat, true) {
+    const char* listes = std::getenv(VariableListes);
+    if (listes != nullptr && std::atoi(listes) > 2)
+        disques_.RecoitListes(std::atoi(listes));  // never a standard handle
     const std::string fichierTrace(etat_->fichierTrace, strnlen(etat_->fichierTrace, sizeof etat_->fichierTrace));
     if (!fichierTrace.empty() && !trace_.Ouvre(fichierTrace)) {
         throw std::runtime_error("cannot open the trace file " + fichierTrace);
@@ -295,7 +299,9 @@ int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::
     const EcranRetenu ecran(*etat_, video_.Ecran());
     const uint64_t touches = clavier_.Ajoutees();
     pid_t pid = 0;
-    const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, pid);
+    const int listes = disques_.TransmetListes(repertoire);
+    const int echec = LanceProgramme(programme, arguments, repertoire, descripteur_, listes, pid);
+    if (listes >= 0) close(listes);
     if (echec != 0) return echec;
     {
         SansVerrou attente(*this, true);
