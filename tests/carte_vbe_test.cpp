@@ -184,10 +184,13 @@ TEST_F(Carte, ListWithoutItsEndRunsIntoZerosToTheEndOfItsSegment) {
 
 TEST_F(Carte, SetModeClearsItsFrameLoadsThePaletteAndBecomesCurrent) {
     constexpr std::size_t Trame = 640 * 480;
-    Video()[0] = Video()[Trame - 1] = Video()[Trame] = Video()[8 * 1024 * 1024 - 1] = 0x55;
+    uint8_t& avant = M().Etat().memoire[sizeof M().Etat().memoire - 1];  // shares a page with the frame
+    avant = Video()[0] = Video()[Trame / 2] = Video()[Trame - 1] = Video()[Trame] = Video()[8 * 1024 * 1024 - 1] = 0x55;
     M().Etat().dac.couleurs[1][2] = 0;
     EXPECT_EQ(Vbe(0x02, 0x101).ax(), 0x004F);
+    EXPECT_EQ(avant, 0x55);
     EXPECT_EQ(Video()[0], 0);
+    EXPECT_EQ(Video()[Trame / 2], 0);
     EXPECT_EQ(Video()[Trame - 1], 0);
     EXPECT_EQ(Video()[Trame], 0x55);  // past the frame: kept
     EXPECT_EQ(Video()[8 * 1024 * 1024 - 1], 0x55);

@@ -22,11 +22,12 @@ inline constexpr int LongueurCheminDos = 260;    // DOS's limit: drive, path and
 inline constexpr int LongueurRepertoire = 4096;  // room for a current directory, zero included
 
 // A DOS drive ("C:") or directory ("C:\Util\Wk\Exe_Wku") shown from a host
-// directory.
+// directory. Left uninitialised: it lives in the machine's state, whose
+// fresh memory file holds zeros, and the pages of unused mounts stay unmapped.
 struct Montage {
-    uint8_t lecteur = 0;               // 0 = A:
-    char dos[LongueurCheminDos] = {};  // CP437, below the root, no leading backslash
-    char hote[LongueurCheminHote] = {};
+    uint8_t lecteur;              // 0 = A:
+    char dos[LongueurCheminDos];  // CP437, below the root, no leading backslash
+    char hote[LongueurCheminHote];
 };
 
 // Kept in the machine's state, so that a child program sees the same.
@@ -36,7 +37,7 @@ struct EtatDisques {
     uint8_t lecteurCourant = 2;
     // Current directory of each drive, CP437, without drive letter and
     // leading backslash ("" at the root).
-    char repertoires[NombreLecteurs][LongueurRepertoire] = {};
+    char repertoires[NombreLecteurs][LongueurRepertoire];  // zeros of the fresh state
 };
 
 // An absolute DOS path: a drive and its components.

@@ -264,8 +264,8 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     }
     const ModeVbe* m = ChercheMode(numero);
     if (m == nullptr || (m->attributs & attribut_mode::Supporte) == 0) return statut_vbe::Echec;
-    PrepareTrame(*m);
     if (efface) EffaceTrame(*m);
+    else PrepareTrame(*m);
     if (m->bits == 4) dac_.ChargePaletteTexte();
     else dac_.ChargePaletteVga();
     etat_.vbe.indexMode = static_cast<int16_t>(m - etat_.carte.modes);
@@ -283,8 +283,8 @@ uint64_t CarteVideo::OctetsMontres(const ModeVbe& m) const {
     return std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat_.carte));
 }
 
-// Maps in this process's pages of the frame in one call: touched one by
-// one, each costs a page fault (1.5 ms for a 1024x768x32 frame that
+// Maps in this process's pages of the kept frame in one call: touched one
+// by one, each costs a page fault (1.5 ms for a 1024x768x32 frame that
 // another process wrote, against 0.6 ms). Contents are unchanged.
 void CarteVideo::PrepareTrame(const ModeVbe& m) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -293,8 +293,23 @@ void CarteVideo::PrepareTrame(const ModeVbe& m) {
     madvise(reinterpret_cast<void*>(premiere), debut - premiere + OctetsMontres(m), MADV_POPULATE_WRITE);
 }
 
-// The rest of video memory keeps what it had.
-void CarteVideo::EffaceTrame(const ModeVbe& m) { std::memset(etat_.video, 0, OctetsMontres(m)); }
+// The whole pages of a shared frame go back to the memory file, which
+// reads them as zeros, so that only the pages drawn on get mapped again;
+// the edges, or memory that is not shared, are written. The rest of video
+// memory keeps what it had.
+void CarteVideo::EffaceTrame(const ModeVbe& m) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto debut = reinterpret_cast<uintptr_t>(etat_.video);
+    const uintptr_t fin = debut + OctetsMontres(m);
+    const uintptr_t premiere = (debut + page - 1) & ~(page - 1);
+    const uintptr_t derniere = fin & ~(page - 1);
+    if (derniere <= premiere || madvise(reinterpret_cast<void*>(premiere), derniere - premiere, MADV_REMOVE) != 0) {
+        std::memset(etat_.video, 0, fin - debut);
+        return;
+    }
+    std::memset(etat_.video, 0, premiere - debut);
+    std::memset(reinterpret_cast<void*>(derniere), 0, fin - derniere);
+}
 
 uint16_t CarteVideo::Vbe4F03(uint16_t& mode) const {
     mode = etat_.vbe.modeActuel;

@@ -52,8 +52,9 @@ void VideoBios::Int10_00(uint8_t mode) {
 void VideoBios::ModeTexte(bool efface) {
     Memoire& m = memoire_;
     if (efface) {
-        for (uint32_t i = 0; i < OctetsPagesTexte; i += 2)
-            m.Mot(Lineaire(SegmentTexte, static_cast<uint16_t>(i)), CelluleVide);
+        uint8_t* pages = m.Donnees() + Lineaire(SegmentTexte, 0);
+        const uint8_t cellule[2] = {CelluleVide & 0xFF, CelluleVide >> 8};
+        for (uint32_t i = 0; i < OctetsPagesTexte; i += 2) std::memcpy(pages + i, cellule, 2);
     }
     carte_.PasseEnModeBios(0x03);
     InscritModeBda(0x03, ColonnesTexte, LignesTexte - 1, 16, 0x1000, efface);
