@@ -229,15 +229,17 @@ public:
         SDL_GetRendererOutputSize(r, &largeur, &hauteur);
         const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
         SDL_Texture* source = trame_.get();
-        if (source != nullptr && d.etape.largeur > 0 && Etape(d.etape)) {
-            if (logiciel_) {
-                RepeteImage(d.etape);
-            } else {
+        bool lisse = d.lisse;
+        if (source != nullptr && d.etape.largeur > 0) {
+            if (!logiciel_ && Etape(d.etape)) {
                 SDL_SetRenderTarget(r, etape_.get());
                 SDL_RenderCopy(r, source, nullptr, nullptr);
                 SDL_SetRenderTarget(r, nullptr);
+                source = etape_.get();
+            } else if (logiciel_ && Etape({d.cible.largeur, d.cible.hauteur}) && Agrandit(d)) {
+                source = etape_.get();
+                lisse = false;
             }
-            source = etape_.get();
         }
         const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
         if (source == nullptr || bords) {
@@ -245,7 +247,7 @@ public:
             SDL_RenderClear(r);
         }
         if (source != nullptr) {
-            SDL_SetTextureScaleMode(source, d.lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(source, lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
             SDL_RenderCopy(r, source, nullptr, &cible);
         }
@@ -330,9 +332,9 @@ private:
         SDL_SetWindowSize(fenetre_.get(), vue.largeur * echelle_, vue.hauteur * echelle_);
     }
 
-    // The copy of whole blocks: drawn by the GPU into a target texture, or
-    // here, from the picture, by SDL's software renderer's side (where its
-    // own scaled copy takes twice as long).
+    // The copy of whole blocks: drawn by the GPU into a target texture that
+    // its linear copy scales down; with SDL's software renderer, blocks and
+    // filter at once here, straight at the window's size.
     bool Etape(Taille taille) {
         if (etape_ == nullptr || taille != tailleEtape_) {
             const int acces = logiciel_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
@@ -343,25 +345,20 @@ private:
         return etape_ != nullptr;
     }
 
-    // Each pixel of the picture as a block of the step's whole factors.
-    void RepeteImage(Taille etape) {
+    // The picture as blocks of the step's whole factors, filtered down to
+    // the target's size into the step's texture.
+    bool Agrandit(const Disposition& d) {
         void* pixels = nullptr;
         int pas = 0;
         const Taille t = tailleTrame_;
         if (image_.size() != static_cast<std::size_t>(t.largeur) * t.hauteur ||
             SDL_LockTexture(etape_.get(), nullptr, &pixels, &pas) != 0)
-            return;
-        const int fx = etape.largeur / t.largeur, fy = etape.hauteur / t.hauteur;
-        for (int y = 0; y < t.hauteur; ++y) {
-            const uint32_t* source = image_.data() + static_cast<std::size_t>(y) * t.largeur;
-            auto* ligne =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::size_t>(pas) * y * fy);
-            for (int x = 0; x < t.largeur; ++x) std::fill_n(ligne + x * fx, fx, source[x]);
-            for (int k = 1; k < fy; ++k)
-                std::memcpy(reinterpret_cast<uint8_t*>(ligne) + static_cast<std::size_t>(pas) * k, ligne,
-                            static_cast<std::size_t>(etape.largeur) * 4);
-        }
+            return false;
+        agrandissement_.Prepare(t.largeur, t.hauteur, d.etape.largeur / t.largeur, d.etape.hauteur / t.hauteur,
+                                d.cible.largeur, d.cible.hauteur);
+        agrandissement_.Dessine(image_.data(), static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4);
         SDL_UnlockTexture(etape_.get());
+        return true;
     }
 
     const int echelle_;
@@ -370,6 +367,7 @@ private:
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
     bool logiciel_ = false;        // SDL's software renderer
     std::vector<uint32_t> image_;  // the last picture, one pixel per pixel of the mode
+    Agrandissement agrandissement_;
     std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
     Taille tailleTrame_, tailleAvant_, tailleEtape_;
     Rectangle fenetreAvant_;  // the window before full screen

@@ -146,6 +146,110 @@ void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas) {
     else DessineGraphique(releve, pixels, pas);
 }
 
+namespace {
+
+// Four pixels as their 16 bytes, and widened to 16 bits each.
+typedef uint8_t Octets4 __attribute__((vector_size(16)));
+typedef uint16_t Mots4 __attribute__((vector_size(32)));
+
+// Four pixels of h towards those of b by p/256, per byte, each rounded.
+void Melange4(const uint32_t* h, const uint32_t* b, Mots4 p, uint32_t* r) {
+    Octets4 vh, vb;
+    std::memcpy(&vh, h, 16);
+    std::memcpy(&vb, b, 16);
+    const Mots4 m =
+        (__builtin_convertvector(vh, Mots4) * (256 - p) + __builtin_convertvector(vb, Mots4) * p + 128) >> 8;
+    const Octets4 vr = __builtin_convertvector(m, Octets4);
+    std::memcpy(r, &vr, 16);
+}
+
+// The same for one pixel.
+uint32_t Melange(uint32_t h, uint32_t b, uint32_t p) {
+    const uint32_t q = 256 - p;
+    const uint32_t rb = (((h & 0xFF00FFu) * q + (b & 0xFF00FFu) * p + 0x800080u) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((h & 0xFF00u) * q + (b & 0xFF00u) * p + 0x8000u) >> 8) & 0xFF00u;
+    return rb | g;
+}
+
+}  // namespace
+
+// The window's pixel x samples the blocks at (x + 1/2) * blocks / window - 1/2.
+std::vector<Agrandissement::Echantillon> Agrandissement::Echantillons(int taille, int facteur, int cible) {
+    const int64_t blocs = static_cast<int64_t>(taille) * facteur;
+    std::vector<Echantillon> e(static_cast<std::size_t>(cible));
+    for (int x = 0; x < cible; ++x) {
+        const int64_t s = (2 * x + 1) * blocs * 256 / (2 * static_cast<int64_t>(cible)) - 128;
+        const int64_t x0 = s >> 8;
+        auto pixel = [&](int64_t b) { return static_cast<int>(std::clamp<int64_t>(b, 0, blocs - 1) / facteur); };
+        Echantillon& ech = e[static_cast<std::size_t>(x)];
+        ech.a = pixel(x0);
+        ech.b = pixel(x0 + 1);
+        ech.poids = ech.a == ech.b ? 0 : static_cast<uint32_t>(s & 255);
+    }
+    return e;
+}
+
+void Agrandissement::Prepare(int largeur, int hauteur, int fx, int fy, int largeurCible, int hauteurCible) {
+    if (largeur == largeur_ && hauteur == hauteur_ && fx == fx_ && fy == fy_ &&
+        colonnes_.size() == static_cast<std::size_t>(largeurCible) &&
+        lignes_.size() == static_cast<std::size_t>(hauteurCible))
+        return;
+    largeur_ = largeur;
+    hauteur_ = hauteur;
+    fx_ = fx;
+    fy_ = fy;
+    colonnes_ = Echantillons(largeur, fx, largeurCible);
+    lignes_ = Echantillons(hauteur, fy, hauteurCible);
+    for (auto& t : tampons_) t.resize(colonnes_.size());
+    droites_.resize(colonnes_.size());
+    poids_.clear();
+    for (const Echantillon& c : colonnes_) poids_.insert(poids_.end(), 4, static_cast<uint16_t>(c.poids));
+}
+
+// Line `rang` of the picture filtered across, kept in the buffer that
+// does not hold line `garde`.
+const uint32_t* Agrandissement::Rang(const uint32_t* source, int rang, int garde) {
+    for (int i = 0; i < 2; ++i) {
+        if (rangs_[i] == rang) return tampons_[i].data();
+    }
+    const int i = rangs_[0] == garde ? 1 : 0;
+    const uint32_t* s = source + static_cast<std::size_t>(rang) * largeur_;
+    uint32_t* t = tampons_[i].data();
+    const std::size_t n = colonnes_.size();
+    for (std::size_t x = 0; x < n; ++x) {
+        t[x] = s[colonnes_[x].a];
+        droites_[x] = s[colonnes_[x].b];
+    }
+    std::size_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Mots4 p;
+        std::memcpy(&p, poids_.data() + 4 * x, sizeof p);
+        Melange4(t + x, droites_.data() + x, p, t + x);
+    }
+    for (; x < n; ++x) t[x] = Melange(t[x], droites_[x], colonnes_[x].poids);
+    rangs_[i] = rang;
+    return t;
+}
+
+void Agrandissement::Dessine(const uint32_t* source, uint32_t* cible, std::size_t pas) {
+    rangs_[0] = rangs_[1] = -1;
+    const std::size_t n = colonnes_.size();
+    for (std::size_t y = 0; y < lignes_.size(); ++y) {
+        const Echantillon& l = lignes_[y];
+        uint32_t* ligne = cible + pas * y;
+        const uint32_t* haut = Rang(source, l.a, l.b);
+        if (l.poids == 0) {
+            std::memcpy(ligne, haut, n * 4);
+            continue;
+        }
+        const uint32_t* bas = Rang(source, l.b, l.a);
+        const Mots4 p = Mots4{} + static_cast<uint16_t>(l.poids);
+        std::size_t x = 0;
+        for (; x + 4 <= n; x += 4) Melange4(haut + x, bas + x, p, ligne + x);
+        for (; x < n; ++x) ligne[x] = Melange(haut[x], bas[x], l.poids);
+    }
+}
+
 Image RenduEcran(const pc::Machine& machine, bool curseurVisible) {
     Releve releve;
     Copie(machine, curseurVisible, releve);

@@ -41,6 +41,35 @@ int HauteurImage(const Releve& releve);
 // Draws the picture into pixels, `pas` pixels apart from one line to the next.
 void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas);
 
+// A picture repeated as blocks of whole factors, then filtered linearly
+// down to the window's size, in one pass and without the repeated
+// picture. Its tables are kept as long as the sizes.
+class Agrandissement {
+public:
+    // A picture of largeur x hauteur, blocks of fx x fy, down to the window's
+    // largeurCible x hauteurCible (at most the blocks' size).
+    void Prepare(int largeur, int hauteur, int fx, int fy, int largeurCible, int hauteurCible);
+    // source: the picture, row by row; cible: `pas` pixels from one line to the next.
+    void Dessine(const uint32_t* source, uint32_t* cible, std::size_t pas);
+
+private:
+    // Where a pixel of the window falls: between pixels a and b of the
+    // picture, poids/256 of the way to b.
+    struct Echantillon {
+        int a = 0, b = 0;
+        uint32_t poids = 0;
+    };
+    static std::vector<Echantillon> Echantillons(int taille, int facteur, int cible);
+    const uint32_t* Rang(const uint32_t* source, int rang, int garde);
+
+    int largeur_ = 0, hauteur_ = 0, fx_ = 0, fy_ = 0;
+    std::vector<Echantillon> colonnes_, lignes_;
+    std::vector<uint32_t> tampons_[2];  // lines of the picture filtered across
+    int rangs_[2] = {-1, -1};
+    std::vector<uint32_t> droites_;  // the pixels b of a line
+    std::vector<uint16_t> poids_;    // each column's weight, four times
+};
+
 // Call with the machine locked.
 Image RenduEcran(const pc::Machine& machine, bool curseurVisible);
 

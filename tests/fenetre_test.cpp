@@ -999,3 +999,38 @@ TEST_F(Rendu, TheCardsMemoryEndsTheFrame) {
     EXPECT_EQ(Pixel(image, 384, 1), 0u);
     EXPECT_EQ(Pixel(image, 0, 2), 0u);
 }
+
+// The window's one pass of blocks and filter gives what blocks of the
+// whole factors, scaled down linearly, give; sizes kept or changed alike.
+TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
+    struct Cas {
+        int largeur, hauteur, fx, fy, largeurCible, hauteurCible;
+    };
+    const Cas cas[] = {
+        {80, 60, 2, 2, 128, 96},   // 800x600 in 1280x960
+        {64, 40, 3, 4, 150, 130},  // unequal factors
+        {64, 40, 3, 4, 150, 130},  // the same sizes again
+        {7, 5, 2, 3, 13, 11},      // a few pixels, odd sizes
+    };
+    frontal::Agrandissement agrandissement;
+    for (const Cas& c : cas) {
+        Image trame{c.largeur, c.hauteur, {}};
+        for (int y = 0; y < c.hauteur; ++y) {
+            for (int x = 0; x < c.largeur; ++x)
+                trame.pixels.push_back(((x + y) % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^
+                                       static_cast<uint32_t>((x * 255 / c.largeur) << 16 | (y * 255 / c.hauteur)));
+        }
+        const std::size_t pas = static_cast<std::size_t>(c.largeurCible) + 3;
+        std::vector<uint32_t> cible(pas * c.hauteurCible, 0xABCDEFu);
+        agrandissement.Prepare(c.largeur, c.hauteur, c.fx, c.fy, c.largeurCible, c.hauteurCible);
+        agrandissement.Dessine(trame.pixels.data(), cible.data(), pas);
+        Image vue{c.largeurCible, c.hauteurCible, {}};
+        for (int y = 0; y < c.hauteurCible; ++y) {
+            const auto ligne = cible.begin() + static_cast<std::ptrdiff_t>(pas) * y;
+            vue.pixels.insert(vue.pixels.end(), ligne, ligne + c.largeurCible);
+            EXPECT_EQ(ligne[c.largeurCible], 0xABCDEFu) << "past line " << y;
+        }
+        EXPECT_TRUE(Proche(Agrandie(trame, c.largeurCible, c.hauteurCible), vue, 1))
+            << c.largeur << "x" << c.hauteur << " to " << c.largeurCible << "x" << c.hauteurCible;
+    }
+}
