@@ -153,7 +153,7 @@ typedef uint8_t Octets4 __attribute__((vector_size(16)));
 typedef uint16_t Mots4 __attribute__((vector_size(32)));
 
 // Four pixels of h towards those of b by p/256, per byte, each rounded.
-void Melange4(const uint32_t* h, const uint32_t* b, Mots4 p, uint32_t* r) {
+void Melange4(const uint32_t* h, const uint32_t* b, const Mots4& p, uint32_t* r) {
     Octets4 vh, vb;
     std::memcpy(&vh, h, 16);
     std::memcpy(&vb, b, 16);
