@@ -296,7 +296,7 @@ std::optional<uint16_t> Machine::AttendTouche() {
 int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::string>& arguments,
                            const std::string& repertoire, uint16_t& code) {
     const RepereEtat repere(*etat_);
-    const EcranRetenu ecran(*etat_, video_.Ecran());
+    ecranRetenu_.Retient(*etat_, video_.Ecran());
     const uint64_t touches = clavier_.Ajoutees();
     pid_t pid = 0;
     const int listes = disques_.TransmetListes(repertoire);
@@ -312,7 +312,7 @@ int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::
         const int signal = (code & 0xFF) - 128;
         std::fprintf(stderr, "%s: %s was ended by signal %d (%s)\n", program_invocation_short_name, programme.c_str(),
                      signal, strsignal(signal));
-        ecran.Remet(*etat_);
+        ecranRetenu_.Remet(*etat_);
         EcranModifie();
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "frontal.h"
 #include "memoire.h"
 #include "plateforme.h"
+#include "retour_enfant.h"
 #include "trace.h"
 #include "video_bios.h"
 
@@ -185,6 +186,7 @@ private:
     Trace trace_;
     Frontal* frontal_ = nullptr;
     mutable VueFenetre lecture_, ecriture_;
+    EcranRetenu ecranRetenu_;  // the screen the last child found
 };
 
 // The machine that plateforme:: reaches.

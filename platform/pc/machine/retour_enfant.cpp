@@ -163,12 +163,13 @@ constexpr Plage PlagesEcran[] = {{Lineaire(SegmentBda, bda::ModeVideo), 0x1E},
 
 }  // namespace
 
-EcranRetenu::EcranRetenu(const EtatMachine& etat, const DescriptionEcran& ecran)
-    : modeActuel_(etat.vbe.modeActuel),
-      indexMode_(etat.vbe.indexMode),
-      position_{etat.vbe.position[0], etat.vbe.position[1]},
-      crtc_(etat.crtc),
-      dac_(etat.dac) {
+void EcranRetenu::Retient(const EtatMachine& etat, const DescriptionEcran& ecran) {
+    modeActuel_ = etat.vbe.modeActuel;
+    indexMode_ = etat.vbe.indexMode;
+    std::copy(std::begin(etat.vbe.position), std::end(etat.vbe.position), position_);
+    crtc_ = etat.crtc;
+    dac_ = etat.dac;
+    texte_.clear();
     for (const Plage& p : PlagesEcran)
         texte_.insert(texte_.end(), etat.memoire + p.debut, etat.memoire + p.debut + p.taille);
     const std::size_t trame = ecran.texte ? 0 : std::size_t{ecran.hauteur} * ecran.octetsParLigne;

@@ -40,18 +40,19 @@ void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat, uint
 [[noreturn]] void ArreteIncoherent(const std::string& partie);
 
 // The screen as a child found it: the mode, the DAC, the BIOS's video
-// fields, the text frame and the visible graphics frame.
+// fields, the text frame and the visible graphics frame. Kept again at each
+// child in the same buffers, whose pages stay mapped from one to the next.
 class EcranRetenu {
 public:
-    explicit EcranRetenu(const EtatMachine& etat, const DescriptionEcran& ecran);
+    void Retient(const EtatMachine& etat, const DescriptionEcran& ecran);
     void Remet(EtatMachine& etat) const;
 
 private:
-    uint16_t modeActuel_;
-    int16_t indexMode_;
-    uint16_t position_[2];
-    EtatCrtc crtc_;
-    EtatDac dac_;
+    uint16_t modeActuel_ = 0;
+    int16_t indexMode_ = 0;
+    uint16_t position_[2] = {};
+    EtatCrtc crtc_{};
+    EtatDac dac_{};
     std::vector<uint8_t> texte_, trame_;  // the memory that holds the screen; the graphics frame
 };
 
