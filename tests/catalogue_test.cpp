@@ -2,7 +2,6 @@
 // and the capacity stop, over real host directories.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,11 @@ std::vector<std::string> Entrees() {
 
 std::string Rep(const std::string& nom) { return "\x18" + nom; }
 
+// In the same order: the viewer walks a folder by its decoder table's
+// extensions, in the list's order.
 TEST(Extensions, TheBrowserListsTheFilesThatTheViewerDecodes) {
-    std::vector<std::string> navigateur(std::begin(Extensions), std::end(Extensions));
-    std::vector<std::string> visionneuse = visionneuse::ExtensionsDecodees();
-    std::sort(navigateur.begin(), navigateur.end());
-    std::sort(visionneuse.begin(), visionneuse.end());
-    EXPECT_EQ(navigateur, visionneuse);
+    const std::vector<std::string> navigateur(std::begin(Extensions), std::end(Extensions));
+    EXPECT_EQ(navigateur, visionneuse::ExtensionsDecodees());
 }
 
 class Catalogue : public essai::AvecMachine {

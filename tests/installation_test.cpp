@@ -21,11 +21,16 @@ Resultat Shell(const std::string& commande) { return essai::Lance({"-c", command
 
 bool OutilPresent(const std::string& outil) { return Shell("command -v " + outil).statut == 0; }
 
-TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
-    DossierTemporaire racine;
-    const Resultat installe = essai::Lance(
+// The build installed below `racine`, with the prefix /usr.
+Resultat Installe(const DossierTemporaire& racine) {
+    return essai::Lance(
         {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"},
         ".", "/usr/bin/env");
+}
+
+TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
+    DossierTemporaire racine;
+    const Resultat installe = Installe(racine);
     ASSERT_EQ(installe.statut, 0) << installe.erreurs;
     for (const char* fichier : {"bin/vizlot", "libexec/vizlot/Monstra.exe", "share/man/man1/vizlot.1.gz",
                                 "share/applications/vizlot.desktop", "share/metainfo/org.example.vizlot.metainfo.xml",
@@ -46,9 +51,7 @@ TEST(Installation, AMovedInstallShowsAnImageThroughItsOwnViewer) {
 // metadata, valid with the desktop entry it names.
 TEST(Installation, IconsAtEachSizeAndMetadataThatSoftwareCentresAccept) {
     DossierTemporaire racine;
-    const Resultat installe = essai::Lance(
-        {"DESTDIR=" + racine.Chemin().string(), VIZLOT_CMAKE, "--install", VIZLOT_CONSTRUCTION, "--prefix", "/usr"},
-        ".", "/usr/bin/env");
+    const Resultat installe = Installe(racine);
     ASSERT_EQ(installe.statut, 0) << installe.erreurs;
     for (const int taille : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string carre = std::to_string(taille) + "x" + std::to_string(taille);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Decodeur.h"
 #include "plateforme.h"
 
 namespace visionneuse {
@@ -12,7 +13,6 @@ namespace {
 
 using plateforme::Registres;
 
-constexpr const char* Extensions[8] = {"bmp", "cur", "gif", "ico", "lbm", "pcx", "raw", "tga"};
 constexpr uint16_t MasqueRecherche = 0x17;  // read-only, hidden, system, directory
 constexpr uint32_t AttributRepertoire = 0x10;
 
@@ -101,7 +101,7 @@ void Dossier::Lit() {
     if (lu_) return;
     lu_ = true;
     std::vector<Fiche> fiches;
-    for (const char* extension : Extensions) Cherche(prefixe_ + "*." + extension, fiches);
+    for (const std::string& extension : ExtensionsDecodees()) Cherche(prefixe_ + "*." + extension, fiches);
     const std::string donne = fiches_.front().nom;
     const auto trouvee = std::find_if(fiches.begin(), fiches.end(), [&](const Fiche& f) { return MemeNom(donne, f); });
     if (trouvee == fiches.end()) return;
