@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <thread>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -24,12 +24,15 @@ namespace pc {
 namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
-constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
-constexpr std::size_t EntreesEnParallele = 2 * EntreesParFil;
-// A stat costs about a microsecond, a thread some tens: facts are read in
-// parallel from far fewer entries than names are made.
-constexpr std::size_t FaitsParFil = 1024;
+constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more than it saves
+constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
+// A stat costs about a microsecond, a wake-up of the pool's threads some:
+// facts are read in parallel from far fewer entries than names are made.
+constexpr std::size_t FaitsParFil = 128;
 constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
+// A directory of this many bytes most often holds more entries than that:
+// the threads that will read their facts start while its names are read.
+constexpr off_t TailleDeBeaucoup = 16384;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -138,7 +141,7 @@ void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
 // the system, so that they do not add up with the next ones; a short one
 // leaves them for the next allocations.
 void RendMemoire(std::size_t entrees) {
-    if (entrees >= EntreesEnParallele) malloc_trim(0);
+    if (entrees >= EntreesRendues) malloc_trim(0);
 }
 
 // The file of handed listings: this head, then each listing as its head,
@@ -245,8 +248,12 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
             entrees_[i].hote = static_cast<uint32_t>(vues[i].data() - noms_.data());
         }
     });
-    std::thread lecture;
-    if (recherche && entrees_.size() >= FaitsEnParallele) lecture = std::thread([this] { PrepareRecherche(); });
+    std::optional<Tranches> lecture;
+    if (recherche && entrees_.size() >= FaitsEnParallele) {
+        toutRenseigne_ = true;
+        lecture.emplace(entrees_.size(), FaitsParFil,
+                        [this](std::size_t debut, std::size_t fin) { Renseigne(debut, fin); });
+    }
     NomsDos dos = AttribueNoms(vues);
     std::vector<std::string_view>().swap(vues);  // its room given back before the sort
     RendMemoire(entrees_.size());
@@ -254,7 +261,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
-    if (lecture.joinable()) lecture.join();
+    if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
     Range(rangees);
     // The aliases from the new block, which holds the names in their order.
@@ -373,16 +380,18 @@ const FaitsEntree& Liste::Renseigne(std::size_t i, int repertoire) {
     return e.faits;
 }
 
-// Each thread reads through a descriptor of its own: threads that share
-// one contend for its reference count in the kernel.
 void Liste::PrepareRecherche() {
     if (toutRenseigne_ || entrees_.size() < FaitsEnParallele) return;
     toutRenseigne_ = true;
-    ParTranches(entrees_.size(), FaitsParFil, [this](std::size_t debut, std::size_t fin) {
-        const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
-        if (propre >= 0) close(propre);
-    });
+    ParTranches(entrees_.size(), FaitsParFil, [this](std::size_t debut, std::size_t fin) { Renseigne(debut, fin); });
+}
+
+// Each thread reads through a descriptor of its own: threads that share
+// one contend for its reference count in the kernel.
+void Liste::Renseigne(std::size_t debut, std::size_t fin) {
+    const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
+    if (propre >= 0) close(propre);
 }
 
 FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const { return FaitsDe(nom, cache, descripteur_); }
@@ -471,6 +480,7 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     if (gardee != listes_.end()) listes_.erase(gardee);
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
+    if (recherche && st.st_size >= TailleDeBeaucoup) PrepareParallele();
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat ouvert;
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;

@@ -117,6 +117,8 @@ private:
     void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
+    // The facts of entries [debut, fin), on the calling thread.
+    void Renseigne(std::size_t debut, std::size_t fin);
     FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;
     bool Ecrivable(const char* nom, const struct statx& st, int repertoire) const;
 

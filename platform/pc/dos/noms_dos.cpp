@@ -6,7 +6,6 @@
 #include <charconv>
 #include <mutex>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -119,7 +118,7 @@ bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b
 
 namespace {
 
-constexpr std::size_t NomsParTri = 8192;  // names for each thread; below this, work is not split
+constexpr std::size_t NomsParTri = 1024;  // names for each thread; below this, work is not split
 
 // Sorts runs of ordre in parallel, then merges pairs of runs in parallel
 // until one is left, from ordre to a buffer and back.
@@ -136,19 +135,18 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     std::sort(bornes.begin(), bornes.end());
     std::vector<uint32_t> tampon(bornes.size() > 2 ? ordre.size() : 0);
     while (bornes.size() > 2) {
-        std::vector<std::thread> fusions;
-        std::vector<std::size_t> restantes;
-        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) {
-            restantes.push_back(bornes[k]);
-            const std::size_t fin = bornes[std::min(k + 2, bornes.size() - 1)];
-            fusions.emplace_back([&, k, fin] {
+        const std::size_t paires = bornes.size() / 2;
+        ParTranches(paires, 1, [&](std::size_t debut, std::size_t fin) {
+            for (std::size_t p = debut; p < fin; ++p) {
+                const std::size_t k = 2 * p, bout = bornes[std::min(k + 2, bornes.size() - 1)];
                 const uint32_t* o = ordre.data();
-                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k],
+                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + bout, tampon.data() + bornes[k],
                            avant);
-            });
-        }
+            }
+        });
+        std::vector<std::size_t> restantes;
+        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) restantes.push_back(bornes[k]);
         restantes.push_back(ordre.size());
-        for (std::thread& t : fusions) t.join();
         ordre.swap(tampon);
         bornes = std::move(restantes);
     }
@@ -555,7 +553,7 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 namespace {
 
-constexpr std::size_t AliasParFil = 8192;
+constexpr std::size_t AliasParFil = 1024;
 
 void Pose(Alias& alias, std::string_view texte) {
     std::copy(texte.begin(), texte.end(), alias.texte);
