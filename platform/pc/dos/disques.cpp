@@ -204,16 +204,16 @@ uint16_t Disques::ChangeRepertoire(std::string_view texte) {
     return 0;
 }
 
-uint16_t Disques::Resout(std::string_view texte, Destination& destination) {
+uint16_t Disques::Resout(std::string_view texte, Destination& destination, bool avecCourt) {
     CheminDos chemin;
     if (texte.empty()) return 0x02;
     const uint16_t erreur = Analyse(texte, chemin);
-    return erreur != 0 ? erreur : Atteint(chemin, destination);
+    return erreur != 0 ? erreur : Atteint(chemin, destination, avecCourt);
 }
 
 uint16_t Disques::CheminCourt(std::string_view texte, std::string& court) {
     Destination destination;
-    const uint16_t erreur = Resout(texte, destination);
+    const uint16_t erreur = Resout(texte, destination, true);
     if (erreur != 0) return erreur;
     court = std::string(1, static_cast<char>('A' + destination.court.lecteur)) + ":\\" + destination.court.Texte();
     return 0;
@@ -272,7 +272,7 @@ uint16_t Disques::Analyse(std::string_view texte, CheminDos& chemin) const {
 }
 
 // Walks from the mount through the DOS names of each directory.
-uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
+uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination, bool avecCourt) {
     std::size_t profondeur = 0;
     const int m = MontageDe(chemin, profondeur);
     if (m < 0) return 0x03;
@@ -281,6 +281,12 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
     destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
     destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
     for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
+        std::string hote, dos;
+        if (!avecCourt && listes_.Passe(destination.hote, chemin.composants[k], hote, dos)) {
+            destination.hote = JointHote(destination.hote, hote);
+            destination.dos.composants.push_back(std::move(dos));
+            continue;
+        }
         uint16_t erreur = 0;
         const auto liste = listes_.Lit(destination.hote, erreur);
         if (!liste) return erreur;

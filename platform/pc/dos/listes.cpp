@@ -120,6 +120,35 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
     return true;
 }
 
+bool Ascii(std::string_view nom) {
+    return std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// Of the names of a block (each followed by a zero) whose DOS form DOS
+// takes as nom, the one that keeps that form, as AttribueNoms gives it: an
+// intact name before one that had to change, then the first in byte order.
+// nom holds no '~', so that no numbered form is nom.
+bool Designe(const std::string& bloc, std::string_view nom, std::string& hote, std::string& dos) {
+    std::string_view choisi;
+    bool intact = false;
+    for (std::size_t debut = 0; debut < bloc.size();) {
+        const std::size_t fin = bloc.find('\0', debut);
+        const std::string_view h(bloc.data() + debut, fin - debut);
+        debut = fin + 1;
+        // A DOS form is never longer than its host name, and has the length
+        // of an ASCII one that DOS's bound does not cut.
+        if (h.size() < nom.size() || (h.size() > nom.size() && h.size() <= LongueurNomDos && Ascii(h))) continue;
+        NomNettoye forme = NettoieNom(h);
+        if (!MemeNomDos(forme.nom, nom)) continue;
+        if (!choisi.empty() && (intact > forme.intact || (intact == forme.intact && choisi < h))) continue;
+        choisi = h;
+        intact = forme.intact;
+        dos = std::move(forme.nom);
+    }
+    if (!choisi.empty()) hote = choisi;
+    return !choisi.empty();
+}
+
 // Element k takes the place of element ordre[k].
 template <typename T>
 void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
@@ -466,18 +495,14 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         erreur = 0x03;
         return nullptr;
     }
-    const auto gardee = listes_.find(chemin);
-    if (gardee != listes_.end() && gardee->second.liste->sure && gardee->second.liste->identite == IdentiteDe(st)) {
-        gardee->second.usage = ++horloge_;
-        return gardee->second.liste;
-    }
+    if (auto gardee = Servable(chemin, st)) return gardee;
     if (auto transmise = Reprend(chemin, IdentiteDe(st))) {
         Garde(chemin, transmise);
         return transmise;
     }
     // A listing that can no longer serve goes before the new one is made,
     // so that the two are not held at once (unless a search still uses it).
-    if (gardee != listes_.end()) listes_.erase(gardee);
+    listes_.erase(chemin);
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
     if (recherche && st.st_size >= TailleDeBeaucoup) PrepareParallele();
@@ -501,6 +526,35 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     }
     Garde(chemin, liste);
     return liste;
+}
+
+std::shared_ptr<Liste> CacheListes::Servable(const std::string& chemin, const struct stat& st) {
+    const auto gardee = listes_.find(chemin);
+    if (gardee == listes_.end() || !gardee->second.liste->sure || !(gardee->second.liste->identite == IdentiteDe(st))) {
+        return nullptr;
+    }
+    gardee->second.usage = ++horloge_;
+    return gardee->second.liste;
+}
+
+// A listing made now would not be trusted at the next walk, and a walk
+// needs one name: the names are read, and only the candidates for nom get
+// their DOS form.
+bool CacheListes::Passe(const std::string& chemin, std::string_view nom, std::string& hote, std::string& dos) {
+    struct stat st;
+    if (nom.find('~') != std::string_view::npos || stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        Servable(chemin, st) || offertes_.count(chemin) != 0) {
+        return false;
+    }
+    timespec maintenant{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &maintenant);
+    if (Sure(IdentiteDe(st), maintenant)) return false;  // a listing made now serves again
+    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string noms;
+    std::vector<unsigned char> types;
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    if (descripteur >= 0) close(descripteur);
+    return lus && Designe(noms, nom, hote, dos);
 }
 
 CacheListes::~CacheListes() {

@@ -150,6 +150,12 @@ public:
     // (03h, or 05h when it may not be read); read for a search or to walk
     // a path.
     std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
+    // On a walk through a directory that changed a moment ago, whose
+    // listing could not serve again: the host and DOS names of its entry
+    // whose DOS name DOS takes as nom, read without a listing. False when
+    // a listing is to answer (one that can serve, or a name that only a
+    // listing tells: a numbered one, an alias, none).
+    bool Passe(const std::string& chemin, std::string_view nom, std::string& hote, std::string& dos);
 
     // A new file (its descriptor, or -1) that holds the listings of
     // repertoire and of the directories above it that can still serve.
@@ -163,6 +169,9 @@ private:
         uint64_t position = 0;  // of the listing in the file
     };
     std::shared_ptr<Liste> Reprend(const std::string& chemin, const IdentiteRepertoire& identite);
+
+    // The listing kept of a directory as stat shows it, while it can serve.
+    std::shared_ptr<Liste> Servable(const std::string& chemin, const struct stat& st);
 
     struct Gardee {
         std::shared_ptr<Liste> liste;
