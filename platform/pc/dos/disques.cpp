@@ -281,15 +281,16 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination, boo
     destination.dos = {chemin.lecteur, Decoupe(montage.dos)};
     destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
     for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
+        uint16_t erreur = 0;
         std::string hote, dos;
-        if (!avecCourt && listes_.Passe(destination.hote, chemin.composants[k], hote, dos)) {
+        const auto liste = avecCourt ? listes_.Lit(destination.hote, erreur)
+                                     : listes_.Traverse(destination.hote, chemin.composants[k], erreur, hote, dos);
+        if (!liste && erreur != 0) return erreur;
+        if (!liste) {
             destination.hote = JointHote(destination.hote, hote);
             destination.dos.composants.push_back(std::move(dos));
             continue;
         }
-        uint16_t erreur = 0;
-        const auto liste = listes_.Lit(destination.hote, erreur);
-        if (!liste) return erreur;
         std::size_t entree = liste->ParNomDos(chemin.composants[k]);
         const bool parAlias = entree == PasDEntree;
         if (parAlias) entree = liste->ParAlias(chemin.composants[k]);

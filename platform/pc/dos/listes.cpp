@@ -28,11 +28,12 @@ constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more th
 constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
 // A stat costs about a microsecond, a wake-up of the pool's threads some:
 // facts are read in parallel from far fewer entries than names are made.
-constexpr std::size_t FaitsParFil = 128;
+constexpr std::size_t FaitsParFil = 1024;
 constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
-// A directory of this many bytes most often holds more entries than that:
-// the threads that will read their facts start while its names are read.
-constexpr off_t TailleDeBeaucoup = 16384;
+// A directory of this many bytes most often holds more entries than that
+// (ext4 takes some 34 bytes an entry): the threads that will read their
+// facts start while its names are read.
+constexpr off_t TailleDeBeaucoup = 65536;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -496,6 +497,11 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         return nullptr;
     }
     if (auto gardee = Servable(chemin, st)) return gardee;
+    return Nouvelle(chemin, st, erreur, recherche);
+}
+
+std::shared_ptr<Liste> CacheListes::Nouvelle(const std::string& chemin, const struct stat& st, uint16_t& erreur,
+                                             bool recherche) {
     if (auto transmise = Reprend(chemin, IdentiteDe(st))) {
         Garde(chemin, transmise);
         return transmise;
@@ -540,21 +546,25 @@ std::shared_ptr<Liste> CacheListes::Servable(const std::string& chemin, const st
 // A listing made now would not be trusted at the next walk, and a walk
 // needs one name: the names are read, and only the candidates for nom get
 // their DOS form.
-bool CacheListes::Passe(const std::string& chemin, std::string_view nom, std::string& hote, std::string& dos) {
+std::shared_ptr<Liste> CacheListes::Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
+                                             std::string& hote, std::string& dos) {
     struct stat st;
-    if (nom.find('~') != std::string_view::npos || stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        Servable(chemin, st) || offertes_.count(chemin) != 0) {
-        return false;
-    }
+    if (stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lit(chemin, erreur);
+    if (auto gardee = Servable(chemin, st)) return gardee;
     timespec maintenant{};
     clock_gettime(CLOCK_REALTIME_COARSE, &maintenant);
-    if (Sure(IdentiteDe(st), maintenant)) return false;  // a listing made now serves again
+    // A listing made now that serves again, or one handed by the parent.
+    if (nom.find('~') != std::string_view::npos || Sure(IdentiteDe(st), maintenant) || offertes_.count(chemin) != 0) {
+        return Nouvelle(chemin, st, erreur, false);
+    }
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string noms;
     std::vector<unsigned char> types;
     const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
     if (descripteur >= 0) close(descripteur);
-    return lus && Designe(noms, nom, hote, dos);
+    if (!lus || !Designe(noms, nom, hote, dos)) return Nouvelle(chemin, st, erreur, false);
+    erreur = 0;
+    return nullptr;
 }
 
 CacheListes::~CacheListes() {

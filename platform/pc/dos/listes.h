@@ -150,12 +150,13 @@ public:
     // (03h, or 05h when it may not be read); read for a search or to walk
     // a path.
     std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
-    // On a walk through a directory that changed a moment ago, whose
-    // listing could not serve again: the host and DOS names of its entry
-    // whose DOS name DOS takes as nom, read without a listing. False when
-    // a listing is to answer (one that can serve, or a name that only a
-    // listing tells: a numbered one, an alias, none).
-    bool Passe(const std::string& chemin, std::string_view nom, std::string& hote, std::string& dos);
+    // For a walk through a directory to its entry whose DOS name DOS takes
+    // as nom: its listing, as Lit gives it; or, when the directory changed a
+    // moment ago so that a listing made now would not be kept, nullptr with
+    // erreur 0 and that entry's host and DOS names, read without a listing
+    // where the names alone tell them (not for a numbered name or an alias).
+    std::shared_ptr<Liste> Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
+                                    std::string& hote, std::string& dos);
 
     // A new file (its descriptor, or -1) that holds the listings of
     // repertoire and of the directories above it that can still serve.
@@ -172,6 +173,8 @@ private:
 
     // The listing kept of a directory as stat shows it, while it can serve.
     std::shared_ptr<Liste> Servable(const std::string& chemin, const struct stat& st);
+    // Lit for a directory that stat has shown, that none kept can serve.
+    std::shared_ptr<Liste> Nouvelle(const std::string& chemin, const struct stat& st, uint16_t& erreur, bool recherche);
 
     struct Gardee {
         std::shared_ptr<Liste> liste;
