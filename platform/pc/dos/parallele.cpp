@@ -30,10 +30,10 @@ public:
         return *reserve;
     }
 
-    // Threads for one caller's runs.
+    // All the threads that two callers at once may have.
     void Demarre() {
         const std::lock_guard<std::mutex> verrou(garde_);
-        Vise(Coeurs() - 1);
+        Vise(2 * Coeurs() - 2);
     }
 
     // Threads for the runs of all the work waiting, but the caller's.
