@@ -81,6 +81,28 @@ TEST(GrandesPages, EveryByteOfABufferIsItsOwn) {
     }
 }
 
+// Blue, green, red into red, green, blue for every count around the
+// five-pixel steps, into other bytes, in place, and moved down by 1 to 54
+// bytes as a bitmap's rows are; the bytes around are left alone.
+TEST(InverseTriplets, SwapsEveryPixelInPlaceAndMovedDown) {
+    for (const size_t ecart : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{16}, size_t{54}, size_t{200}}) {
+        for (size_t n = 0; n <= 40; ++n) {
+            SCOPED_TRACE(::testing::Message() << "gap " << ecart << ", " << n << " pixels");
+            Octets tampon(ecart + 3 * n + 8);
+            for (size_t i = 0; i < tampon.size(); ++i) tampon[i] = static_cast<uint8_t>(i * 29 + 7);
+            Octets attendu = tampon;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = tampon.data() + ecart + 3 * i;
+                attendu[3 * i] = p[2];
+                attendu[3 * i + 1] = p[1];
+                attendu[3 * i + 2] = p[0];
+            }
+            visionneuse::InverseTriplets(tampon.data() + ecart, n, tampon.data());
+            EXPECT_EQ(tampon, attendu);
+        }
+    }
+}
+
 // Pillow, which shows what a cut file holds (LOAD_TRUNCATED_IMAGES), as RGB.
 essai::Rvb DecodePillow(const std::filesystem::path& fichier) {
     return essai::LitPnm(essai::Commande(
