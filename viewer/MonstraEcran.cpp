@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "Damier.h"
@@ -120,6 +121,28 @@ void Convertit(const Rangee& r, uint8_t* destination) {
     }
 }
 
+// Opaque direct colour in 32 bits: a pixel is one load of its three bytes
+// and the next, turned around (the next byte shifted out) into b, g, r, 0,
+// and one store. The picture's last pixel, with no byte after it, goes
+// through Emballe.
+void CopieRvb32(const Rangee& r, uint8_t* destination) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
+    const std::size_t reste = r.image.pixels.size() - static_cast<std::size_t>(ligne - r.image.pixels.data());
+    const std::size_t n = r.colonnes.size();
+    std::size_t i = 0;
+    for (; i < n && std::size_t{r.colonnes[i]} * 3 + 4 <= reste; ++i) {
+        uint32_t v;
+        std::memcpy(&v, ligne + std::size_t{r.colonnes[i]} * 3, 4);
+        v = __builtin_bswap32(v) >> 8;
+        std::memcpy(destination + i * 4, &v, 4);
+    }
+    for (; i < n; ++i) {
+        const uint8_t* p = ligne + std::size_t{r.colonnes[i]} * 3;
+        Emballe<32>({p[0], p[1], p[2]}, destination + i * 4);
+    }
+}
+
 // Opaque palettised pictures in 8 bits keep their indexes; a row shown
 // one pixel for one is a copy.
 void CopieIndex(const Rangee& r, uint8_t* destination) {
@@ -140,7 +163,7 @@ Conversion ConversionPour(uint8_t bits, const Image& image) {
         case 15: return Convertit<15>;
         case 16: return Convertit<16>;
         case 24: return Convertit<24>;
-        default: return Convertit<32>;
+        default: return image.Indexee() || image.Transparente() ? Convertit<32> : CopieRvb32;
     }
 }
 
