@@ -196,15 +196,17 @@ constexpr uint32_t LumaLisible = 128 * 1000;
 // entry nearest white when it reads over black; otherwise the entry that
 // fewest pixels use (one that none uses first) becomes white.
 uint8_t ChoisitEncre(const Image& image, std::array<Couleur, 256>& table, uint8_t fond) {
-    std::array<uint64_t, 256> usages{};
-    for (uint8_t p : image.pixels) ++usages[p];
-    int claire = -1, rare = -1;
+    int claire = -1;
     for (int i = 0; i < 256; ++i) {
-        if (i == fond) continue;
-        if (claire < 0 || Luma(table[i]) > Luma(table[claire])) claire = i;
-        if (rare < 0 || usages[i] < usages[rare]) rare = i;
+        if (i != fond && (claire < 0 || Luma(table[i]) > Luma(table[claire]))) claire = i;
     }
     if (Luma(table[claire]) >= LumaLisible) return static_cast<uint8_t>(claire);
+    std::array<uint64_t, 256> usages{};
+    for (uint8_t p : image.pixels) ++usages[p];
+    int rare = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (i != fond && (rare < 0 || usages[i] < usages[rare])) rare = i;
+    }
     table[rare] = Encre;
     return static_cast<uint8_t>(rare);
 }
