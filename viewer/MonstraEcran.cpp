@@ -129,16 +129,18 @@ void CopieRvb32(const Rangee& r, uint8_t* destination) {
     static_assert(std::endian::native == std::endian::little);
     const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
     const std::size_t reste = r.image.pixels.size() - static_cast<std::size_t>(ligne - r.image.pixels.data());
+    const uint32_t* colonnes = r.colonnes.data();
     const std::size_t n = r.colonnes.size();
-    std::size_t i = 0;
-    for (; i < n && std::size_t{r.colonnes[i]} * 3 + 4 <= reste; ++i) {
+    std::size_t entiers = n;  // the columns before the picture's last pixel
+    while (entiers > 0 && std::size_t{colonnes[entiers - 1]} * 3 + 4 > reste) --entiers;
+    for (std::size_t i = 0; i < entiers; ++i) {
         uint32_t v;
-        std::memcpy(&v, ligne + std::size_t{r.colonnes[i]} * 3, 4);
+        std::memcpy(&v, ligne + std::size_t{colonnes[i]} * 3, 4);
         v = __builtin_bswap32(v) >> 8;
         std::memcpy(destination + i * 4, &v, 4);
     }
-    for (; i < n; ++i) {
-        const uint8_t* p = ligne + std::size_t{r.colonnes[i]} * 3;
+    for (std::size_t i = entiers; i < n; ++i) {
+        const uint8_t* p = ligne + std::size_t{colonnes[i]} * 3;
         Emballe<32>({p[0], p[1], p[2]}, destination + i * 4);
     }
 }
