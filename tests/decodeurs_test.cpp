@@ -31,6 +31,13 @@ TEST(Decodeur, ChoosesByExtensionInAnyCase) {
         SCOPED_TRACE(nom);
         EXPECT_EQ(DecodeImage(nom, bmp).erreur, visionneuse::TypeInconnu);
     }
+    // Handed the bytes, the same choice.
+    for (const char* nom : {"a.BMP", "a.gif", "a.pcx", "a.raw", "a.png"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(visionneuse::DecodeImageSurPlace(nom, visionneuse::Octets(bmp.begin(), bmp.end())).erreur,
+                  DecodeImage(nom, bmp).erreur);
+        EXPECT_EQ(visionneuse::DecodeImageSurPlace(nom, {}).erreur, DecodeImage(nom, {}).erreur);
+    }
 }
 
 TEST(Raw, GreyAndVgaPalettePictures) {
