@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define VIZLOT_SSSE3 1
 #endif
@@ -134,7 +135,13 @@ __attribute__((target("ssse3"))) void InverseSsse3(const uint8_t* source, size_t
 
 void InverseTriplets(const uint8_t* source, size_t n, uint8_t* destination) {
 #ifdef VIZLOT_SSSE3
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    // One CPUID, at the first call: the compiler's feature check would run
+    // a series of them at every start of the program, each one a trip out
+    // of a virtual machine.
+    static const bool ssse3 = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+    }();
     if (ssse3) return InverseSsse3(source, n, destination);
 #endif
     InverseOctets(source, n, destination);
