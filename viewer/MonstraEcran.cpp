@@ -122,9 +122,9 @@ void Convertit(const Rangee& r, uint8_t* destination) {
 }
 
 // Opaque direct colour in 32 bits: a pixel is one load of its three bytes
-// and the next, turned around (the next byte shifted out) into b, g, r, 0,
-// and one store. The picture's last pixel, with no byte after it, goes
-// through Emballe.
+// and the next, turned around (the next byte shifted out) into b, g, r, 0;
+// two pixels are one store. The picture's last pixel, with no byte after
+// it, goes through Emballe.
 void CopieRvb32(const Rangee& r, uint8_t* destination) {
     static_assert(std::endian::native == std::endian::little);
     const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
@@ -133,13 +133,21 @@ void CopieRvb32(const Rangee& r, uint8_t* destination) {
     const std::size_t n = r.colonnes.size();
     std::size_t entiers = n;  // the columns before the picture's last pixel
     while (entiers > 0 && std::size_t{colonnes[entiers - 1]} * 3 + 4 > reste) --entiers;
-    for (std::size_t i = 0; i < entiers; ++i) {
+    const auto pixel = [&](std::size_t i) {
         uint32_t v;
         std::memcpy(&v, ligne + std::size_t{colonnes[i]} * 3, 4);
-        v = __builtin_bswap32(v) >> 8;
+        return uint64_t{__builtin_bswap32(v) >> 8};
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= entiers; i += 2) {
+        const uint64_t deux = pixel(i) | pixel(i + 1) << 32;
+        std::memcpy(destination + i * 4, &deux, 8);
+    }
+    for (; i < entiers; ++i) {
+        const auto v = static_cast<uint32_t>(pixel(i));
         std::memcpy(destination + i * 4, &v, 4);
     }
-    for (std::size_t i = entiers; i < n; ++i) {
+    for (i = entiers; i < n; ++i) {
         const uint8_t* p = ligne + std::size_t{colonnes[i]} * 3;
         Emballe<32>({p[0], p[1], p[2]}, destination + i * 4);
     }
