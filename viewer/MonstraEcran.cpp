@@ -244,7 +244,8 @@ void Ecran::ChargeEncre() {
 }
 
 // The frame row by row into a window's worth of bytes at a time; a row
-// enlarged from the one above, on the same squares, is the row as it was.
+// enlarged from the one above, on the same squares of the checkerboard
+// when there are any, is the row as it was.
 void Ecran::Dessine(const Image& image, const Cadre& c) {
     const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
     const std::array<Couleur, 256> table = Table(image);
@@ -262,8 +263,8 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         if (!dansImage && faiteImage) std::memset(debutImage, fond_, octetsImage);
         if (dansImage) {
             const uint32_t i = y - c.y;
-            const bool commeAuDessus =
-                faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] && (c.origineY + i) % CoteCase != 0;
+            const bool memesCases = !image.Transparente() || (c.origineY + i) % CoteCase != 0;
+            const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] && memesCases;
             if (!commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
         }
         faite = y;
