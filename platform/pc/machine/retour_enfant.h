@@ -32,6 +32,7 @@ private:
     uint32_t toucheSuivante_;
     uint64_t appelsFenetre_, appels4F05_;
     int typeVerrou_;
+    int32_t montages_;  // the number of mounts, whose bytes fixe_ holds
 };
 
 // Ends the run with a message and CodeEtatIncoherent when the state is
@@ -44,7 +45,8 @@ void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat, uint
 // child in the same buffers, whose pages stay mapped from one to the next.
 class EcranRetenu {
 public:
-    void Retient(const EtatMachine& etat, const DescriptionEcran& ecran);
+    // `fichier`: the memory file the state is mapped from, or -1.
+    void Retient(const EtatMachine& etat, const DescriptionEcran& ecran, int fichier);
     void Remet(EtatMachine& etat) const;
 
 private:

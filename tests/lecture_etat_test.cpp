@@ -1,0 +1,76 @@
+// Reads of the state through its memory file: the bytes the mapping shows,
+// without making the pages the file does not hold; from the mapping alone
+// when there is no file.
+#include "lecture_etat.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t Page = 4096, Pages = 4;
+
+// Page 1 holds bytes; pages 0, 2 and 3 are not in the file.
+uint8_t Octet(std::size_t i) { return i / Page == 1 ? static_cast<uint8_t>(i * 7 + 1) : 0; }
+
+std::vector<uint8_t> Attendus(std::size_t debut, std::size_t taille) {
+    std::vector<uint8_t> octets;
+    for (std::size_t i = debut; i < debut + taille; ++i) octets.push_back(Octet(i));
+    return octets;
+}
+
+class LectureEtat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fichier_ = memfd_create("lecture-etat", MFD_CLOEXEC);
+        ASSERT_GE(fichier_, 0);
+        ASSERT_EQ(ftruncate(fichier_, Page * Pages), 0);
+        void* zone = mmap(nullptr, Page * Pages, PROT_READ | PROT_WRITE, MAP_SHARED, fichier_, 0);
+        ASSERT_NE(zone, MAP_FAILED);
+        base_ = static_cast<uint8_t*>(zone);
+        for (std::size_t i = Page; i < 2 * Page; ++i) base_[i] = Octet(i);
+    }
+    void TearDown() override {
+        if (base_ != nullptr) munmap(base_, Page * Pages);
+        if (fichier_ >= 0) close(fichier_);
+    }
+    blkcnt_t Blocs() const {
+        struct stat st {};
+        fstat(fichier_, &st);
+        return st.st_blocks;
+    }
+
+    int fichier_ = -1;
+    uint8_t* base_ = nullptr;
+};
+
+TEST_F(LectureEtat, ReadsWhatTheMappingShowsAndMakesNoPage) {
+    const struct {
+        const char* nom;
+        std::size_t debut, taille;
+    } cas[] = {{"a few bytes", Page + 10, 20},
+               {"across a held and an empty page", Page / 2, 2 * Page},
+               {"every page", 0, Page * Pages},
+               {"empty pages only", 2 * Page + 3, Page + 100}};
+    const blkcnt_t avant = Blocs();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<uint8_t> lu(c.taille, 0xEE);
+        pc::LitEtat(fichier_, base_, base_ + c.debut, lu.data(), c.taille);
+        EXPECT_EQ(Blocs(), avant);
+        EXPECT_EQ(lu, Attendus(c.debut, c.taille));
+    }
+}
+
+TEST_F(LectureEtat, WithoutAFileReadsTheMemory) {
+    std::vector<uint8_t> lu(2 * Page);
+    pc::LitEtat(-1, base_, base_ + Page / 2, lu.data(), lu.size());
+    EXPECT_EQ(lu, Attendus(Page / 2, lu.size()));
+}
+
+}  // namespace
