@@ -111,11 +111,15 @@ void Convertit(const Rangee& r, uint8_t* destination) {
                                                                                static_cast<std::size_t>(r.image.largeur)
                                                   : nullptr;
     const bool indexee = r.image.Indexee();
+    // Locals, which the bytes written cannot alias.
+    const uint32_t* const colonnes = r.colonnes.data();
+    const Couleur* const table = r.table.data();
+    const uint32_t xDamier = r.xDamier, yDamier = r.yDamier;
     const std::size_t n = r.colonnes.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t x = r.colonnes[i];
-        Couleur c = indexee ? r.table[ligne[x]] : Couleur{ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]};
-        if (alpha != nullptr) c = SurDamier(c, alpha[x], r.xDamier + static_cast<uint32_t>(i), r.yDamier);
+        const uint32_t x = colonnes[i];
+        Couleur c = indexee ? table[ligne[x]] : Couleur{ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]};
+        if (alpha != nullptr) c = SurDamier(c, alpha[x], xDamier + static_cast<uint32_t>(i), yDamier);
         Emballe<Bits>(c, destination + i * octets);
     }
 }
