@@ -116,6 +116,13 @@ void Convertit(const Rangee& r, uint8_t* destination) {
     const Couleur* const table = r.table.data();
     const uint32_t xDamier = r.xDamier, yDamier = r.yDamier;
     const std::size_t n = r.colonnes.size();
+    if (!indexee && alpha == nullptr && n > 0 && colonnes[n - 1] - colonnes[0] == n - 1) {
+        // One source pixel a screen pixel, in a row: no column to look up.
+        const uint8_t* source = ligne + 3 * std::size_t{colonnes[0]};
+        for (std::size_t i = 0; i < n; ++i, source += 3)
+            Emballe<Bits>({source[0], source[1], source[2]}, destination + i * octets);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const uint32_t x = colonnes[i];
         Couleur c = indexee ? table[ligne[x]] : Couleur{ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]};
