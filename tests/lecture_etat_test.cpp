@@ -53,7 +53,8 @@ TEST_F(LectureEtat, ReadsWhatTheMappingShowsAndMakesNoPage) {
     const struct {
         const char* nom;
         std::size_t debut, taille;
-    } cas[] = {{"a few bytes", Page + 10, 20},
+    } cas[] = {{"nothing", Page, 0},
+               {"a few bytes", Page + 10, 20},
                {"across a held and an empty page", Page / 2, 2 * Page},
                {"every page", 0, Page * Pages},
                {"empty pages only", 2 * Page + 3, Page + 100}};

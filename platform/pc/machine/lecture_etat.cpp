@@ -25,7 +25,7 @@ void LitEtat(int fichier, const void* base, const uint8_t* source, uint8_t* dest
             lus += static_cast<std::size_t>(r);
         }
     }
-    std::memcpy(destination + lus, source + lus, n - lus);
+    if (lus < n) std::memcpy(destination + lus, source + lus, n - lus);
 }
 
 }  // namespace pc
