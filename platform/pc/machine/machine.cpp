@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "execution.h"
-#include "lecture_etat.h"
+#include "fichier_etat.h"
 #include "retour_enfant.h"
 
 namespace pc {
@@ -421,14 +421,15 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
 }
 
 // Writes a block piece by piece; one that the window shows whole (a pixel,
-// most often) in one copy.
+// most often) in one copy. Video memory is written through the file.
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
     const uint32_t depart = Lineaire(a.segment, a.offset);
     if (DansFenetre(depart) && a.offset + n <= 0x10000 && depart + n <= 0xB0000) {
         const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
         const uint32_t debut = depart - 0xA0000;
         if (debut + n <= vue.taille) {
-            CopieCourte(vue.octets + debut, octets, n);
+            if (n <= 4) CopieCourte(vue.octets + debut, octets, n);
+            else EcritEtat(descripteur_, etat_, vue.octets + debut, octets, n);
             EcranModifie();
             return;
         }
@@ -439,7 +440,8 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
             const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
             const uint32_t debut = lineaire - 0xA0000;
             if (debut < vue.taille)
-                std::memcpy(vue.octets + debut, octets + fait, std::min<std::size_t>(morceau, vue.taille - debut));
+                EcritEtat(descripteur_, etat_, vue.octets + debut, octets + fait,
+                          std::min<std::size_t>(morceau, vue.taille - debut));
             ecran = true;
         } else {
             std::memcpy(memoire_.Donnees() + lineaire, octets + fait, morceau);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lecture_etat.h"
+#include "fichier_etat.h"
 #include "machine.h"
 
 namespace pc {

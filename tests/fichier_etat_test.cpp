@@ -1,7 +1,7 @@
-// Reads of the state through its memory file: the bytes the mapping shows,
-// without making the pages the file does not hold; from the mapping alone
-// when there is no file.
-#include "lecture_etat.h"
+// Reads and writes of the state through its memory file: a read gives the
+// bytes the mapping shows, without making the pages the file does not hold;
+// a write shows in the mapping; without a file both use the mapping.
+#include "fichier_etat.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -24,7 +24,7 @@ std::vector<uint8_t> Attendus(std::size_t debut, std::size_t taille) {
     return octets;
 }
 
-class LectureEtat : public ::testing::Test {
+class FichierEtat : public ::testing::Test {
 protected:
     void SetUp() override {
         fichier_ = memfd_create("lecture-etat", MFD_CLOEXEC);
@@ -49,7 +49,7 @@ protected:
     uint8_t* base_ = nullptr;
 };
 
-TEST_F(LectureEtat, ReadsWhatTheMappingShowsAndMakesNoPage) {
+TEST_F(FichierEtat, ReadsWhatTheMappingShowsAndMakesNoPage) {
     const struct {
         const char* nom;
         std::size_t debut, taille;
@@ -68,10 +68,27 @@ TEST_F(LectureEtat, ReadsWhatTheMappingShowsAndMakesNoPage) {
     }
 }
 
-TEST_F(LectureEtat, WithoutAFileReadsTheMemory) {
+TEST_F(FichierEtat, WithoutAFileReadsTheMemory) {
     std::vector<uint8_t> lu(2 * Page);
     pc::LitEtat(-1, base_, base_ + Page / 2, lu.data(), lu.size());
     EXPECT_EQ(lu, Attendus(Page / 2, lu.size()));
+}
+
+TEST_F(FichierEtat, WritesShowInTheMapping) {
+    const struct {
+        const char* nom;
+        int fichier;  // 0: the test's file
+        std::size_t debut, taille;
+    } cas[] = {{"a few bytes", 0, Page + 10, 20},
+               {"across pages, one not in the file", 0, Page / 2, 2 * Page + 7},
+               {"without a file", -1, 3 * Page - 5, Page}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<uint8_t> octets(c.taille);
+        for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<uint8_t>(i * 13 + 5);
+        pc::EcritEtat(c.fichier == 0 ? fichier_ : -1, base_, base_ + c.debut, octets.data(), octets.size());
+        EXPECT_EQ(std::vector<uint8_t>(base_ + c.debut, base_ + c.debut + c.taille), octets);
+    }
 }
 
 }  // namespace
