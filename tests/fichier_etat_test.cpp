@@ -79,16 +79,35 @@ TEST_F(FichierEtat, WritesShowInTheMapping) {
         const char* nom;
         int fichier;  // 0: the test's file
         std::size_t debut, taille;
-    } cas[] = {{"a few bytes", 0, Page + 10, 20},
-               {"across pages, one not in the file", 0, Page / 2, 2 * Page + 7},
-               {"without a file", -1, 3 * Page - 5, Page}};
+        bool zeros;
+    } cas[] = {{"a few bytes", 0, Page + 10, 20, false},
+               {"across pages, one not in the file", 0, Page / 2, 2 * Page + 7, false},
+               {"zeros over a page the file holds", 0, Page, Page, true},
+               {"zeros over pages the file holds and does not", 0, Page, 3 * Page, true},
+               {"without a file", -1, 3 * Page - 5, Page, false}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
+        SetUp();
         std::vector<uint8_t> octets(c.taille);
-        for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<uint8_t>(i * 13 + 5);
+        for (std::size_t i = 0; i < octets.size() && !c.zeros; ++i) octets[i] = static_cast<uint8_t>(i * 13 + 5);
         pc::EcritEtat(c.fichier == 0 ? fichier_ : -1, base_, base_ + c.debut, octets.data(), octets.size());
         EXPECT_EQ(std::vector<uint8_t>(base_ + c.debut, base_ + c.debut + c.taille), octets);
+        TearDown();
     }
+}
+
+// A page of zeros over a page the file does not hold is left out; the
+// bytes around it are written.
+TEST_F(FichierEtat, ZerosMakeNoPage) {
+    std::vector<uint8_t> octets(Page + 20);  // the end of page 1, page 2, the start of page 3
+    octets.front() = 1;
+    octets.back() = 2;
+    const blkcnt_t avant = Blocs();
+    pc::EcritEtat(fichier_, base_, base_ + 2 * Page - 10, octets.data(), octets.size());
+    EXPECT_EQ(Blocs(), avant + static_cast<blkcnt_t>(Page / 512));  // page 3 only
+    std::vector<uint8_t> lu(octets.size());
+    pc::LitEtat(fichier_, base_, base_ + 2 * Page - 10, lu.data(), lu.size());
+    EXPECT_EQ(lu, octets);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace pc {
 // cannot be read.
 void LitEtat(int fichier, const void* base, const uint8_t* source, uint8_t* destination, std::size_t n);
 // Copies n bytes to `destination`, inside the state, from `source`; into
-// the mapping when the file cannot be written.
+// the mapping when the file cannot be written. A whole page of zeros over
+// a page the file does not hold is left as it is: a black frame on a
+// cleared one makes no memory.
 void EcritEtat(int fichier, const void* base, uint8_t* destination, const uint8_t* source, std::size_t n);
 
 }  // namespace pc
