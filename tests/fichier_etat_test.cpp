@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +109,26 @@ TEST_F(FichierEtat, ZerosMakeNoPage) {
     std::vector<uint8_t> lu(octets.size());
     pc::LitEtat(fichier_, base_, base_ + 2 * Page - 10, lu.data(), lu.size());
     EXPECT_EQ(lu, octets);
+}
+
+TEST_F(FichierEtat, TellsTheStretchesTheFileHolds) {
+    const struct {
+        const char* nom;
+        int fichier;  // 0: the test's file
+        std::size_t debut, taille;
+        std::vector<std::pair<std::size_t, std::size_t>> parties;
+    } cas[] = {{"every page", 0, 0, Page * Pages, {{Page, Page}}},
+               {"from inside the held page", 0, Page + 100, 2 * Page, {{0, Page - 100}}},
+               {"up to inside the held page", 0, 10, Page, {{Page - 10, 10}}},
+               {"empty pages only", 0, 2 * Page, 2 * Page, {}},
+               {"without a file", -1, 10, Page, {{0, Page}}}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<std::pair<std::size_t, std::size_t>> parties;
+        for (const pc::Partie& p : pc::PartiesTenues(c.fichier == 0 ? fichier_ : -1, base_, base_ + c.debut, c.taille))
+            parties.emplace_back(p.debut, p.taille);
+        EXPECT_EQ(parties, c.parties);
+    }
 }
 
 }  // namespace

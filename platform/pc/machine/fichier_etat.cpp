@@ -111,4 +111,21 @@ void EcritEtat(int fichier, const void* base, uint8_t* destination, const uint8_
     Ecrit(fichier, position + static_cast<off_t>(run), destination + run, source + run, n - run);
 }
 
+std::vector<Partie> PartiesTenues(int fichier, const void* base, const uint8_t* debut, std::size_t n) {
+    const off_t depart = Position(base, debut), fin = depart + static_cast<off_t>(n);
+    std::vector<Partie> parties;
+    for (off_t position = depart; position < fin;) {
+        const off_t donnee = lseek(fichier, position, SEEK_DATA);
+        if (donnee < 0 && errno == ENXIO) break;  // nothing held from here on
+        if (donnee < 0) return {{0, n}};
+        if (donnee >= fin) break;
+        const off_t trou = lseek(fichier, donnee, SEEK_HOLE);
+        if (trou < 0) return {{0, n}};
+        parties.push_back(
+            {static_cast<std::size_t>(donnee - depart), static_cast<std::size_t>(std::min(trou, fin) - donnee)});
+        position = trou;
+    }
+    return parties;
+}
+
 }  // namespace pc

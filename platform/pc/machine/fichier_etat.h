@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pc {
 
@@ -19,5 +20,13 @@ void LitEtat(int fichier, const void* base, const uint8_t* source, uint8_t* dest
 // a page the file does not hold is left as it is: a black frame on a
 // cleared one makes no memory.
 void EcritEtat(int fichier, const void* base, uint8_t* destination, const uint8_t* source, std::size_t n);
+
+// A stretch of the state that its file holds, from the start of a range.
+struct Partie {
+    std::size_t debut, taille;
+};
+// The stretches of the n bytes at `debut` that the file holds, in order;
+// the whole range when the file cannot tell. The rest reads as zeros.
+std::vector<Partie> PartiesTenues(int fichier, const void* base, const uint8_t* debut, std::size_t n);
 
 }  // namespace pc

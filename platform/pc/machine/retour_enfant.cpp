@@ -196,10 +196,17 @@ void EcranRetenu::Retient(const EtatMachine& etat, const DescriptionEcran& ecran
     for (const Plage& p : PlagesEcran)
         texte_.insert(texte_.end(), etat.memoire + p.debut, etat.memoire + p.debut + p.taille);
     const std::size_t trame = ecran.texte ? 0 : std::size_t{ecran.hauteur} * ecran.octetsParLigne;
-    const std::size_t octets = std::min<std::size_t>(trame, TailleVideoMax);
+    octetsTrame_ = std::min<std::size_t>(trame, TailleVideoMax);
+    parties_ = PartiesTenues(fichier, &etat, etat.video, octetsTrame_);
+    std::size_t octets = 0;
+    for (const Partie& p : parties_) octets += p.taille;
     Reserve(trame_, octets);
     trame_.resize(octets);
-    LitEtat(fichier, &etat, etat.video, trame_.data(), octets);
+    std::size_t fait = 0;
+    for (const Partie& p : parties_) {
+        LitEtat(fichier, &etat, etat.video + p.debut, trame_.data() + fait, p.taille);
+        fait += p.taille;
+    }
 }
 
 void EcranRetenu::Remet(EtatMachine& etat) const {
@@ -213,7 +220,12 @@ void EcranRetenu::Remet(EtatMachine& etat) const {
         std::memcpy(etat.memoire + p.debut, texte_.data() + lu, p.taille);
         lu += p.taille;
     }
-    std::copy(trame_.begin(), trame_.end(), etat.video);
+    std::memset(etat.video, 0, octetsTrame_);
+    std::size_t fait = 0;
+    for (const Partie& p : parties_) {
+        std::memcpy(etat.video + p.debut, trame_.data() + fait, p.taille);
+        fait += p.taille;
+    }
 }
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 
 #include "carte_vbe.h"
 #include "dac.h"
+#include "fichier_etat.h"
 #include "video_bios.h"
 
 namespace pc {
@@ -55,7 +56,12 @@ private:
     uint16_t position_[2] = {};
     EtatCrtc crtc_{};
     EtatDac dac_{};
-    std::vector<uint8_t> texte_, trame_;  // the memory that holds the screen; the graphics frame
+    std::vector<uint8_t> texte_;  // the memory that holds the screen
+    // The graphics frame: its size, the stretches the memory file held (the
+    // rest was zeros), and their bytes one after the other.
+    std::size_t octetsTrame_ = 0;
+    std::vector<Partie> parties_;
+    std::vector<uint8_t> trame_;
 };
 
 }  // namespace pc
