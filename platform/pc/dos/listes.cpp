@@ -289,46 +289,57 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
-    std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
-    Permute(rangees, std::vector<uint32_t>(ordre));
+    const std::vector<std::string_view> distincts = Distincts(dos.noms);
+    std::vector<std::string_view>().swap(dos.noms);
     if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
-    Range(rangees);
+    Range(distincts);
     // The aliases from the new block, which holds the names in their order.
     dos.autres = {};
+    std::vector<std::string_view> rangees(entrees_.size());
     for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
     alias_ = AttribueAlias(rangees);
 }
 
+// Each entry's DOS name length, and in dos the index from 1 of its DOS
+// name among those returned, the ones that are not its host name (0 for
+// the others).
+std::vector<std::string_view> Liste::Distincts(const std::vector<std::string_view>& dos) {
+    std::vector<std::string_view> distincts;
+    for (std::size_t i = 0; i < entrees_.size(); ++i) {
+        EntreeListe& e = entrees_[i];
+        e.longueurDos = static_cast<uint16_t>(dos[i].size());
+        e.dos = 0;
+        if (dos[i].data() == noms_.data() + e.hote) continue;
+        distincts.push_back(dos[i]);
+        e.dos = static_cast<uint32_t>(distincts.size());
+    }
+    return distincts;
+}
+
 // The names in a new block in the natural order of the entries (so that a
 // search walks it straight): each host name with its zero, then the DOS
-// name where it is not the host name. dos holds the DOS names in that
-// order.
-void Liste::Range(const std::vector<std::string_view>& dos) {
-    // First the room that each entry's names take, in dos, then where
-    // they begin.
-    ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
-        for (std::size_t k = debut; k < fin; ++k) {
-            EntreeListe& e = entrees_[k];
-            e.longueurDos = static_cast<uint16_t>(dos[k].size());
-            e.dos = dos[k].data() == noms_.data() + e.hote ? 0 : 1;
-        }
-    });
+// name where it is not the host name, taken from distincts.
+void Liste::Range(const std::vector<std::string_view>& distincts) {
     uint32_t place = 0;
-    std::vector<uint32_t> anciennes(entrees_.size());
+    std::vector<uint32_t> debuts(entrees_.size());
     for (std::size_t k = 0; k < entrees_.size(); ++k) {
-        EntreeListe& e = entrees_[k];
-        anciennes[k] = e.hote;
-        const uint32_t debut = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
-        e.hote = debut;
-        e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
+        const EntreeListe& e = entrees_[k];
+        debuts[k] = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
     }
     std::string bloc(place, '\0');
     ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
-            const EntreeListe& e = entrees_[k];
-            noms_.copy(bloc.data() + e.hote, e.longueurHote, anciennes[k]);
-            if (e.dos != e.hote) dos[k].copy(bloc.data() + e.dos, e.longueurDos);
+            EntreeListe& e = entrees_[k];
+            noms_.copy(bloc.data() + debuts[k], e.longueurHote, e.hote);
+            e.hote = debuts[k];
+            if (e.dos == 0) {
+                e.dos = e.hote;
+                continue;
+            }
+            const std::string_view dos = distincts[e.dos - 1];
+            e.dos = e.hote + e.longueurHote + 1;
+            dos.copy(bloc.data() + e.dos, dos.size());
         }
     });
     noms_ = std::move(bloc);

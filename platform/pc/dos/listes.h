@@ -114,7 +114,8 @@ public:
 private:
     Liste(std::string chemin, int descripteur);
     void LitMontage();
-    void Range(const std::vector<std::string_view>& dos);
+    std::vector<std::string_view> Distincts(const std::vector<std::string_view>& dos);
+    void Range(const std::vector<std::string_view>& distincts);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
     // The facts of entries [debut, fin), on the calling thread.
