@@ -587,13 +587,20 @@ void Pose(Alias& alias, std::string_view texte) {
     alias.longueur = static_cast<uint8_t>(texte.size());
 }
 
+// A short name's folded form.
+void PoseCourt(Alias& alias, std::string_view nom) {
+    std::transform(nom.begin(), nom.end(), alias.texte,
+                   [](char c) { return static_cast<char>(Plie(static_cast<uint8_t>(c))); });
+    alias.longueur = static_cast<uint8_t>(nom.size());
+}
+
 // The short names take their folded form, the first of those that clash
 // in the order of noms.
 template <typename Table>
 void DonneCourts(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
-        Pose(alias[i], Plie(noms[i]));
+        PoseCourt(alias[i], noms[i]);
         if (pris.Porteur(alias[i].Vue(), i) != i) alias[i].longueur = 0;
     }
 }
@@ -613,21 +620,27 @@ void Numerote(std::span<const std::string_view> noms, std::vector<Alias>& alias,
     }
 }
 
-// Numerote where no count is taken already, as is most often the case:
-// each name takes the next count of its family, its alias made and hashed
-// in parallel, then checked in order. False when some alias was taken.
+// DonneCourts then Numerote where no alias clashes with another, as is
+// most often the case: each short name takes its folded form and each
+// other name the next count of its family, made and hashed in parallel,
+// then checked in order. False when some alias was taken.
 template <typename Table>
-bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
+bool SansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     // The family of each name, then its count, then the hash of its alias.
     std::vector<uint64_t> valeurs(noms.size());
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            if (alias[i].longueur == 0) valeurs[i] = Famille(DecoupeAlias(noms[i]));
+            if (EstCourt(noms[i])) PoseCourt(alias[i], noms[i]);
+            else valeurs[i] = Famille(DecoupeAlias(noms[i]));
         }
     });
     std::unordered_map<uint64_t, unsigned> suivants;
+    uint64_t famille = 0;
+    unsigned* compte = nullptr;  // of famille: neighbours often share theirs
     for (uint32_t i = 0; i < noms.size(); ++i) {
-        if (alias[i].longueur == 0) valeurs[i] = ++suivants[valeurs[i]];
+        if (alias[i].longueur != 0) continue;
+        if (compte == nullptr || valeurs[i] != famille) compte = &suivants[famille = valeurs[i]];
+        valeurs[i] = ++*compte;
     }
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
@@ -637,7 +650,6 @@ bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Ali
             valeurs[i] = HachePlie(alias[i].Vue());
         }
     });
-    // The short names hold their own form already.
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (i + Prevus < noms.size()) pris.Prevoit(static_cast<uint32_t>(valeurs[i + Prevus]));
         if (pris.Porteur(alias[i].Vue(), i, static_cast<uint32_t>(valeurs[i])) != i) return false;
@@ -651,8 +663,7 @@ std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
     std::vector<Alias> alias(noms.size());
     {
         auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
-        DonneCourts(noms, alias, pris);
-        if (NumeroteSansConflit(noms, alias, pris)) return alias;
+        if (SansConflit(noms, alias, pris)) return alias;
     }
     std::fill(alias.begin(), alias.end(), Alias{});
     auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
