@@ -289,16 +289,16 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
+    {
+        std::vector<std::string_view> rangees(ordre.size());
+        for (std::size_t k = 0; k < ordre.size(); ++k) rangees[k] = dos.noms[ordre[k]];
+        alias_ = AttribueAlias(rangees);
+    }
+    if (lecture) lecture->Attend();
     const std::vector<std::string_view> distincts = Distincts(dos.noms);
     std::vector<std::string_view>().swap(dos.noms);
-    if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
     Range(distincts);
-    // The aliases from the new block, which holds the names in their order.
-    dos.autres = {};
-    std::vector<std::string_view> rangees(entrees_.size());
-    for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
-    alias_ = AttribueAlias(rangees);
 }
 
 // Each entry's DOS name length, and in dos the index from 1 of its DOS
