@@ -297,6 +297,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     if (lecture) lecture->Attend();
     const std::vector<std::string_view> distincts = Distincts(dos.noms);
     std::vector<std::string_view>().swap(dos.noms);
+    RendMemoire(entrees_.size());
     Permute(entrees_, std::move(ordre));
     Range(distincts);
 }
