@@ -191,6 +191,7 @@ struct EnTeteTransmise {
     IdentiteRepertoire identite;
 };
 
+static_assert(sizeof(EntreeListe) == 40);  // its small fields share one word
 static_assert(std::is_trivially_copyable_v<EntreeListe> && std::is_trivially_copyable_v<Alias> &&
               std::is_trivially_copyable_v<EnTeteTransmise>);
 
@@ -289,58 +290,53 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
-    {
-        std::vector<std::string_view> rangees(ordre.size());
-        for (std::size_t k = 0; k < ordre.size(); ++k) rangees[k] = dos.noms[ordre[k]];
-        alias_ = AttribueAlias(rangees);
-    }
+    std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
+    Permute(rangees, ordre);
+    alias_ = AttribueAlias(rangees);
     if (lecture) lecture->Attend();
-    const std::vector<std::string_view> distincts = Distincts(dos.noms);
-    std::vector<std::string_view>().swap(dos.noms);
-    RendMemoire(entrees_.size());
     Permute(entrees_, std::move(ordre));
+    const std::vector<NomDistinct> distincts = Distincts(rangees);
+    std::vector<std::string_view>().swap(rangees);
+    RendMemoire(entrees_.size());
     Range(distincts);
 }
 
-// Each entry's DOS name length, and in dos the index from 1 of its DOS
-// name among those returned, the ones that are not its host name (0 for
-// the others).
-std::vector<std::string_view> Liste::Distincts(const std::vector<std::string_view>& dos) {
-    std::vector<std::string_view> distincts;
+// Each entry's DOS name length, and whether it is not its host name: those
+// DOS names, in the order of the block they stand in now.
+std::vector<Liste::NomDistinct> Liste::Distincts(const std::vector<std::string_view>& dos) {
+    std::vector<NomDistinct> distincts;
     for (std::size_t i = 0; i < entrees_.size(); ++i) {
         EntreeListe& e = entrees_[i];
-        e.longueurDos = static_cast<uint16_t>(dos[i].size());
-        e.dos = 0;
-        if (dos[i].data() == noms_.data() + e.hote) continue;
-        distincts.push_back(dos[i]);
-        e.dos = static_cast<uint32_t>(distincts.size());
+        e.longueurDos = static_cast<uint8_t>(dos[i].size());
+        e.dosAPart = dos[i].data() != noms_.data() + e.hote;
+        if (e.dosAPart) distincts.push_back({e.hote, dos[i]});
     }
+    std::sort(distincts.begin(), distincts.end(),
+              [](const NomDistinct& a, const NomDistinct& b) { return a.hote < b.hote; });
     return distincts;
 }
 
 // The names in a new block in the natural order of the entries (so that a
 // search walks it straight): each host name with its zero, then the DOS
 // name where it is not the host name, taken from distincts.
-void Liste::Range(const std::vector<std::string_view>& distincts) {
+void Liste::Range(const std::vector<NomDistinct>& distincts) {
     uint32_t place = 0;
     std::vector<uint32_t> debuts(entrees_.size());
     for (std::size_t k = 0; k < entrees_.size(); ++k) {
         const EntreeListe& e = entrees_[k];
-        debuts[k] = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
+        debuts[k] = std::exchange(place, place + e.longueurHote + 1 + (e.dosAPart ? e.longueurDos : 0));
     }
     std::string bloc(place, '\0');
     ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
             EntreeListe& e = entrees_[k];
             noms_.copy(bloc.data() + debuts[k], e.longueurHote, e.hote);
-            e.hote = debuts[k];
-            if (e.dos == 0) {
-                e.dos = e.hote;
-                continue;
+            if (e.dosAPart) {
+                const auto d = std::lower_bound(distincts.begin(), distincts.end(), e.hote,
+                                                [](const NomDistinct& n, uint32_t hote) { return n.hote < hote; });
+                d->dos.copy(bloc.data() + debuts[k] + e.longueurHote + 1, d->dos.size());
             }
-            const std::string_view dos = distincts[e.dos - 1];
-            e.dos = e.hote + e.longueurHote + 1;
-            dos.copy(bloc.data() + e.dos, dos.size());
+            e.hote = debuts[k];
         }
     });
     noms_ = std::move(bloc);
@@ -388,7 +384,7 @@ std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fic
     for (std::size_t k = 0; k < liste->entrees_.size(); ++k) {
         const EntreeListe& e = liste->entrees_[k];
         const bool valide = e.longueurHote > 0 && uint64_t{e.hote} + e.longueurHote < noms.size() &&
-                            noms[e.hote + e.longueurHote] == '\0' && uint64_t{e.dos} + e.longueurDos <= noms.size() &&
+                            noms[e.hote + e.longueurHote] == '\0' && e.Dos() + e.longueurDos <= noms.size() &&
                             liste->alias_[k].longueur <= sizeof liste->alias_[k].texte;
         if (!valide) return nullptr;
     }
