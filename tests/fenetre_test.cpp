@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1001,7 +1002,8 @@ TEST_F(Rendu, TheCardsMemoryEndsTheFrame) {
 }
 
 // The window's one pass of blocks and filter gives what blocks of the
-// whole factors, scaled down linearly, give; sizes kept or changed alike.
+// whole factors, scaled down linearly, give; sizes kept or changed alike,
+// and the same whether one thread draws it or a team shares its lines.
 TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
     struct Cas {
         int largeur, hauteur, fx, fy, largeurCible, hauteurCible;
@@ -1011,8 +1013,12 @@ TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
         {64, 40, 3, 4, 150, 130},  // unequal factors
         {64, 40, 3, 4, 150, 130},  // the same sizes again
         {7, 5, 2, 3, 13, 11},      // a few pixels, odd sizes
+        {20, 15, 3, 3, 60, 45},    // whole blocks only
+        {100, 75, 1, 1, 64, 48},   // a frame larger than the window
+        {40, 300, 1, 1, 40, 100},  // more lines than the team's slices
     };
     frontal::Agrandissement agrandissement;
+    frontal::Equipe seul(1), equipe(3);
     for (const Cas& c : cas) {
         Image trame{c.largeur, c.hauteur, {}};
         for (int y = 0; y < c.hauteur; ++y) {
@@ -1020,17 +1026,40 @@ TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
                 trame.pixels.push_back(((x + y) % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^
                                        static_cast<uint32_t>((x * 255 / c.largeur) << 16 | (y * 255 / c.hauteur)));
         }
+        const auto source = [&](int y, uint32_t* ligne) {
+            std::copy_n(trame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.largeur, c.largeur, ligne);
+            return static_cast<const uint32_t*>(ligne);
+        };
         const std::size_t pas = static_cast<std::size_t>(c.largeurCible) + 3;
-        std::vector<uint32_t> cible(pas * c.hauteurCible, 0xABCDEFu);
-        agrandissement.Prepare(c.largeur, c.hauteur, c.fx, c.fy, c.largeurCible, c.hauteurCible);
-        agrandissement.Dessine(trame.pixels.data(), cible.data(), pas);
+        std::vector<uint32_t> cibles[2];
+        for (int i = 0; i < 2; ++i) {
+            cibles[i].assign(pas * c.hauteurCible, 0xABCDEFu);
+            agrandissement.Prepare(c.largeur, c.hauteur, c.fx, c.fy, c.largeurCible, c.hauteurCible);
+            agrandissement.Dessine(source, cibles[i].data(), pas, i == 0 ? seul : equipe);
+        }
+        EXPECT_EQ(cibles[0], cibles[1]) << c.largeur << "x" << c.hauteur << " shared out";
         Image vue{c.largeurCible, c.hauteurCible, {}};
         for (int y = 0; y < c.hauteurCible; ++y) {
-            const auto ligne = cible.begin() + static_cast<std::ptrdiff_t>(pas) * y;
+            const auto ligne = cibles[1].begin() + static_cast<std::ptrdiff_t>(pas) * y;
             vue.pixels.insert(vue.pixels.end(), ligne, ligne + c.largeurCible);
             EXPECT_EQ(ligne[c.largeurCible], 0xABCDEFu) << "past line " << y;
         }
         EXPECT_TRUE(Proche(Agrandie(trame, c.largeurCible, c.hauteurCible), vue, 1))
             << c.largeur << "x" << c.hauteur << " to " << c.largeurCible << "x" << c.hauteurCible;
+    }
+}
+
+// A team runs every slice of its work once, whatever the count of lines
+// against its members, and one work after another.
+TEST(Equipe, EachLineOnceAndTheWorkDoneOnReturn) {
+    frontal::Equipe equipe(4);
+    for (const int n : {0, 1, 3, 31, 32, 33, 1000}) {
+        std::vector<std::atomic<int>> vues(static_cast<std::size_t>(n));
+        equipe.Partage(n, 32, [&](int membre, int debut, int fin) {
+            EXPECT_TRUE(membre >= 0 && membre < equipe.Membres());
+            EXPECT_LE(fin - debut, 32);
+            for (int y = debut; y < fin; ++y) vues[static_cast<std::size_t>(y)].fetch_add(1);
+        });
+        for (int y = 0; y < n; ++y) EXPECT_EQ(vues[static_cast<std::size_t>(y)].load(), 1) << n << " lines, line " << y;
     }
 }
