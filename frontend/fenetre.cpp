@@ -70,6 +70,7 @@ public:
 
     // Whether the picture asked for is whole, once.
     bool Entier() { return entier_.exchange(false); }
+    const std::atomic<bool>& EntierDemande() const { return entier_; }
 
     // The main thread is about to copy the screen: later changes ask again.
     void RenduPris() { demande_.store(false); }
@@ -222,29 +223,35 @@ public:
     }
 
     // The screen's frame, to be shown next. Call with the machine locked.
-    void Releve(const pc::Machine& machine, bool curseurVisible) { Copie(machine, curseurVisible, releve_, equipe_); }
-    bool Texte() const { return releve_.ecran.texte; }
+    void Releve(const pc::Machine& machine, bool curseurVisible) { Copie(machine, curseurVisible, suivant_, equipe_); }
+    bool Texte() const { return suivant_.ecran.texte; }
 
-    // The frame last taken, with the window's title.
-    void Montre(const std::string& titre) {
-        const Taille taille{LargeurImage(releve_), HauteurImage(releve_)};
-        if (taille != tailleTrame_ || (rendu_ != nullptr && trame_ == nullptr)) NouvelleTrame(taille);
-        trameAJour_ = false;
+    // The frame last taken, with the window's title. A frame that the
+    // window shows already (changes that left the picture as it was) is
+    // not drawn again; one still being drawn is given up, before it is
+    // presented, as soon as `abandon` says that a whole one waits.
+    void Montre(const std::string& titre, const std::atomic<bool>* abandon) {
         if (titre != titre_) {
             SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
             NommeFenetreX11(fenetre_.get(), titre);
         }
         titre_ = titre;
+        if (montree_ && MemeImage(suivant_, releve_)) return;
+        std::swap(releve_, suivant_);
+        const Taille taille{LargeurImage(releve_), HauteurImage(releve_)};
+        if (taille != tailleTrame_ || (rendu_ != nullptr && trame_ == nullptr)) NouvelleTrame(taille);
+        trameAJour_ = false;
         // Shown before it is drawn: a window not yet on the screen keeps
         // nothing of what is drawn into it.
         SDL_ShowWindow(fenetre_.get());
-        Presente();
+        if (rendu_ != nullptr) PresenteRendu();
+        montree_ = rendu_ != nullptr || PresenteSurface(abandon);
     }
 
     // Draws the last picture again, for the window's present size.
     void Presente() {
         if (rendu_ != nullptr) PresenteRendu();
-        else PresenteSurface();
+        else PresenteSurface(nullptr);
     }
 
     void BasculePleinEcran() {
@@ -255,6 +262,7 @@ public:
 
     // The renderer lost its textures: they are made again with the next picture.
     void Oublie() {
+        montree_ = false;
         trameAJour_ = false;
         trame_.reset();
         trameAvant_.reset();
@@ -265,16 +273,17 @@ public:
 
 private:
     // Blocks and filter at once, straight into the window's framebuffer
-    // (through a surface of our format when the framebuffer has another).
-    void PresenteSurface() {
+    // (through a surface of our format when the framebuffer has another);
+    // false when given up.
+    bool PresenteSurface(const std::atomic<bool>* abandon) {
         SDL_Surface* fenetre = SDL_GetWindowSurface(fenetre_.get());
-        if (fenetre == nullptr) return;
+        if (fenetre == nullptr) return true;
         SDL_Surface* cible = fenetre;
         if (fenetre->format->format != SDL_PIXELFORMAT_RGB888) {
             if (conversion_ == nullptr || conversion_->w != fenetre->w || conversion_->h != fenetre->h)
                 conversion_.reset(
                     SDL_CreateRGBSurfaceWithFormat(0, fenetre->w, fenetre->h, 32, SDL_PIXELFORMAT_RGB888));
-            if (conversion_ == nullptr) return;
+            if (conversion_ == nullptr) return true;
             cible = conversion_.get();
         }
         const Disposition d = Dispose(tailleTrame_, {cible->w, cible->h}, echelle_);
@@ -293,11 +302,13 @@ private:
                     DessineLigne(releve_, y, ligne);
                     return ligne;
                 },
-                debut, pas, equipe_);
+                debut, pas, equipe_, abandon);
             SDL_UnlockSurface(cible);
         }
+        if (abandon != nullptr && abandon->load()) return false;
         if (cible != fenetre) SDL_BlitSurface(cible, nullptr, fenetre, nullptr);
         SDL_UpdateWindowSurface(fenetre_.get());
+        return true;
     }
 
     // The frame into its texture; whole blocks drawn by the GPU into a
@@ -417,8 +428,10 @@ private:
     std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;  // none: the window's framebuffer
     std::unique_ptr<SDL_Surface, DetruitSdl> conversion_;
     Equipe equipe_{MembresEquipe()};
-    frontal::Releve releve_;   // the last frame taken
-    bool trameAJour_ = false;  // its texture holds it
+    frontal::Releve releve_;   // the frame shown
+    frontal::Releve suivant_;  // the frame taken
+    bool montree_ = false;     // the window shows releve_
+    bool trameAJour_ = false;  // releve_'s texture holds it
     Agrandissement agrandissement_;
     std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
     Taille tailleTrame_, tailleAvant_, tailleEtape_;
@@ -558,7 +571,7 @@ private:
             affichage_.Releve(machine_, curseurVisible_);
         }
         texte_ = affichage_.Texte();
-        affichage_.Montre(titre);
+        affichage_.Montre(titre, renduEntier_ ? nullptr : &fenetre_.EntierDemande());
         renduEnAttente_ = false;
         renduEntier_ = false;
         montree_ = true;

@@ -131,6 +131,13 @@ void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equi
     else CopieGraphique(etat, releve, equipe);
 }
 
+bool MemeImage(const Releve& a, const Releve& b) {
+    const pc::DescriptionEcran &e = a.ecran, &f = b.ecran;
+    return e.texte == f.texte && e.largeur == f.largeur && e.hauteur == f.hauteur && e.bits == f.bits &&
+           e.octetsParLigne == f.octetsParLigne && a.curseur == b.curseur && a.limite == b.limite &&
+           std::equal(std::begin(a.couleurs), std::end(a.couleurs), std::begin(b.couleurs)) && a.octets == b.octets;
+}
+
 int LargeurImage(const Releve& releve) { return releve.ecran.texte ? LargeurTexte : releve.ecran.largeur; }
 int HauteurImage(const Releve& releve) { return releve.ecran.texte ? HauteurTexte : releve.ecran.hauteur; }
 
@@ -308,7 +315,8 @@ void Agrandissement::Lignes(const Source& source, uint32_t* cible, std::size_t p
     }
 }
 
-void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe) {
+void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+                             const std::atomic<bool>* abandon) {
     if (ateliers_.size() != static_cast<std::size_t>(equipe.Membres())) {
         ateliers_.resize(static_cast<std::size_t>(equipe.Membres()));
         for (Atelier& a : ateliers_) {
@@ -318,6 +326,7 @@ void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t 
         }
     }
     equipe.Partage(static_cast<int>(lignes_.size()), LignesTranche, [&](int membre, int debut, int fin) {
+        if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return;
         Lignes(source, cible, pas, debut, fin, ateliers_[static_cast<std::size_t>(membre)]);
     });
 }

@@ -69,6 +69,9 @@ private:
 // Call with the machine locked.
 void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equipe& equipe);
 
+// Whether two copies show the same picture.
+bool MemeImage(const Releve& a, const Releve& b);
+
 // The picture's size in pixels.
 int LargeurImage(const Releve& releve);
 int HauteurImage(const Releve& releve);
@@ -91,8 +94,10 @@ public:
     // largeurCible x hauteurCible (at most the blocks' size).
     void Prepare(int largeur, int hauteur, int fx, int fy, int largeurCible, int hauteurCible);
     // cible: `pas` pixels from one line to the next. The window's lines are
-    // shared out over the team.
-    void Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe);
+    // shared out over the team; the lines left are left as they are once
+    // *abandon is true.
+    void Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+                 const std::atomic<bool>* abandon = nullptr);
 
 private:
     // Where a pixel of the window falls: between pixels a and b of the

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -999,6 +1000,32 @@ TEST_F(Rendu, TheCardsMemoryEndsTheFrame) {
     EXPECT_EQ(Pixel(image, 383, 1), 0xFFFFFFu);
     EXPECT_EQ(Pixel(image, 384, 1), 0u);
     EXPECT_EQ(Pixel(image, 0, 2), 0u);
+}
+
+// The window draws a copy again only when it shows another picture: the
+// last pixel, a DAC entry, the DAC's mask or the cursor changed.
+TEST_F(Rendu, TwoCopiesAreTheSamePictureUntilWhatIsSeenChanges) {
+    struct Cas {
+        const char* quoi;
+        std::function<void(pc::EtatMachine&)> change;
+        bool curseur = true;
+    };
+    const Cas cas[] = {
+        {"nothing", [](pc::EtatMachine&) {}},
+        {"the last pixel", [](pc::EtatMachine& e) { e.video[640 * 480 - 1] ^= 1; }},
+        {"a DAC entry", [](pc::EtatMachine& e) { e.dac.couleurs[200][2] ^= 1; }},
+        {"the DAC's mask", [](pc::EtatMachine& e) { e.dac.masque = 0x7F; }},
+        {"the cursor hidden", [](pc::EtatMachine&) {}, false},
+    };
+    frontal::Equipe seul(1);
+    for (const Cas& c : cas) {
+        EnMode("640x480x8");
+        frontal::Releve avant, apres;
+        frontal::Copie(M(), true, avant, seul);
+        c.change(M().Etat());
+        frontal::Copie(M(), c.curseur, apres, seul);
+        EXPECT_EQ(frontal::MemeImage(avant, apres), c.quoi == std::string("nothing")) << c.quoi;
+    }
 }
 
 // The window's one pass of blocks and filter gives what blocks of the
