@@ -182,7 +182,7 @@ bool SansRendu(SDL_Window* f) {
 }
 
 // The picture's lines are shared out over a few of the machine's cores.
-int MembresEquipe() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+int MembresEquipe() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 bool operator!=(Taille a, Taille b) { return a.largeur != b.largeur || a.hauteur != b.hauteur; }
 
@@ -288,7 +288,8 @@ private:
         }
         const Disposition d = Dispose(tailleTrame_, {cible->w, cible->h}, echelle_);
         const Rectangle& r = d.cible;
-        const bool image = tailleTrame_.largeur > 0 && r.largeur > 0;
+        const bool image = tailleTrame_.largeur > 0 && r.largeur > 0 && LargeurImage(releve_) == tailleTrame_.largeur &&
+                           HauteurImage(releve_) == tailleTrame_.hauteur;
         if (!image || r.x > 0 || r.y > 0 || r.largeur < cible->w || r.hauteur < cible->h)
             SDL_FillRect(cible, nullptr, SDL_MapRGB(cible->format, 0, 0, 0));
         if (image && SDL_LockSurface(cible) == 0) {
