@@ -781,6 +781,32 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     EXPECT_EQ(p.Attend(20s), 0);
 }
 
+// Where a renderer draws (SDL_RENDER_DRIVER names one; a GPU), the frame
+// goes through its textures instead of the window's framebuffer: the
+// same picture, the GPU's linear copy of the blocks.
+TEST_F(SousXvfb, SdlsOpenGlRendererShowsTheViewersPictureAsTheFramebufferDoes) {
+    DossierTemporaire images, sansEcran;
+    images.Fichier("motif.bmp", Bmp24(800, 600));
+    const std::string visionneuse = std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe";
+    {
+        Processus p = Demarre({visionneuse, "--headless", "--keys", "Esc", "--snapshots", sansEcran.Chemin().string(),
+                               (images.Chemin() / "motif.bmp").string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Processus p = Demarre(
+        {VIZLOT_BINAIRE, images.Chemin().string()}, {},
+        {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0", "SDL_RENDER_DRIVER=opengl"});
+    const std::string id = Fenetre(p);
+    Outil(1, {"windowsize", id, "1280", "960"});
+    Touches({"End", "Return"});
+    const Image attendue = Agrandie(LitPng(sansEcran.Chemin() / (Numero(1) + ".png")), 1280, 960);
+    EXPECT_TRUE(Enfin([&] { return Proche(attendue, Capture(id), 8); }));
+    Touches({"Escape", "Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+}
+
 // Without a window manager, full screen covers the display, and the
 // window comes back where it was, at its size.
 TEST_F(SousXvfb, FullScreenCoversTheDisplayAndComesBackToTheWindow) {
