@@ -3,7 +3,9 @@
 // convert for reference: a 1600x1200 24-bit BMP, an 800x600 8-bit PCX, a
 // 1024x768 GIF, a 1024x768 32-bit TGA, a 640x480 24-plane ILBM and a
 // 255x255 8-bit ICO, all written by netpbm. Each figure is the median of
-// several runs, the peers measured in the same run.
+// several runs, the peers measured in the same run. Our decoders run twice:
+// from the file's bytes, and as the viewer runs them, handed the bytes to
+// build the picture in where the format allows it.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,10 +26,13 @@ namespace {
 
 constexpr int Repetitions = 9;
 
-// Median wall time of an action, in milliseconds.
-double Mediane(const std::function<void()>& action) {
+// Median wall time of an action, in milliseconds, each run after its
+// untimed preparation.
+double Mediane(
+    const std::function<void()>& action, const std::function<void()>& preparation = [] {}) {
     std::vector<double> temps;
     for (int i = 0; i < Repetitions; ++i) {
+        preparation();
         const auto debut = std::chrono::steady_clock::now();
         action();
         temps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
@@ -78,12 +83,20 @@ void Mesure(const fs::path& travail, const Fichier& f) {
     const std::vector<uint8_t> octets((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
     bool decode = true;
     const double nous = Mediane([&] { decode = decode && visionneuse::DecodeImage(f.nom, octets).image.has_value(); });
+    // As the viewer decodes: handed the file's bytes, which it may build the
+    // picture in; they are copied out of the timing.
+    visionneuse::Octets lus;
+    const double surPlace =
+        Mediane([&] { decode = decode && visionneuse::DecodeImageSurPlace(f.nom, std::move(lus)).image.has_value(); },
+                [&] { lus.assign(octets.begin(), octets.end()); });
     if (!decode) std::printf("%s: our decoder refused it\n", f.nom);
     const double netpbm = Mediane([&] { banc::LanceProgramme({f.decodeurNetpbm, image.string()}); });
     const double magick = Mediane([&] { banc::LanceProgramme({"convert", image.string(), "ppm:-"}); });
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(octets.size()));
     std::printf("  our decoder, in process     %8.2f ms\n", nous);
-    std::printf("  %-27s %8.2f ms   ours / it: %.2f\n", f.decodeurNetpbm, netpbm, nous / netpbm);
+    std::printf("  the same in the file's bytes%8.2f ms   in them / from a copy: %.2f\n", surPlace, surPlace / nous);
+    std::printf("  %-27s %8.2f ms   ours / it: %.2f, in the file's bytes / it: %.2f\n", f.decodeurNetpbm, netpbm,
+                nous / netpbm, surPlace / netpbm);
     std::printf("  %-27s %8.2f ms   ours / it: %.2f\n", "convert FILE ppm:-", magick, nous / magick);
 }
 

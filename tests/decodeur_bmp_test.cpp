@@ -329,6 +329,58 @@ TEST_F(Bmp, OffsetIntoThePaletteAndOs2Arrays) {
     EXPECT_EQ(DecodeBmp(iconesSeules).erreur, visionneuse::VarianteIconesOs2);
 }
 
+// Built in the file's own bytes, a picture is the one decoded from a copy
+// of them: 8 and 24 bits, each padding, both row orders, an OS/2 1.x
+// header, bits that start inside the colour table, a 256-colour palette
+// without black, and every cut of each file; the other kinds of bitmap go
+// the usual way.
+TEST_F(Bmp, BuiltInTheFileBytesAsFromACopy) {
+    const auto lignes = [](int largeur, int hauteur, unsigned bits) {
+        Octets d(visionneuse::OctetsParLigne(largeur, bits) * static_cast<size_t>(hauteur));
+        for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(i * 13 + 5);
+        return d;
+    };
+    Octets dansLaPalette = FichierBmp(40, 5, 3, 8, 0, PaletteMotif(16), lignes(5, 3, 8));
+    dansLaPalette[10] = 20;  // the bits' offset inside the DIB header
+    Octets pleine = PaletteMotif(256);
+    const struct {
+        const char* nom;
+        Octets fichier;
+    } cas[] = {
+        {"24 bits, 1 x 1", FichierBmp(40, 1, 1, 24, 0, {}, lignes(1, 1, 24))},
+        {"24 bits, 2 x 3", FichierBmp(40, 2, 3, 24, 0, {}, lignes(2, 3, 24))},
+        {"24 bits, 3 x 4", FichierBmp(40, 3, 4, 24, 0, {}, lignes(3, 4, 24))},
+        {"24 bits, 4 x 2", FichierBmp(40, 4, 2, 24, 0, {}, lignes(4, 2, 24))},
+        {"24 bits, 37 x 7", FichierBmp(40, 37, 7, 24, 0, {}, lignes(37, 7, 24))},
+        {"24 bits, top-down 37 x 7", FichierBmp(40, 37, -7, 24, 0, {}, lignes(37, 7, 24))},
+        {"24 bits, OS/2 1.x", FichierBmp(12, 6, 5, 24, 0, {}, lignes(6, 5, 24))},
+        {"8 bits, 5 x 6", FichierBmp(40, 5, 6, 8, 0, PaletteMotif(16), lignes(5, 6, 8))},
+        {"8 bits, top-down 7 x 4", FichierBmp(40, 7, -4, 8, 0, PaletteMotif(16), lignes(7, 4, 8))},
+        {"8 bits, 256 colours", FichierBmp(40, 9, 5, 8, 0, pleine, lignes(9, 5, 8))},
+        {"8 bits, bits inside the header", dansLaPalette},
+        {"4 bits", FichierBmp(40, 9, 3, 4, 0, PaletteMotif(16), lignes(9, 3, 4))},
+        {"32 bits", FichierBmp(40, 3, 2, 32, 0, {}, lignes(3, 2, 32))},
+        {"RLE8", FichierBmp(40, 4, 2, 8, 1, PaletteMotif(2), {4, 1, 0, 0, 2, 0, 0, 1})},
+    };
+    for (const auto& c : cas) {
+        for (size_t n = 1; n <= c.fichier.size(); ++n) {
+            SCOPED_TRACE(::testing::Message() << c.nom << ", first " << n << " bytes");
+            const Octets debut(c.fichier.begin(), c.fichier.begin() + static_cast<std::ptrdiff_t>(n));
+            visionneuse::Octets prises(debut.begin(), debut.end());
+            const auto copie = DecodeBmp(debut), surPlace = visionneuse::DecodeBmpSurPlace(prises);
+            EXPECT_EQ(surPlace.erreur, copie.erreur);
+            EXPECT_EQ(surPlace.tronque, copie.tronque);
+            ASSERT_EQ(surPlace.image.has_value(), copie.image.has_value());
+            if (!copie.image) continue;
+            EXPECT_EQ(surPlace.image->largeur, copie.image->largeur);
+            EXPECT_EQ(surPlace.image->hauteur, copie.image->hauteur);
+            EXPECT_EQ(surPlace.image->palette, copie.image->palette);
+            EXPECT_EQ(surPlace.image->pixels, copie.image->pixels);
+            EXPECT_EQ(surPlace.image->alpha, copie.image->alpha);
+        }
+    }
+}
+
 TEST_F(Bmp, RefusesBadAndTruncatedFiles) {
     const Octets bon = FichierBmp(40, 37, 23, 8, 0, PaletteMotif(16), Octets(40 * 23, 3));
     const auto avec = [&](size_t position, uint8_t valeur) {

@@ -31,6 +31,13 @@ TEST(Decodeur, ChoosesByExtensionInAnyCase) {
         SCOPED_TRACE(nom);
         EXPECT_EQ(DecodeImage(nom, bmp).erreur, visionneuse::TypeInconnu);
     }
+    // Handed the bytes, the same choice.
+    for (const char* nom : {"a.BMP", "a.gif", "a.pcx", "a.raw", "a.png"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(visionneuse::DecodeImageSurPlace(nom, visionneuse::Octets(bmp.begin(), bmp.end())).erreur,
+                  DecodeImage(nom, bmp).erreur);
+        EXPECT_EQ(visionneuse::DecodeImageSurPlace(nom, {}).erreur, DecodeImage(nom, {}).erreur);
+    }
 }
 
 TEST(Raw, GreyAndVgaPalettePictures) {
@@ -78,6 +85,28 @@ TEST(GrandesPages, EveryByteOfABufferIsItsOwn) {
         a.resize(2 * taille, 7);
         EXPECT_EQ(a[4093], static_cast<uint8_t>(4093));
         EXPECT_EQ(a.back(), 7);
+    }
+}
+
+// Blue, green, red into red, green, blue for every count around the
+// five-pixel steps, into other bytes, in place, and moved down by 1 to 54
+// bytes as a bitmap's rows are; the bytes around are left alone.
+TEST(InverseTriplets, SwapsEveryPixelInPlaceAndMovedDown) {
+    for (const size_t ecart : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{16}, size_t{54}, size_t{200}}) {
+        for (size_t n = 0; n <= 40; ++n) {
+            SCOPED_TRACE(::testing::Message() << "gap " << ecart << ", " << n << " pixels");
+            Octets tampon(ecart + 3 * n + 8);
+            for (size_t i = 0; i < tampon.size(); ++i) tampon[i] = static_cast<uint8_t>(i * 29 + 7);
+            Octets attendu = tampon;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = tampon.data() + ecart + 3 * i;
+                attendu[3 * i] = p[2];
+                attendu[3 * i + 1] = p[1];
+                attendu[3 * i + 2] = p[0];
+            }
+            visionneuse::InverseTriplets(tampon.data() + ecart, n, tampon.data());
+            EXPECT_EQ(tampon, attendu);
+        }
     }
 }
 

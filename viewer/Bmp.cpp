@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace visionneuse {
@@ -93,14 +94,6 @@ void LigneChamps(const EnTeteDib& e, const uint8_t* source, int largeur, uint8_t
     }
 }
 
-void Ligne24(const uint8_t* source, int largeur, uint8_t* destination) {
-    for (int x = 0; x < largeur; ++x, source += 3, destination += 3) {
-        destination[0] = source[2];
-        destination[1] = source[1];
-        destination[2] = source[0];
-    }
-}
-
 // 64 bits: blue, green, red and alpha as signed 2.13 fixed-point values,
 // the colours in linear light. Values are clamped to 0..1; the colours are
 // encoded with the sRGB curve, alpha scaled as it is.
@@ -171,19 +164,81 @@ Image LitRle(const EnTeteDib& e, int largeur, int hauteur, std::span<const uint8
     return image;
 }
 
+// A BMP file's headers, and where its bits start.
+struct Dib {
+    EnTeteDib entete;
+    size_t bits = 0;
+};
+
 // A BMP file header at `debut`; its offsets count from the start of `octets`.
-Image LitBmp(std::span<const uint8_t> octets, size_t debut, bool& tronque) {
+Dib LitEnTetes(std::span<const uint8_t> octets, size_t debut) {
     Lecteur lecteur(octets);
     lecteur.Place(debut + 10);
     const uint32_t debutBits = lecteur.DoubleLe();
-    const EnTeteDib entete = LitEnTeteDib(lecteur, debutBits);
-    VerifieDimensions(entete.largeur, entete.hauteur);
+    Dib dib{LitEnTeteDib(lecteur, debutBits), 0};
+    VerifieDimensions(dib.entete.largeur, dib.entete.hauteur);
     // An offset that points into the headers or the colour table: the bits
     // follow the colour table.
-    const size_t bits = std::max<size_t>(debutBits, lecteur.Position());
-    VerifiePresence(bits, octets.size());
-    return LitBitsDib(entete, static_cast<int>(entete.largeur), static_cast<int>(entete.hauteur), octets.subspan(bits),
-                      &tronque);
+    dib.bits = std::max<size_t>(debutBits, lecteur.Position());
+    VerifiePresence(dib.bits, octets.size());
+    return dib;
+}
+
+Image LitBmp(std::span<const uint8_t> octets, size_t debut, bool& tronque) {
+    const Dib dib = LitEnTetes(octets, debut);
+    return LitBitsDib(dib.entete, static_cast<int>(dib.entete.largeur), static_cast<int>(dib.entete.hauteur),
+                      octets.subspan(dib.bits), &tronque);
+}
+
+// Uncompressed 8 and 24 bits: a pixel takes as many bytes in the picture
+// as in the file.
+bool SurPlacePossible(const EnTeteDib& e) { return e.compression == DibRvb && (e.bits == 8 || e.bits == 24); }
+
+// The rows from..to (excluded) in the opposite order.
+void RetourneLignes(Octets& pixels, size_t octetsLigne, size_t de, size_t a) {
+    std::vector<uint8_t> tampon(octetsLigne);
+    for (; de + 1 < a; ++de, --a) {
+        uint8_t* haut = pixels.data() + de * octetsLigne;
+        uint8_t* bas = pixels.data() + (a - 1) * octetsLigne;
+        std::memcpy(tampon.data(), haut, octetsLigne);
+        std::memcpy(haut, bas, octetsLigne);
+        std::memcpy(bas, tampon.data(), octetsLigne);
+    }
+}
+
+// The picture built in the file's own bytes, which it takes. Each row the
+// file holds moves down to the place it has in the file's order, rows
+// without their padding (a row goes no further than where the file had it,
+// so no row is overwritten before it is read); a bitmap stored from the
+// bottom up then has its rows turned over.
+Image LitSurPlace(Octets& octets, const Dib& dib, bool& tronque) {
+    const EnTeteDib& e = dib.entete;
+    const int largeur = static_cast<int>(e.largeur), hauteur = static_cast<int>(e.hauteur);
+    const size_t pas = OctetsParLigne(largeur, e.bits), ligne = static_cast<size_t>(largeur) * (e.bits / 8);
+    const size_t presentes = (octets.size() - dib.bits) / pas;
+    if (presentes == 0) Echoue(FichierTronque);
+    const auto lignes = static_cast<int>(std::min<size_t>(presentes, static_cast<size_t>(hauteur)));
+    tronque = lignes < hauteur;
+    for (size_t k = 0; k < static_cast<size_t>(lignes); ++k) {
+        const uint8_t* source = octets.data() + dib.bits + k * pas;
+        uint8_t* destination = octets.data() + k * ligne;
+        if (e.bits == 24) InverseTriplets(source, static_cast<size_t>(largeur), destination);
+        else std::memmove(destination, source, ligne);
+    }
+    octets.resize(static_cast<size_t>(hauteur) * ligne);
+    if (e.basEnHaut) {
+        RetourneLignes(octets, ligne, 0, static_cast<size_t>(lignes));
+        const size_t manquantes = static_cast<size_t>(hauteur - lignes);
+        std::memmove(octets.data() + manquantes * ligne, octets.data(), static_cast<size_t>(lignes) * ligne);
+    }
+    Image image;
+    image.largeur = largeur;
+    image.hauteur = hauteur;
+    if (e.bits == 8) image.palette = e.palette;
+    image.pixels = std::move(octets);
+    if (e.basEnHaut) NoircitLignes(image, 0, hauteur - lignes);
+    else NoircitLignes(image, lignes, hauteur);
+    return image;
 }
 
 // An OS/2 bitmap array: a chain of "BA" headers (type, size, offset of the
@@ -270,7 +325,7 @@ Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const u
         if (e.bits == 64) {
             Ligne64(source, largeur, destination, a);
         } else if (e.bits == 24) {
-            Ligne24(source, largeur, destination);
+            InverseTriplets(source, static_cast<size_t>(largeur), destination);
         } else if (e.bits > 8) {
             LigneChamps(e, source, largeur, destination, a);
         } else if (e.bits == 8) {
@@ -285,12 +340,34 @@ Image LitBitsDib(const EnTeteDib& e, int largeur, int hauteur, std::span<const u
     return image;
 }
 
+namespace {
+
+bool Tableau(std::span<const uint8_t> octets) { return octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'A'; }
+
+void VerifieSignature(std::span<const uint8_t> octets) {
+    if (!Tableau(octets) && (octets.size() < 2 || octets[0] != 'B' || octets[1] != 'M')) Echoue(FormatNonReconnu);
+}
+
+}  // namespace
+
 Decodage DecodeBmp(std::span<const uint8_t> octets) {
     return Protege([&] {
         bool tronque = false;
-        const bool tableau = octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'A';
-        if (!tableau && (octets.size() < 2 || octets[0] != 'B' || octets[1] != 'M')) Echoue(FormatNonReconnu);
-        Decodage d{tableau ? LitTableauOs2(octets, tronque) : LitBmp(octets, 0, tronque), {}, {}};
+        VerifieSignature(octets);
+        Decodage d{Tableau(octets) ? LitTableauOs2(octets, tronque) : LitBmp(octets, 0, tronque), {}, {}};
+        d.tronque = tronque;
+        return d;
+    });
+}
+
+Decodage DecodeBmpSurPlace(Octets& octets) {
+    return Protege([&] {
+        VerifieSignature(octets);
+        if (Tableau(octets)) return DecodeBmp(std::span<const uint8_t>(octets));
+        const Dib dib = LitEnTetes(octets, 0);
+        if (!SurPlacePossible(dib.entete)) return DecodeBmp(std::span<const uint8_t>(octets));
+        bool tronque = false;
+        Decodage d{LitSurPlace(octets, dib, tronque), {}, {}};
         d.tronque = tronque;
         return d;
     });

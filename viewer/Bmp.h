@@ -14,6 +14,9 @@
 namespace visionneuse {
 
 Decodage DecodeBmp(std::span<const uint8_t> octets);
+// The same picture, built in the file's bytes where the bitmap allows it
+// (then `octets` is taken), else decoded from them as above.
+Decodage DecodeBmpSurPlace(Octets& octets);
 
 // A DIB header with its masks and colour table. The functions below fail
 // through Echoue.

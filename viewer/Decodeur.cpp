@@ -17,15 +17,24 @@ namespace visionneuse {
 namespace {
 
 using Decodeur = Decodage (*)(std::span<const uint8_t>);
+// A decoder that may build its picture in the file's bytes.
+using DecodeurSurPlace = Decodage (*)(Octets&);
 
 struct Type {
     const char* extension;
     Decodeur decodeur;
+    DecodeurSurPlace surPlace = nullptr;
 };
 
 constexpr Type Types[] = {
-    {"bmp", DecodeBmp}, {"cur", DecodeIco}, {"gif", DecodeGif}, {"ico", DecodeIco},
-    {"lbm", DecodeLbm}, {"pcx", DecodePcx}, {"raw", DecodeRaw}, {"tga", DecodeTga},
+    {"bmp", DecodeBmp, DecodeBmpSurPlace},
+    {"cur", DecodeIco},
+    {"gif", DecodeGif},
+    {"ico", DecodeIco},
+    {"lbm", DecodeLbm},
+    {"pcx", DecodePcx},
+    {"raw", DecodeRaw},
+    {"tga", DecodeTga},
 };
 
 std::string Extension(std::string_view nom) {
@@ -37,16 +46,28 @@ std::string Extension(std::string_view nom) {
     return extension;
 }
 
+const Type* TypePour(std::string_view nomFichier) {
+    const std::string extension = Extension(nomFichier);
+    for (const Type& type : Types) {
+        if (extension == type.extension) return &type;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Decodage DecodeImage(std::string_view nomFichier, std::span<const uint8_t> octets) {
-    const std::string extension = Extension(nomFichier);
-    for (const Type& type : Types) {
-        if (extension != type.extension) continue;
-        if (octets.empty()) return Decodage{std::nullopt, FichierVide, {}};
-        return type.decodeur(octets);
-    }
-    return Decodage{std::nullopt, TypeInconnu, {}};
+    const Type* type = TypePour(nomFichier);
+    if (type == nullptr) return Decodage{std::nullopt, TypeInconnu, {}};
+    if (octets.empty()) return Decodage{std::nullopt, FichierVide, {}};
+    return type->decodeur(octets);
+}
+
+Decodage DecodeImageSurPlace(std::string_view nomFichier, Octets octets) {
+    const Type* type = TypePour(nomFichier);
+    if (type == nullptr || type->surPlace == nullptr || octets.empty())
+        return DecodeImage(nomFichier, std::span<const uint8_t>(octets));
+    return type->surPlace(octets);
 }
 
 std::vector<std::string> ExtensionsDecodees() {

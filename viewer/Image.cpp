@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define VIZLOT_SSSE3 1
+#endif
+
 namespace visionneuse {
 
 void Echoue(const char* message) { throw Echec{message}; }
@@ -96,6 +102,49 @@ void NoircitLignes(Image& image, int debut, int fin) {
         std::fill_n(image.alpha.begin() + static_cast<ptrdiff_t>(debut) * image.largeur,
                     static_cast<size_t>(fin - debut) * image.largeur, 0);
     }
+}
+
+namespace {
+
+void InverseOctets(const uint8_t* source, size_t n, uint8_t* destination) {
+    for (size_t i = 0; i < n; ++i, source += 3, destination += 3) {
+        const uint8_t premier = source[0];
+        destination[0] = source[2];
+        destination[1] = source[1];
+        destination[2] = premier;
+    }
+}
+
+#ifdef VIZLOT_SSSE3
+// Five pixels a shuffle, 16 bytes loaded and stored: the sixteenth byte
+// is the next pixel's first, written as it was read (in place) or before
+// the next step reads it. Six pixels left at least keep every load and
+// store inside the n pixels.
+__attribute__((target("ssse3"))) void InverseSsse3(const uint8_t* source, size_t n, uint8_t* destination) {
+    const __m128i ordre = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 6 <= n; i += 5, source += 15, destination += 15) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_shuffle_epi8(v, ordre));
+    }
+    InverseOctets(source, n - i, destination);
+}
+#endif
+
+}  // namespace
+
+void InverseTriplets(const uint8_t* source, size_t n, uint8_t* destination) {
+#ifdef VIZLOT_SSSE3
+    // One CPUID, at the first call: the compiler's feature check would run
+    // a series of them at every start of the program, each one a trip out
+    // of a virtual machine.
+    static const bool ssse3 = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+    }();
+    if (ssse3) return InverseSsse3(source, n, destination);
+#endif
+    InverseOctets(source, n, destination);
 }
 
 int Profondeur(const Image& image) {

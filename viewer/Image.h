@@ -162,6 +162,11 @@ void NoircitLignes(Image& image, int debut, int fin);
 // alpha) for direct colour.
 int Profondeur(const Image& image);
 
+// n pixels of three bytes with their first and third bytes swapped (blue,
+// green, red into red, green, blue). The destination may be the source,
+// or start before it.
+void InverseTriplets(const uint8_t* source, size_t n, uint8_t* destination);
+
 // v of 0..maximum scaled to 0..255, rounded.
 inline uint8_t Etend(uint32_t v, uint32_t maximum) {
     return static_cast<uint8_t>((uint64_t{v} * 255 + maximum / 2) / maximum);

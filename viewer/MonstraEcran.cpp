@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "Damier.h"
@@ -120,6 +121,38 @@ void Convertit(const Rangee& r, uint8_t* destination) {
     }
 }
 
+// Opaque direct colour in 32 bits: a pixel is one load of its three bytes
+// and the next, turned around (the next byte shifted out) into b, g, r, 0;
+// two pixels are one store. The picture's last pixel, with no byte after
+// it, goes through Emballe.
+void CopieRvb32(const Rangee& r, uint8_t* destination) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint8_t* ligne = r.image.Ligne(static_cast<int>(r.source));
+    const std::size_t reste = r.image.pixels.size() - static_cast<std::size_t>(ligne - r.image.pixels.data());
+    const uint32_t* colonnes = r.colonnes.data();
+    const std::size_t n = r.colonnes.size();
+    std::size_t entiers = n;  // the columns before the picture's last pixel
+    while (entiers > 0 && std::size_t{colonnes[entiers - 1]} * 3 + 4 > reste) --entiers;
+    const auto pixel = [&](std::size_t i) {
+        uint32_t v;
+        std::memcpy(&v, ligne + std::size_t{colonnes[i]} * 3, 4);
+        return uint64_t{__builtin_bswap32(v) >> 8};
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= entiers; i += 2) {
+        const uint64_t deux = pixel(i) | pixel(i + 1) << 32;
+        std::memcpy(destination + i * 4, &deux, 8);
+    }
+    for (; i < entiers; ++i) {
+        const auto v = static_cast<uint32_t>(pixel(i));
+        std::memcpy(destination + i * 4, &v, 4);
+    }
+    for (i = entiers; i < n; ++i) {
+        const uint8_t* p = ligne + std::size_t{colonnes[i]} * 3;
+        Emballe<32>({p[0], p[1], p[2]}, destination + i * 4);
+    }
+}
+
 // Opaque palettised pictures in 8 bits keep their indexes; a row shown
 // one pixel for one is a copy.
 void CopieIndex(const Rangee& r, uint8_t* destination) {
@@ -140,7 +173,7 @@ Conversion ConversionPour(uint8_t bits, const Image& image) {
         case 15: return Convertit<15>;
         case 16: return Convertit<16>;
         case 24: return Convertit<24>;
-        default: return Convertit<32>;
+        default: return image.Indexee() || image.Transparente() ? Convertit<32> : CopieRvb32;
     }
 }
 
@@ -173,15 +206,17 @@ constexpr uint32_t LumaLisible = 128 * 1000;
 // entry nearest white when it reads over black; otherwise the entry that
 // fewest pixels use (one that none uses first) becomes white.
 uint8_t ChoisitEncre(const Image& image, std::array<Couleur, 256>& table, uint8_t fond) {
-    std::array<uint64_t, 256> usages{};
-    for (uint8_t p : image.pixels) ++usages[p];
-    int claire = -1, rare = -1;
+    int claire = -1;
     for (int i = 0; i < 256; ++i) {
-        if (i == fond) continue;
-        if (claire < 0 || Luma(table[i]) > Luma(table[claire])) claire = i;
-        if (rare < 0 || usages[i] < usages[rare]) rare = i;
+        if (i != fond && (claire < 0 || Luma(table[i]) > Luma(table[claire]))) claire = i;
     }
     if (Luma(table[claire]) >= LumaLisible) return static_cast<uint8_t>(claire);
+    std::array<uint64_t, 256> usages{};
+    for (uint8_t p : image.pixels) ++usages[p];
+    int rare = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (i != fond && (rare < 0 || usages[i] < usages[rare])) rare = i;
+    }
     table[rare] = Encre;
     return static_cast<uint8_t>(rare);
 }

@@ -255,8 +255,7 @@ int Montre(Seance& s, bool premiere) {
         return MessageFichier(s, "impossible de lire \xAE " + affiche + " \xAF (" + TexteErreurOuverture(erreur) + ").",
                               FichierIllisible);
     }
-    Decodage decodage = DecodeImage(nom, octets);
-    octets = Octets{};
+    Decodage decodage = DecodeImageSurPlace(nom, std::move(octets));
     if (!decodage.image) return MessageFichier(s, "\xAE " + affiche + " \xAF : " + decodage.erreur, ImageIllisible);
     const Fichier fichier{decodage.profondeur != 0 ? decodage.profondeur : Profondeur(*decodage.image),
                           decodage.tronque};

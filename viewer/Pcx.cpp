@@ -78,7 +78,9 @@ void Depliage::Suite(uint8_t* sortie, size_t n) {
         i_ += n;
         return;
     }
-    size_t o = 0;
+    const uint8_t* donnees = octets_.data();
+    const size_t fin = octets_.size();
+    size_t o = 0, i = i_;
     while (o < n) {
         if (reste_ > 0) {
             const size_t k = std::min(reste_, n - o);
@@ -87,16 +89,18 @@ void Depliage::Suite(uint8_t* sortie, size_t n) {
             reste_ -= k;
             continue;
         }
-        VerifiePresence(1, octets_.size() - i_);
-        const uint8_t b = octets_[i_++];
+        if (i == fin) break;
+        const uint8_t b = donnees[i++];
         if (b < 0xC0) {
             sortie[o++] = b;
             continue;
         }
-        VerifiePresence(1, octets_.size() - i_);
+        if (i == fin) break;
         reste_ = b & 0x3F;
-        valeur_ = octets_[i_++];
+        valeur_ = donnees[i++];
     }
+    i_ = i;
+    if (o < n) Echoue(FichierTronque);
 }
 
 // The next row; false, with `tronque` set, when the data end first.
