@@ -8,8 +8,9 @@
 // first picture (the run with Enter less the run without) against the same
 // Enter in a folder that holds only that picture.
 //
-// Usage: bench_cherche_noms [FOLDER]   (default: /tmp/vizlot-bench-noms)
-// The directories are made once and reused while they are complete.
+// Usage: bench_cherche_noms [FOLDER [MAX]]   (default: /tmp/vizlot-bench-noms)
+// The directories are made once and reused while they are complete; MAX
+// leaves out the directories of more entries.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,6 +173,7 @@ void Compare(const std::string& binaire, const fs::path& dossier, const Cas& c, 
 
 int main(int argc, char** argv) {
     const fs::path racine = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vizlot-bench-noms";
+    const long maximum = argc > 2 ? std::atol(argv[2]) : 0;
     const std::string binaire = (fs::read_symlink("/proc/self/exe").parent_path() / "vizlot").string();
     const Cas cas[] = {
         {Genre::Autres, 1'000, "1k-non-images"},
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) baseKo = std::max(baseKo, Lance(Vizlot(binaire, racine / "vide")).rssKo);
     std::printf("vizlot base (empty directory): peak RSS %.1f MiB\n", baseKo / 1024.0);
     for (const Cas& c : cas) {
+        if (maximum > 0 && c.nombre > maximum) continue;
         const fs::path dossier = Prepare(racine, c);
         Compare(binaire, dossier, c, baseKo);
         if (c.genre == Genre::Bmp) CompareEnter(binaire, dossier, seule, c.nombre >= 1'000'000 ? 3 : 11);

@@ -1,12 +1,12 @@
 #include "rendu.h"
 
-#include <png.h>
-
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "machine.h"
+#include "png_demande.h"
 #include "police8x16.h"
 
 namespace frontal {
@@ -342,31 +342,33 @@ Image RenduEcran(const pc::Machine& machine, bool curseurVisible) {
 }
 
 bool EcritPng(const Image& image, const std::string& chemin) {
+    const png_demande::Fonctions* p = png_demande::Png();
+    if (p == nullptr) return false;
     FILE* f = std::fopen(chemin.c_str(), "wbe");
     if (f == nullptr) return false;
     std::vector<png_byte> rang(static_cast<std::size_t>(image.largeur) * 3);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_structp png = p->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? p->create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(*p->set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+        p->destroy_write_struct(&png, &info);
         std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.largeur), static_cast<png_uint_32>(image.hauteur), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    p->init_io(png, f);
+    p->set_IHDR(png, info, static_cast<png_uint_32>(image.largeur), static_cast<png_uint_32>(image.hauteur), 8,
+                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    p->write_info(png, info);
     for (int y = 0; y < image.hauteur; ++y) {
         for (int x = 0; x < image.largeur; ++x) {
-            const uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.largeur + x];
-            rang[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-            rang[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-            rang[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+            const uint32_t c = image.pixels[static_cast<std::size_t>(y) * image.largeur + x];
+            rang[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(c >> 16);
+            rang[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
+            rang[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
         }
-        png_write_row(png, rang.data());
+        p->write_row(png, rang.data());
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    p->write_end(png, info);
+    p->destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
 }
 

@@ -12,14 +12,17 @@ using essai::Octets;
 using essai::Rvb;
 using visionneuse::DecodeIco;
 
-enum class Alpha { Opaque, Binaire, Gradue };
+// Coin: only the last pixel is transparent, in the mask's last, partial byte.
+enum class Alpha { Opaque, Binaire, Gradue, Coin };
 
 Rvb AvecAlpha(Rvb image, Alpha alpha) {
     for (int y = 0; y < image.hauteur; ++y) {
         for (int x = 0; x < image.largeur; ++x) {
             const int gradue = (x * 7 + y * 13) % 256, binaire = (x + y) % 3 ? 255 : 0;
+            const bool coin = x == image.largeur - 1 && y == image.hauteur - 1;
             image.alpha.push_back(static_cast<uint8_t>(alpha == Alpha::Gradue    ? gradue
                                                        : alpha == Alpha::Binaire ? binaire
+                                                       : alpha == Alpha::Coin    ? (coin ? 0 : 255)
                                                                                  : 255));
         }
     }
@@ -52,6 +55,8 @@ TEST_F(Ico, MatchesWinicontopamForEachEntryKind) {
     } cas[] = {{"1 bit", 2, Alpha::Binaire, "", 1},
                {"4 bits", 16, Alpha::Binaire, "", 4},
                {"8 bits", 200, Alpha::Binaire, "", 8},
+               {"8 bits, opaque", 200, Alpha::Opaque, "", 8},
+               {"8 bits, one pixel in the mask's last byte", 200, Alpha::Coin, "", 8},
                {"32 bits", 0, Alpha::Gradue, "", 32},
                {"PNG", 0, Alpha::Gradue, "-pngthreshold=16", 0}};
     for (const auto& c : cas) {

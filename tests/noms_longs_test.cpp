@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Conversion.h"
@@ -273,6 +275,36 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     }
     ChercheF(f);
     EXPECT_EQ(n, Nombre);
+}
+
+// A folder changed a moment ago, whose listing would not be kept, is
+// walked by the DOS names its listing gives: of names that clash, the one
+// that keeps its form; replaced characters; numbered names and aliases.
+TEST_F(NomsLongs, AFolderJustChangedIsWalkedByTheNamesItsListingGives) {
+    for (const char* d : {"Sub", "sub", "a?b", "a_b", "x?y", "caf\xC3\xA9", "Long directory name"})
+        dossier_.Fichier(std::string(d) + "/f", d);
+    Monte({{"E:", dossier_.Chemin().string()}});
+    const std::pair<std::string, std::string> cas[] = {
+        {"E:\\SUB\\F", "Sub"},
+        {"E:\\sub~1\\f", "sub"},
+        {"E:\\A_B\\f", "a_b"},
+        {"E:\\a_b~1\\f", "a?b"},
+        {"E:\\X_Y\\f", "x?y"},
+        {"E:\\CAF\x82\\f", "caf\xC3\xA9"},
+        {"E:\\long directory name\\f", "Long directory name"},
+        {"E:\\LONGDI~1\\f", "Long directory name"},
+        {"E:\\none\\f", "error 3"},
+    };
+    const auto change = [&] {
+        dossier_.Fichier("change");
+        fs::remove(dossier_.Chemin() / "change");
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a listing made now is kept
+    for (const auto& [chemin, attendu] : cas) EXPECT_EQ(Contenu(chemin), attendu) << chemin;
+    for (const auto& [chemin, attendu] : cas) {
+        change();
+        EXPECT_EQ(Contenu(chemin), attendu) << chemin << " just after a change";
+    }
 }
 
 // Accented names sit beside their base letter, not after z.

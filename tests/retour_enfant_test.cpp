@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fichier_etat.h"
 #include "outils_test.h"
 #include "processus.h"
 #include "retour_enfant.h"
@@ -204,5 +206,30 @@ TEST_P(EnfantTue, TheScreenItFoundIsPutBack) {
 
 INSTANTIATE_TEST_SUITE_P(Signaux, EnfantTue, ::testing::ValuesIn(Fins),
                          [](const ::testing::TestParamInfo<Fin>& i) { return std::string(i.param.nom); });
+
+// The kept frame put back over what a child drew: the stretches the memory
+// file held as they were, the rest black again. The frames are read through
+// the file, so that reading makes no page of it.
+class EcranGarde : public essai::AvecMachine {};
+
+TEST_F(EcranGarde, PutsBackTheHeldStretchesAndBlackElsewhere) {
+    M().Video().DemarreEn("640x480x8");
+    pc::EtatMachine& e = M().Etat();
+    const int fichier = M().DescripteurEtat();
+    constexpr std::size_t Octets = 640 * 480;
+    std::memset(e.video + 100, 0x11, 50);
+    std::memset(e.video + 3 * 4096 - 10, 0x22, 20);
+    std::size_t tenus = 0;
+    for (const pc::Partie& p : pc::PartiesTenues(fichier, &e, e.video, Octets)) tenus += p.taille;
+    ASSERT_LT(tenus, Octets);
+    std::vector<uint8_t> avant(Octets), apres(Octets);
+    pc::LitEtat(fichier, &e, e.video, avant.data(), Octets);
+    pc::EcranRetenu garde;
+    garde.Retient(e, M().Video().Ecran(), fichier);
+    std::memset(e.video, 0x5A, Octets);
+    garde.Remet(e);
+    pc::LitEtat(fichier, &e, e.video, apres.data(), Octets);
+    EXPECT_EQ(apres, avant);
+}
 
 }  // namespace

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "GrandesPages.h"
 #include "InfoVbe.h"
 
 namespace visionneuse {
@@ -14,7 +14,7 @@ struct EcranTrouve {
     bool connu = false;  // false: the BIOS did not say which mode is on
     uint16_t mode = 0;
     BlocMode bloc{};
-    std::vector<uint8_t> contenu;
+    Octets contenu;
     uint8_t dac[256 * 3] = {};
     uint8_t curseur[2] = {};  // column, row in text mode
 };

@@ -2,7 +2,8 @@
 // A buffer of 2 MiB or more is mapped on its own, aligned to 2 MiB and
 // marked for transparent huge pages: a fresh 6 MB picture then costs a few
 // page faults instead of some 1,500, which is most of the time it takes
-// to read, decode and show it. Smaller buffers come from operator new.
+// to read, decode and show it. Smaller buffers come from operator new,
+// their pages mapped in one call from 64 KB.
 // Under AddressSanitizer every buffer comes from operator new, where it
 // watches the bounds.
 #pragma once

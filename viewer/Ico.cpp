@@ -62,10 +62,22 @@ bool AlphaPresent(std::span<const uint8_t> bits, uint64_t octets) {
     return false;
 }
 
+// Whether a row of the mask has a set bit among its pixels' (not in the
+// padding after them).
+bool RangeeMasquee(const uint8_t* rangee, int largeur) {
+    const auto entiers = static_cast<size_t>(largeur / 8);
+    if (std::any_of(rangee, rangee + entiers, [](uint8_t o) { return o != 0; })) return true;
+    const int reste = largeur % 8;
+    return reste != 0 && (rangee[entiers] & static_cast<uint8_t>(0xFF00 >> reste)) != 0;
+}
+
 // The first `lignes` rows of the AND mask (in the file's order): a set bit
-// is a transparent pixel.
+// is a transparent pixel. A mask with none leaves the picture opaque.
 void AppliqueMasque(Image& image, const EnTeteDib& e, std::span<const uint8_t> masque, int lignes) {
     const uint64_t ligne = OctetsParLigne(image.largeur, 1);
+    bool masquee = false;
+    for (int y = 0; y < lignes && !masquee; ++y) masquee = RangeeMasquee(masque.data() + y * ligne, image.largeur);
+    if (!masquee) return;
     Octets& alpha = Alpha(image);
     for (int y = 0; y < lignes; ++y) {
         const uint8_t* source = masque.data() + y * ligne;

@@ -64,12 +64,17 @@ int IndexNoir(const std::vector<Couleur>& palette) {
 
 void VersRvb(Image& image) {
     if (!image.Indexee()) return;
-    Octets rvb(image.pixels.size() * 3);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const Couleur c = image.palette[image.pixels[i]];
-        rvb[3 * i] = c.r;
-        rvb[3 * i + 1] = c.g;
-        rvb[3 * i + 2] = c.b;
+    const size_t n = image.pixels.size();
+    Octets rvb(n * 3);
+    // Locals, which the bytes written cannot alias.
+    const uint8_t* const index = image.pixels.data();
+    const Couleur* const palette = image.palette.data();
+    uint8_t* const p = rvb.data();
+    for (size_t i = 0; i < n; ++i) {
+        const Couleur c = palette[index[i]];
+        p[3 * i] = c.r;
+        p[3 * i + 1] = c.g;
+        p[3 * i + 2] = c.b;
     }
     image.pixels = std::move(rvb);
     image.palette.clear();

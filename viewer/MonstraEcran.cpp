@@ -112,11 +112,22 @@ void Convertit(const Rangee& r, uint8_t* destination) {
                                                                                static_cast<std::size_t>(r.image.largeur)
                                                   : nullptr;
     const bool indexee = r.image.Indexee();
+    // Locals, which the bytes written cannot alias.
+    const uint32_t* const colonnes = r.colonnes.data();
+    const Couleur* const table = r.table.data();
+    const uint32_t xDamier = r.xDamier, yDamier = r.yDamier;
     const std::size_t n = r.colonnes.size();
+    if (!indexee && alpha == nullptr && n > 0 && colonnes[n - 1] - colonnes[0] == n - 1) {
+        // One source pixel a screen pixel, in a row: no column to look up.
+        const uint8_t* source = ligne + 3 * std::size_t{colonnes[0]};
+        for (std::size_t i = 0; i < n; ++i, source += 3)
+            Emballe<Bits>({source[0], source[1], source[2]}, destination + i * octets);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t x = r.colonnes[i];
-        Couleur c = indexee ? r.table[ligne[x]] : Couleur{ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]};
-        if (alpha != nullptr) c = SurDamier(c, alpha[x], r.xDamier + static_cast<uint32_t>(i), r.yDamier);
+        const uint32_t x = colonnes[i];
+        Couleur c = indexee ? table[ligne[x]] : Couleur{ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]};
+        if (alpha != nullptr) c = SurDamier(c, alpha[x], xDamier + static_cast<uint32_t>(i), yDamier);
         Emballe<Bits>(c, destination + i * octets);
     }
 }
@@ -279,7 +290,8 @@ void Ecran::ChargeEncre() {
 }
 
 // The frame row by row into a window's worth of bytes at a time; a row
-// enlarged from the one above, on the same squares, is the row as it was.
+// enlarged from the one above, on the same squares of the checkerboard
+// when there are any, is the row as it was.
 void Ecran::Dessine(const Image& image, const Cadre& c) {
     const uint32_t octets = OctetsParPixel(bloc_.bits), ligne = bloc_.octetsParLigne;
     const std::array<Couleur, 256> table = Table(image);
@@ -297,8 +309,8 @@ void Ecran::Dessine(const Image& image, const Cadre& c) {
         if (!dansImage && faiteImage) std::memset(debutImage, fond_, octetsImage);
         if (dansImage) {
             const uint32_t i = y - c.y;
-            const bool commeAuDessus =
-                faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] && (c.origineY + i) % CoteCase != 0;
+            const bool memesCases = !image.Transparente() || (c.origineY + i) % CoteCase != 0;
+            const bool commeAuDessus = faiteImage && faite + 1 == y && i > 0 && rangs[i] == rangs[i - 1] && memesCases;
             if (!commeAuDessus) conversion({image, table, colonnes, rangs[i], c.origineX, c.origineY + i}, debutImage);
         }
         faite = y;

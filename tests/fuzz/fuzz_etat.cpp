@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const std::string verdict = repere.Incoherence(*etat, touchesAnneau);
     if (Verdicts.count(verdict) == 0) std::abort();
     pc::EcranRetenu garde;
-    garde.Retient(*etat, ecran);
+    garde.Retient(*etat, ecran, -1);
     garde.Remet(*etat);
     if (repere.Incoherence(*etat, touchesAnneau) != verdict) std::abort();
     for (const Partie& p : ecrites) std::memcpy(octets + p.debut, source + p.debut, p.taille);

@@ -204,16 +204,16 @@ uint16_t Disques::ChangeRepertoire(std::string_view texte) {
     return 0;
 }
 
-uint16_t Disques::Resout(std::string_view texte, Destination& destination) {
+uint16_t Disques::Resout(std::string_view texte, Destination& destination, bool avecCourt) {
     CheminDos chemin;
     if (texte.empty()) return 0x02;
     const uint16_t erreur = Analyse(texte, chemin);
-    return erreur != 0 ? erreur : Atteint(chemin, destination);
+    return erreur != 0 ? erreur : Atteint(chemin, destination, avecCourt);
 }
 
 uint16_t Disques::CheminCourt(std::string_view texte, std::string& court) {
     Destination destination;
-    const uint16_t erreur = Resout(texte, destination);
+    const uint16_t erreur = Resout(texte, destination, true);
     if (erreur != 0) return erreur;
     court = std::string(1, static_cast<char>('A' + destination.court.lecteur)) + ":\\" + destination.court.Texte();
     return 0;
@@ -272,7 +272,7 @@ uint16_t Disques::Analyse(std::string_view texte, CheminDos& chemin) const {
 }
 
 // Walks from the mount through the DOS names of each directory.
-uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
+uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination, bool avecCourt) {
     std::size_t profondeur = 0;
     const int m = MontageDe(chemin, profondeur);
     if (m < 0) return 0x03;
@@ -282,8 +282,15 @@ uint16_t Disques::Atteint(const CheminDos& chemin, Destination& destination) {
     destination.court = {chemin.lecteur, AliasDe(destination.dos.composants)};
     for (std::size_t k = profondeur; k < chemin.composants.size(); ++k) {
         uint16_t erreur = 0;
-        const auto liste = listes_.Lit(destination.hote, erreur);
-        if (!liste) return erreur;
+        std::string hote, dos;
+        const auto liste = avecCourt ? listes_.Lit(destination.hote, erreur)
+                                     : listes_.Traverse(destination.hote, chemin.composants[k], erreur, hote, dos);
+        if (!liste && erreur != 0) return erreur;
+        if (!liste) {
+            destination.hote = JointHote(destination.hote, hote);
+            destination.dos.composants.push_back(std::move(dos));
+            continue;
+        }
         std::size_t entree = liste->ParNomDos(chemin.composants[k]);
         const bool parAlias = entree == PasDEntree;
         if (parAlias) entree = liste->ParAlias(chemin.composants[k]);

@@ -51,7 +51,7 @@ struct CheminDos {
 struct Destination {
     std::string hote;
     CheminDos dos;        // spelt as the directories list the names, or by the short names given
-    CheminDos court;      // the short names
+    CheminDos court;      // the short names, when asked for
     bool racine = false;  // the root of a mount
 };
 
@@ -76,7 +76,7 @@ public:
     uint16_t ChangeRepertoire(std::string_view chemin);  // 0, 03h, or 05h (may not be searched)
     // The host entry of a DOS path: 0, 02h, 03h or 05h. A component may be
     // a long name or a short alias.
-    uint16_t Resout(std::string_view chemin, Destination& destination);
+    uint16_t Resout(std::string_view chemin, Destination& destination, bool avecCourt = false);
     // The short form of a path, with drive (7160h CL=01h): 0, 02h or 03h.
     uint16_t CheminCourt(std::string_view chemin, std::string& court);
     // The host directory of the current directory, or "".
@@ -100,7 +100,7 @@ private:
     void PlaceDepart(const std::string& repertoire);
     CheminDos Courant(uint8_t lecteur) const;
     uint16_t Analyse(std::string_view chemin, CheminDos& resultat) const;
-    uint16_t Atteint(const CheminDos& chemin, Destination& destination);
+    uint16_t Atteint(const CheminDos& chemin, Destination& destination, bool avecCourt = false);
     int MontageDe(const CheminDos& chemin, std::size_t& profondeur) const;
 
     EtatDisques& etat_;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <thread>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -24,12 +24,16 @@ namespace pc {
 namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
-constexpr std::size_t EntreesParFil = 4096;  // below this, a thread costs more than it saves
-constexpr std::size_t EntreesEnParallele = 2 * EntreesParFil;
-// A stat costs about a microsecond, a thread some tens: facts are read in
-// parallel from far fewer entries than names are made.
+constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more than it saves
+constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
+// A stat costs about a microsecond, a wake-up of the pool's threads some:
+// facts are read in parallel from far fewer entries than names are made.
 constexpr std::size_t FaitsParFil = 1024;
 constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
+// A directory of this many bytes most often holds more entries than that
+// (ext4 takes some 34 bytes an entry): the threads that will read their
+// facts start while its names are read.
+constexpr off_t TailleDeBeaucoup = 65536;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -117,6 +121,35 @@ bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& typ
     return true;
 }
 
+bool Ascii(std::string_view nom) {
+    return std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// Of the names of a block (each followed by a zero) whose DOS form DOS
+// takes as nom, the one that keeps that form, as AttribueNoms gives it: an
+// intact name before one that had to change, then the first in byte order.
+// nom holds no '~', so that no numbered form is nom.
+bool Designe(const std::string& bloc, std::string_view nom, std::string& hote, std::string& dos) {
+    std::string_view choisi;
+    bool intact = false;
+    for (std::size_t debut = 0; debut < bloc.size();) {
+        const std::size_t fin = bloc.find('\0', debut);
+        const std::string_view h(bloc.data() + debut, fin - debut);
+        debut = fin + 1;
+        // A DOS form is never longer than its host name, and has the length
+        // of an ASCII one that DOS's bound does not cut.
+        if (h.size() < nom.size() || (h.size() > nom.size() && h.size() <= LongueurNomDos && Ascii(h))) continue;
+        NomNettoye forme = NettoieNom(h);
+        if (!MemeNomDos(forme.nom, nom)) continue;
+        if (!choisi.empty() && (intact > forme.intact || (intact == forme.intact && choisi < h))) continue;
+        choisi = h;
+        intact = forme.intact;
+        dos = std::move(forme.nom);
+    }
+    if (!choisi.empty()) hote = choisi;
+    return !choisi.empty();
+}
+
 // Element k takes the place of element ordre[k].
 template <typename T>
 void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
@@ -138,7 +171,7 @@ void Permute(std::vector<T>& elements, std::vector<uint32_t> ordre) {
 // the system, so that they do not add up with the next ones; a short one
 // leaves them for the next allocations.
 void RendMemoire(std::size_t entrees) {
-    if (entrees >= EntreesEnParallele) malloc_trim(0);
+    if (entrees >= EntreesRendues) malloc_trim(0);
 }
 
 // The file of handed listings: this head, then each listing as its head,
@@ -245,8 +278,12 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
             entrees_[i].hote = static_cast<uint32_t>(vues[i].data() - noms_.data());
         }
     });
-    std::thread lecture;
-    if (recherche && entrees_.size() >= FaitsEnParallele) lecture = std::thread([this] { PrepareRecherche(); });
+    std::optional<Tranches> lecture;
+    if (recherche && entrees_.size() >= FaitsEnParallele) {
+        toutRenseigne_ = true;
+        lecture.emplace(entrees_.size(), FaitsParFil,
+                        [this](std::size_t debut, std::size_t fin) { Renseigne(debut, fin); });
+    }
     NomsDos dos = AttribueNoms(vues);
     std::vector<std::string_view>().swap(vues);  // its room given back before the sort
     RendMemoire(entrees_.size());
@@ -254,7 +291,7 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
     Permute(rangees, std::vector<uint32_t>(ordre));
-    if (lecture.joinable()) lecture.join();
+    if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
     Range(rangees);
     // The aliases from the new block, which holds the names in their order.
@@ -373,16 +410,18 @@ const FaitsEntree& Liste::Renseigne(std::size_t i, int repertoire) {
     return e.faits;
 }
 
-// Each thread reads through a descriptor of its own: threads that share
-// one contend for its reference count in the kernel.
 void Liste::PrepareRecherche() {
     if (toutRenseigne_ || entrees_.size() < FaitsEnParallele) return;
     toutRenseigne_ = true;
-    ParTranches(entrees_.size(), FaitsParFil, [this](std::size_t debut, std::size_t fin) {
-        const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
-        if (propre >= 0) close(propre);
-    });
+    ParTranches(entrees_.size(), FaitsParFil, [this](std::size_t debut, std::size_t fin) { Renseigne(debut, fin); });
+}
+
+// Each thread reads through a descriptor of its own: threads that share
+// one contend for its reference count in the kernel.
+void Liste::Renseigne(std::size_t debut, std::size_t fin) {
+    const int propre = openat(descripteur_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = debut; i < fin; ++i) Renseigne(i, propre >= 0 ? propre : descripteur_);
+    if (propre >= 0) close(propre);
 }
 
 FaitsEntree Liste::FaitsDe(const char* nom, bool cache) const { return FaitsDe(nom, cache, descripteur_); }
@@ -457,20 +496,22 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
         erreur = 0x03;
         return nullptr;
     }
-    const auto gardee = listes_.find(chemin);
-    if (gardee != listes_.end() && gardee->second.liste->sure && gardee->second.liste->identite == IdentiteDe(st)) {
-        gardee->second.usage = ++horloge_;
-        return gardee->second.liste;
-    }
+    if (auto gardee = Servable(chemin, st)) return gardee;
+    return Nouvelle(chemin, st, erreur, recherche);
+}
+
+std::shared_ptr<Liste> CacheListes::Nouvelle(const std::string& chemin, const struct stat& st, uint16_t& erreur,
+                                             bool recherche) {
     if (auto transmise = Reprend(chemin, IdentiteDe(st))) {
         Garde(chemin, transmise);
         return transmise;
     }
     // A listing that can no longer serve goes before the new one is made,
     // so that the two are not held at once (unless a search still uses it).
-    if (gardee != listes_.end()) listes_.erase(gardee);
+    listes_.erase(chemin);
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
+    if (recherche && st.st_size >= TailleDeBeaucoup) PrepareParallele();
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat ouvert;
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
@@ -491,6 +532,39 @@ std::shared_ptr<Liste> CacheListes::Lit(const std::string& chemin, uint16_t& err
     }
     Garde(chemin, liste);
     return liste;
+}
+
+std::shared_ptr<Liste> CacheListes::Servable(const std::string& chemin, const struct stat& st) {
+    const auto gardee = listes_.find(chemin);
+    if (gardee == listes_.end() || !gardee->second.liste->sure || !(gardee->second.liste->identite == IdentiteDe(st))) {
+        return nullptr;
+    }
+    gardee->second.usage = ++horloge_;
+    return gardee->second.liste;
+}
+
+// A listing made now would not be trusted at the next walk, and a walk
+// needs one name: the names are read, and only the candidates for nom get
+// their DOS form.
+std::shared_ptr<Liste> CacheListes::Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
+                                             std::string& hote, std::string& dos) {
+    struct stat st;
+    if (stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lit(chemin, erreur);
+    if (auto gardee = Servable(chemin, st)) return gardee;
+    timespec maintenant{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &maintenant);
+    // A listing made now that serves again, or one handed by the parent.
+    if (nom.find('~') != std::string_view::npos || Sure(IdentiteDe(st), maintenant) || offertes_.count(chemin) != 0) {
+        return Nouvelle(chemin, st, erreur, false);
+    }
+    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string noms;
+    std::vector<unsigned char> types;
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    if (descripteur >= 0) close(descripteur);
+    if (!lus || !Designe(noms, nom, hote, dos)) return Nouvelle(chemin, st, erreur, false);
+    erreur = 0;
+    return nullptr;
 }
 
 CacheListes::~CacheListes() {

@@ -117,6 +117,8 @@ private:
     void Range(const std::vector<std::string_view>& dos);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
+    // The facts of entries [debut, fin), on the calling thread.
+    void Renseigne(std::size_t debut, std::size_t fin);
     FaitsEntree FaitsDe(const char* nom, bool cache, int repertoire) const;
     bool Ecrivable(const char* nom, const struct statx& st, int repertoire) const;
 
@@ -148,6 +150,13 @@ public:
     // (03h, or 05h when it may not be read); read for a search or to walk
     // a path.
     std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
+    // For a walk through a directory to its entry whose DOS name DOS takes
+    // as nom: its listing, as Lit gives it; or, when the directory changed a
+    // moment ago so that a listing made now would not be kept, nullptr with
+    // erreur 0 and that entry's host and DOS names, read without a listing
+    // where the names alone tell them (not for a numbered name or an alias).
+    std::shared_ptr<Liste> Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
+                                    std::string& hote, std::string& dos);
 
     // A new file (its descriptor, or -1) that holds the listings of
     // repertoire and of the directories above it that can still serve.
@@ -161,6 +170,11 @@ private:
         uint64_t position = 0;  // of the listing in the file
     };
     std::shared_ptr<Liste> Reprend(const std::string& chemin, const IdentiteRepertoire& identite);
+
+    // The listing kept of a directory as stat shows it, while it can serve.
+    std::shared_ptr<Liste> Servable(const std::string& chemin, const struct stat& st);
+    // Lit for a directory that stat has shown, that none kept can serve.
+    std::shared_ptr<Liste> Nouvelle(const std::string& chemin, const struct stat& st, uint16_t& erreur, bool recherche);
 
     struct Gardee {
         std::shared_ptr<Liste> liste;

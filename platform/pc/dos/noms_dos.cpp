@@ -6,7 +6,6 @@
 #include <charconv>
 #include <mutex>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -119,10 +118,39 @@ bool MemeNomDos(std::string_view a, std::string_view b) { return EgalPlie{}(a, b
 
 namespace {
 
-constexpr std::size_t NomsParTri = 8192;  // names for each thread; below this, work is not split
+constexpr std::size_t NomsParTri = 1024;  // names for each thread; below this, work is not split
 
-// Sorts runs of ordre in parallel, then merges pairs of runs in parallel
-// until one is left, from ordre to a buffer and back.
+constexpr std::size_t MorceauxParNiveau = 8;  // pieces a level of merges is cut into
+
+// How many of a's elements the first d elements of std::merge(a, b) hold:
+// an element of a goes before an equal one of b.
+template <typename Avant>
+std::size_t PrisDeA(std::span<const uint32_t> a, std::span<const uint32_t> b, std::size_t d, Avant avant) {
+    std::size_t bas = d > b.size() ? d - b.size() : 0, haut = std::min(d, a.size());
+    while (bas < haut) {
+        const std::size_t milieu = bas + (haut - bas) / 2;
+        if (!avant(b[d - milieu - 1], a[milieu])) bas = milieu + 1;
+        else haut = milieu;
+    }
+    return bas;
+}
+
+// Piece j of morceaux of std::merge(a, b) into sortie: cut where the whole
+// merge would put those elements, so that the pieces make the same merge.
+template <typename Avant>
+void FusionneMorceau(std::span<const uint32_t> a, std::span<const uint32_t> b, uint32_t* sortie, std::size_t j,
+                     std::size_t morceaux, Avant avant) {
+    const std::size_t total = a.size() + b.size();
+    const std::size_t debut = total * j / morceaux, fin = total * (j + 1) / morceaux;
+    const std::size_t ia = PrisDeA(a, b, debut, avant), ja = PrisDeA(a, b, fin, avant);
+    std::merge(a.begin() + static_cast<std::ptrdiff_t>(ia), a.begin() + static_cast<std::ptrdiff_t>(ja),
+               b.begin() + static_cast<std::ptrdiff_t>(debut - ia), b.begin() + static_cast<std::ptrdiff_t>(fin - ja),
+               sortie + debut, avant);
+}
+
+// Sorts runs of ordre in parallel, then merges pairs of runs until one is
+// left, from ordre to a buffer and back: each level of merges cut into
+// pieces done in parallel, the last one too.
 template <typename Avant>
 void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     std::vector<std::size_t> bornes = {ordre.size()};
@@ -136,19 +164,20 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     std::sort(bornes.begin(), bornes.end());
     std::vector<uint32_t> tampon(bornes.size() > 2 ? ordre.size() : 0);
     while (bornes.size() > 2) {
-        std::vector<std::thread> fusions;
+        const std::size_t paires = bornes.size() / 2;
+        const std::size_t morceaux = std::max<std::size_t>(1, MorceauxParNiveau / paires);
+        ParTranches(paires * morceaux, 1, [&](std::size_t debut, std::size_t fin) {
+            for (std::size_t t = debut; t < fin; ++t) {
+                const std::size_t k = 2 * (t / morceaux), bout = bornes[std::min(k + 2, bornes.size() - 1)];
+                const std::span<const uint32_t> o(ordre);
+                FusionneMorceau(o.subspan(bornes[k], bornes[k + 1] - bornes[k]),
+                                o.subspan(bornes[k + 1], bout - bornes[k + 1]), tampon.data() + bornes[k], t % morceaux,
+                                morceaux, avant);
+            }
+        });
         std::vector<std::size_t> restantes;
-        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) {
-            restantes.push_back(bornes[k]);
-            const std::size_t fin = bornes[std::min(k + 2, bornes.size() - 1)];
-            fusions.emplace_back([&, k, fin] {
-                const uint32_t* o = ordre.data();
-                std::merge(o + bornes[k], o + bornes[k + 1], o + bornes[k + 1], o + fin, tampon.data() + bornes[k],
-                           avant);
-            });
-        }
+        for (std::size_t k = 0; k + 1 < bornes.size(); k += 2) restantes.push_back(bornes[k]);
         restantes.push_back(ordre.size());
-        for (std::thread& t : fusions) t.join();
         ordre.swap(tampon);
         bornes = std::move(restantes);
     }
@@ -555,7 +584,7 @@ std::string AliasNumerote(const PartiesAlias& p, unsigned numero) {
 
 namespace {
 
-constexpr std::size_t AliasParFil = 8192;
+constexpr std::size_t AliasParFil = 1024;
 
 void Pose(Alias& alias, std::string_view texte) {
     std::copy(texte.begin(), texte.end(), alias.texte);

@@ -1,8 +1,10 @@
 #include "parallele.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace pc {
 
@@ -18,14 +20,123 @@ unsigned Coeurs() {
 
 }  // namespace
 
-void ParTranches(std::size_t n, std::size_t minimum, const std::function<void(std::size_t, std::size_t)>& f) {
+// Threads started once and kept for the whole process: a thread costs some
+// tens of microseconds to start, a wake-up a few. They are never joined, and
+// the pool is never destroyed, so that the process may end while they wait.
+class Reserve {
+public:
+    static Reserve& Commune() {
+        static Reserve* const reserve = new Reserve;
+        return *reserve;
+    }
+
+    // All the threads that two callers at once may have.
+    void Demarre() {
+        const std::lock_guard<std::mutex> verrou(garde_);
+        Vise(2 * Coeurs() - 2);
+    }
+
+    // Threads for the runs of all the work waiting, but the caller's.
+    void Ajoute(Tranches& t) {
+        {
+            const std::lock_guard<std::mutex> verrou(garde_);
+            travaux_.push_back(&t);
+            unsigned voulus = 0;
+            for (const Tranches* u : travaux_) voulus += u->nombre_ - 1;
+            Vise(voulus);
+        }
+        travail_.notify_all();
+    }
+
+    // Once the caller has taken the runs left: no thread of the pool takes
+    // t again, and those at work on it are done.
+    void Termine(Tranches& t) {
+        std::unique_lock<std::mutex> verrou(garde_);
+        Retire(t);
+        fin_.wait(verrou, [&] { return t.aides_ == 0; });
+    }
+
+private:
+    void Retire(const Tranches& t) {
+        const auto place = std::find(travaux_.begin(), travaux_.end(), &t);
+        if (place != travaux_.end()) travaux_.erase(place);
+    }
+
+    // Under the lock: two callers at once (a listing's facts read while
+    // its names are made) may each have a thread for each of their runs.
+    void Vise(unsigned voulus) {
+        cible_ = std::max(cible_, std::min(voulus, 2 * Coeurs() - 2));
+        DemarreUn();
+    }
+
+    // Under the lock. The threads start one another, so that their start
+    // costs the caller one thread's.
+    void DemarreUn() {
+        if (fils_ >= cible_ || demarrage_) return;
+        demarrage_ = true;
+        ++fils_;
+        std::thread([this] { Boucle(); }).detach();
+    }
+
+    void Boucle() {
+        std::unique_lock<std::mutex> verrou(garde_);
+        demarrage_ = false;
+        DemarreUn();
+        for (;;) {
+            travail_.wait(verrou, [this] { return !travaux_.empty(); });
+            Tranches& t = *travaux_.front();
+            ++t.aides_;
+            verrou.unlock();
+            while (t.Prend()) {
+            }
+            verrou.lock();
+            Retire(t);  // every run is taken
+            if (--t.aides_ == 0) fin_.notify_all();
+        }
+    }
+
+    std::mutex garde_;
+    std::condition_variable travail_, fin_;
+    std::deque<Tranches*> travaux_;
+    unsigned fils_ = 0;
+    unsigned cible_ = 0;      // threads wanted
+    bool demarrage_ = false;  // a thread started is not yet running
+};
+
+void PrepareParallele() {
+    if (Coeurs() > 1) Reserve::Commune().Demarre();
+}
+
+Tranches::Tranches(std::size_t n, std::size_t minimum, std::function<void(std::size_t, std::size_t)> f)
+    : f_(std::move(f)), n_(n) {
     const std::size_t tranches = n / std::max<std::size_t>(minimum, 1);
-    if (tranches < 2) return f(0, n);
-    const auto fils = static_cast<unsigned>(std::min<std::size_t>(tranches, Coeurs()));
-    std::vector<std::thread> aides;
-    for (unsigned k = 1; k < fils; ++k) aides.emplace_back(f, n * k / fils, n * (k + 1) / fils);
-    f(0, n / fils);
-    for (std::thread& t : aides) t.join();
+    nombre_ = static_cast<unsigned>(std::clamp<std::size_t>(tranches, 1, Coeurs()));
+    if (nombre_ > 1) Reserve::Commune().Ajoute(*this);
+}
+
+bool Tranches::Prend() {
+    const unsigned k = prochaine_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= nombre_) return false;
+    f_(n_ * k / nombre_, n_ * (k + 1) / nombre_);
+    return true;
+}
+
+void Tranches::Attend() {
+    if (attendue_) return;
+    attendue_ = true;
+    struct Fin {
+        Tranches& t;
+        ~Fin() {
+            if (t.nombre_ > 1) Reserve::Commune().Termine(t);
+        }
+    } fin{*this};
+    while (Prend()) {
+    }
+}
+
+void ParTranches(std::size_t n, std::size_t minimum, const std::function<void(std::size_t, std::size_t)>& f) {
+    if (n / std::max<std::size_t>(minimum, 1) < 2) return f(0, n);
+    Tranches(n, minimum, [&f](std::size_t debut, std::size_t fin) { f(debut, fin); }).Attend();
 }
 
 }  // namespace pc

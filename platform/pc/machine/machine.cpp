@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "execution.h"
+#include "fichier_etat.h"
 #include "retour_enfant.h"
 
 namespace pc {
@@ -296,7 +297,7 @@ std::optional<uint16_t> Machine::AttendTouche() {
 int Machine::ExecuteEnfant(const std::string& programme, const std::vector<std::string>& arguments,
                            const std::string& repertoire, uint16_t& code) {
     const RepereEtat repere(*etat_);
-    ecranRetenu_.Retient(*etat_, video_.Ecran());
+    ecranRetenu_.Retient(*etat_, video_.Ecran(), descripteur_);
     const uint64_t touches = clavier_.Ajoutees();
     pid_t pid = 0;
     const int listes = disques_.TransmetListes(repertoire);
@@ -420,14 +421,15 @@ void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
 }
 
 // Writes a block piece by piece; one that the window shows whole (a pixel,
-// most often) in one copy.
+// most often) in one copy. Video memory is written through the file.
 void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n) {
     const uint32_t depart = Lineaire(a.segment, a.offset);
     if (DansFenetre(depart) && a.offset + n <= 0x10000 && depart + n <= 0xB0000) {
         const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
         const uint32_t debut = depart - 0xA0000;
         if (debut + n <= vue.taille) {
-            CopieCourte(vue.octets + debut, octets, n);
+            if (n <= 4) CopieCourte(vue.octets + debut, octets, n);
+            else EcritEtat(descripteur_, etat_, vue.octets + debut, octets, n);
             EcranModifie();
             return;
         }
@@ -438,7 +440,8 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
             const VueFenetre& vue = Vue(ecriture_, attribut_fenetre::Ecrivable);
             const uint32_t debut = lineaire - 0xA0000;
             if (debut < vue.taille)
-                std::memcpy(vue.octets + debut, octets + fait, std::min<std::size_t>(morceau, vue.taille - debut));
+                EcritEtat(descripteur_, etat_, vue.octets + debut, octets + fait,
+                          std::min<std::size_t>(morceau, vue.taille - debut));
             ecran = true;
         } else {
             std::memcpy(memoire_.Donnees() + lineaire, octets + fait, morceau);
@@ -448,14 +451,15 @@ void Machine::EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::si
     if (ecran) EcranModifie();
 }
 
-// Window bytes that show no memory read FFh.
+// Window bytes that show no memory read FFh. Video memory is read through
+// the file, so that the pages of a cleared frame stay unmade.
 void Machine::LitOctets(plateforme::Lointain a, uint8_t* octets, std::size_t n) const {
     ParMorceaux(a, n, [&](uint32_t lineaire, std::size_t fait, std::size_t morceau) {
         if (DansFenetre(lineaire)) {
             const VueFenetre& vue = Vue(lecture_, attribut_fenetre::Lisible);
             const uint32_t debut = lineaire - 0xA0000;
             const std::size_t montres = debut < vue.taille ? std::min<std::size_t>(morceau, vue.taille - debut) : 0;
-            if (montres > 0) std::memcpy(octets + fait, vue.octets + debut, montres);
+            if (montres > 0) LitEtat(descripteur_, etat_, vue.octets + debut, octets + fait, montres);
             std::memset(octets + fait + montres, 0xFF, morceau - montres);
         } else {
             std::memcpy(octets + fait, memoire_.Donnees() + lineaire, morceau);

@@ -1,11 +1,13 @@
 #include "retour_enfant.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "fichier_etat.h"
 #include "machine.h"
 
 namespace pc {
@@ -14,12 +16,18 @@ namespace {
 
 constexpr uint16_t MasqueNumero = 0x3FFF;
 
-// The fields a child may read but never changes, as bytes.
+// The mounts the parent made: the others are never read.
+std::size_t OctetsMontages(int32_t nombre) {
+    return sizeof(Montage) * static_cast<std::size_t>(std::clamp(nombre, 0, MaxMontages));
+}
+
+// The fields a child may read but never changes, as bytes; of the mounts,
+// the `montages` first.
 template <typename Action>
-void PourChaqueFixe(const EtatMachine& e, Action action) {
+void PourChaqueFixe(const EtatMachine& e, int32_t montages, Action action) {
     action(&e.carte, sizeof e.carte);
     action(&e.disques.nbMontages, sizeof e.disques.nbMontages);
-    action(&e.disques.montages, sizeof e.disques.montages);
+    action(&e.disques.montages, OctetsMontages(montages));
     action(&e.sansXms, sizeof e.sansXms);
     action(&e.dos.sansNomsLongs, sizeof e.dos.sansNomsLongs);
     action(&e.dos.sortieFermee, sizeof e.dos.sortieFermee);
@@ -106,8 +114,12 @@ RepereEtat::RepereEtat(const EtatMachine& etat)
       toucheSuivante_(etat.frontal.toucheSuivante),
       appelsFenetre_(etat.vbe.appelsFenetre),
       appels4F05_(etat.vbe.appels4F05),
-      typeVerrou_(etat.verrou.__data.__kind) {
-    PourChaqueFixe(etat, [&](const void* champ, std::size_t taille) {
+      typeVerrou_(etat.verrou.__data.__kind),
+      montages_(etat.disques.nbMontages) {
+    std::size_t total = 0;
+    PourChaqueFixe(etat, montages_, [&](const void*, std::size_t taille) { total += taille; });
+    fixe_.reserve(total);
+    PourChaqueFixe(etat, montages_, [&](const void* champ, std::size_t taille) {
         const auto* octets = static_cast<const uint8_t*>(champ);
         fixe_.insert(fixe_.end(), octets, octets + taille);
     });
@@ -116,7 +128,7 @@ RepereEtat::RepereEtat(const EtatMachine& etat)
 std::string RepereEtat::Incoherence(const EtatMachine& e, uint64_t touchesAnneau) const {
     bool fixeIntact = true;
     std::size_t lu = 0;
-    PourChaqueFixe(e, [&](const void* champ, std::size_t taille) {
+    PourChaqueFixe(e, montages_, [&](const void* champ, std::size_t taille) {
         fixeIntact = fixeIntact && std::memcmp(champ, fixe_.data() + lu, taille) == 0;
         lu += taille;
     });
@@ -161,9 +173,20 @@ constexpr Plage PlagesEcran[] = {{Lineaire(SegmentBda, bda::ModeVideo), 0x1E},
                                  {Lineaire(SegmentBda, bda::Lignes), 7},
                                  {Lineaire(SegmentTexte, 0), 0x8000}};
 
+// Room for n bytes; a buffer made larger has its pages mapped in one call
+// rather than by a fault each as the copy reaches them.
+void Reserve(std::vector<uint8_t>& tampon, std::size_t n) {
+    if (tampon.capacity() >= n) return;
+    tampon.reserve(n);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto debut = reinterpret_cast<uintptr_t>(tampon.data());
+    const uintptr_t premiere = (debut + page - 1) & ~(page - 1), fin = (debut + n) & ~(page - 1);
+    if (fin > premiere) madvise(reinterpret_cast<void*>(premiere), fin - premiere, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
-void EcranRetenu::Retient(const EtatMachine& etat, const DescriptionEcran& ecran) {
+void EcranRetenu::Retient(const EtatMachine& etat, const DescriptionEcran& ecran, int fichier) {
     modeActuel_ = etat.vbe.modeActuel;
     indexMode_ = etat.vbe.indexMode;
     std::copy(std::begin(etat.vbe.position), std::end(etat.vbe.position), position_);
@@ -173,7 +196,17 @@ void EcranRetenu::Retient(const EtatMachine& etat, const DescriptionEcran& ecran
     for (const Plage& p : PlagesEcran)
         texte_.insert(texte_.end(), etat.memoire + p.debut, etat.memoire + p.debut + p.taille);
     const std::size_t trame = ecran.texte ? 0 : std::size_t{ecran.hauteur} * ecran.octetsParLigne;
-    trame_.assign(etat.video, etat.video + std::min<std::size_t>(trame, TailleVideoMax));
+    octetsTrame_ = std::min<std::size_t>(trame, TailleVideoMax);
+    parties_ = PartiesTenues(fichier, &etat, etat.video, octetsTrame_);
+    std::size_t octets = 0;
+    for (const Partie& p : parties_) octets += p.taille;
+    Reserve(trame_, octets);
+    trame_.resize(octets);
+    std::size_t fait = 0;
+    for (const Partie& p : parties_) {
+        LitEtat(fichier, &etat, etat.video + p.debut, trame_.data() + fait, p.taille);
+        fait += p.taille;
+    }
 }
 
 void EcranRetenu::Remet(EtatMachine& etat) const {
@@ -187,7 +220,12 @@ void EcranRetenu::Remet(EtatMachine& etat) const {
         std::memcpy(etat.memoire + p.debut, texte_.data() + lu, p.taille);
         lu += p.taille;
     }
-    std::copy(trame_.begin(), trame_.end(), etat.video);
+    std::memset(etat.video, 0, octetsTrame_);
+    std::size_t fait = 0;
+    for (const Partie& p : parties_) {
+        std::memcpy(etat.video + p.debut, trame_.data() + fait, p.taille);
+        fait += p.taille;
+    }
 }
 
 }  // namespace pc

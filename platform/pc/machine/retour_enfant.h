@@ -9,6 +9,7 @@
 
 #include "carte_vbe.h"
 #include "dac.h"
+#include "fichier_etat.h"
 #include "video_bios.h"
 
 namespace pc {
@@ -32,6 +33,7 @@ private:
     uint32_t toucheSuivante_;
     uint64_t appelsFenetre_, appels4F05_;
     int typeVerrou_;
+    int32_t montages_;  // the number of mounts, whose bytes fixe_ holds
 };
 
 // Ends the run with a message and CodeEtatIncoherent when the state is
@@ -44,7 +46,8 @@ void VerifieRetourEnfant(const RepereEtat& repere, const EtatMachine& etat, uint
 // child in the same buffers, whose pages stay mapped from one to the next.
 class EcranRetenu {
 public:
-    void Retient(const EtatMachine& etat, const DescriptionEcran& ecran);
+    // `fichier`: the memory file the state is mapped from, or -1.
+    void Retient(const EtatMachine& etat, const DescriptionEcran& ecran, int fichier);
     void Remet(EtatMachine& etat) const;
 
 private:
@@ -53,7 +56,12 @@ private:
     uint16_t position_[2] = {};
     EtatCrtc crtc_{};
     EtatDac dac_{};
-    std::vector<uint8_t> texte_, trame_;  // the memory that holds the screen; the graphics frame
+    std::vector<uint8_t> texte_;  // the memory that holds the screen
+    // The graphics frame: its size, the stretches the memory file held (the
+    // rest was zeros), and their bytes one after the other.
+    std::size_t octetsTrame_ = 0;
+    std::vector<Partie> parties_;
+    std::vector<uint8_t> trame_;
 };
 
 }  // namespace pc

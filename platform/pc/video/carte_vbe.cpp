@@ -265,7 +265,6 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
     const ModeVbe* m = ChercheMode(numero);
     if (m == nullptr || (m->attributs & attribut_mode::Supporte) == 0) return statut_vbe::Echec;
     if (efface) EffaceTrame(*m);
-    else PrepareTrame(*m);
     if (m->bits == 4) dac_.ChargePaletteTexte();
     else dac_.ChargePaletteVga();
     etat_.vbe.indexMode = static_cast<int16_t>(m - etat_.carte.modes);
@@ -281,16 +280,6 @@ uint16_t CarteVideo::Vbe4F02(uint16_t mode) {
 // The bytes the mode shows, as far as the memory holds them.
 uint64_t CarteVideo::OctetsMontres(const ModeVbe& m) const {
     return std::min<uint64_t>(OctetsTrame(m), OctetsMemoire(etat_.carte));
-}
-
-// Maps in this process's pages of the kept frame in one call: touched one
-// by one, each costs a page fault (1.5 ms for a 1024x768x32 frame that
-// another process wrote, against 0.6 ms). Contents are unchanged.
-void CarteVideo::PrepareTrame(const ModeVbe& m) {
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto debut = reinterpret_cast<uintptr_t>(etat_.video);
-    const uintptr_t premiere = debut & ~(page - 1);
-    madvise(reinterpret_cast<void*>(premiere), debut - premiere + OctetsMontres(m), MADV_POPULATE_WRITE);
 }
 
 // The whole pages of a shared frame go back to the memory file, which

@@ -77,7 +77,6 @@ public:
 
 private:
     uint64_t OctetsMontres(const ModeVbe& m) const;
-    void PrepareTrame(const ModeVbe& m);
     void EffaceTrame(const ModeVbe& m);
     bool StatutForce(uint8_t fonction, uint16_t mode, uint16_t& statut) const;
     uint16_t ModeConcerne(const plateforme::Registres& r) const;
