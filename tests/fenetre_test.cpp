@@ -766,9 +766,11 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     std::string dos = ete.string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
-    std::string latin1 = dos;  // É and é, in Latin-1
-    latin1.replace(latin1.find("\u00C9"), 2, "\xC9");
-    latin1.replace(latin1.find("\u00E9"), 2, "\xE9");
+    std::string latin1;  // É and é, in Latin-1: C3 xx is U+00C0 + (xx - 80h)
+    for (std::size_t i = 0; i < dos.size(); ++i) {
+        const bool c3 = static_cast<unsigned char>(dos[i]) == 0xC3 && i + 1 < dos.size();
+        latin1 += c3 ? static_cast<char>(dos[++i] + 0x40) : dos[i];
+    }
     EXPECT_EQ(NomIcccm(id), "STRING Vizlot - C:" + latin1 + " - 640x480x8");
     Outil(1, {"windowsize", id, "1280", "960"});
     Touches({"End", "Return"});
