@@ -97,6 +97,31 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
     }
 }
 
+// The keys' bytes: a listing's order is theirs, and must not move.
+TEST(NomsDos, NaturalKeysHoldFoldedLettersAndCountedDigitRuns) {
+    using namespace std::string_literals;
+    const std::string mille(300, '1');
+    const std::pair<std::string, std::string> cles[] = {
+        {"", ""},
+        {"a1",
+         "A0\0\x01"s
+         "1\0\x01"s},
+        {"x007y",
+         "X0\0\x01"s
+         "7\0\x03"s
+         "Y"},
+        {"000", "0\0\0\0\x03"s},
+        {"v1.10",
+         "V0\0\x01"s
+         "1\0\x01"s
+         ".0\0\x02"s
+         "10\0\x02"s},
+        {"\x82t\xE1", "ETS"},
+        {mille, "0\x01\x2C"s + mille + "\x01\x2C"s},
+    };
+    for (const auto& [nom, cle] : cles) EXPECT_EQ(pc::CleNaturelle(nom), cle) << nom;
+}
+
 // Every CP437 letter with an accent (and the ligatures, and ß) sorts
 // beside its base letter, case ignored; names still equal compare by bytes.
 TEST(NomsDos, AccentedLettersSortBesideTheirBaseLetter) {

@@ -191,6 +191,7 @@ struct EnTeteTransmise {
     IdentiteRepertoire identite;
 };
 
+static_assert(sizeof(EntreeListe) == 40);  // its small fields share one word
 static_assert(std::is_trivially_copyable_v<EntreeListe> && std::is_trivially_copyable_v<Alias> &&
               std::is_trivially_copyable_v<EnTeteTransmise>);
 
@@ -290,45 +291,52 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
-    Permute(rangees, std::vector<uint32_t>(ordre));
+    Permute(rangees, ordre);
+    alias_ = AttribueAlias(rangees);
     if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
-    Range(rangees);
-    // The aliases from the new block, which holds the names in their order.
-    dos.autres = {};
-    for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
-    alias_ = AttribueAlias(rangees);
+    const std::vector<NomDistinct> distincts = Distincts(rangees);
+    std::vector<std::string_view>().swap(rangees);
+    RendMemoire(entrees_.size());
+    Range(distincts);
+}
+
+// Each entry's DOS name length, and whether it is not its host name: those
+// DOS names, in the order of the block they stand in now.
+std::vector<Liste::NomDistinct> Liste::Distincts(const std::vector<std::string_view>& dos) {
+    std::vector<NomDistinct> distincts;
+    for (std::size_t i = 0; i < entrees_.size(); ++i) {
+        EntreeListe& e = entrees_[i];
+        e.longueurDos = static_cast<uint8_t>(dos[i].size());
+        e.dosAPart = dos[i].data() != noms_.data() + e.hote;
+        if (e.dosAPart) distincts.push_back({e.hote, dos[i]});
+    }
+    std::sort(distincts.begin(), distincts.end(),
+              [](const NomDistinct& a, const NomDistinct& b) { return a.hote < b.hote; });
+    return distincts;
 }
 
 // The names in a new block in the natural order of the entries (so that a
 // search walks it straight): each host name with its zero, then the DOS
-// name where it is not the host name. dos holds the DOS names in that
-// order.
-void Liste::Range(const std::vector<std::string_view>& dos) {
-    // First the room that each entry's names take, in dos, then where
-    // they begin.
-    ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
-        for (std::size_t k = debut; k < fin; ++k) {
-            EntreeListe& e = entrees_[k];
-            e.longueurDos = static_cast<uint16_t>(dos[k].size());
-            e.dos = dos[k].data() == noms_.data() + e.hote ? 0 : 1;
-        }
-    });
+// name where it is not the host name, taken from distincts.
+void Liste::Range(const std::vector<NomDistinct>& distincts) {
     uint32_t place = 0;
-    std::vector<uint32_t> anciennes(entrees_.size());
+    std::vector<uint32_t> debuts(entrees_.size());
     for (std::size_t k = 0; k < entrees_.size(); ++k) {
-        EntreeListe& e = entrees_[k];
-        anciennes[k] = e.hote;
-        const uint32_t debut = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
-        e.hote = debut;
-        e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
+        const EntreeListe& e = entrees_[k];
+        debuts[k] = std::exchange(place, place + e.longueurHote + 1 + (e.dosAPart ? e.longueurDos : 0));
     }
     std::string bloc(place, '\0');
     ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
-            const EntreeListe& e = entrees_[k];
-            noms_.copy(bloc.data() + e.hote, e.longueurHote, anciennes[k]);
-            if (e.dos != e.hote) dos[k].copy(bloc.data() + e.dos, e.longueurDos);
+            EntreeListe& e = entrees_[k];
+            noms_.copy(bloc.data() + debuts[k], e.longueurHote, e.hote);
+            if (e.dosAPart) {
+                const auto d = std::lower_bound(distincts.begin(), distincts.end(), e.hote,
+                                                [](const NomDistinct& n, uint32_t hote) { return n.hote < hote; });
+                d->dos.copy(bloc.data() + debuts[k] + e.longueurHote + 1, d->dos.size());
+            }
+            e.hote = debuts[k];
         }
     });
     noms_ = std::move(bloc);
@@ -376,7 +384,7 @@ std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fic
     for (std::size_t k = 0; k < liste->entrees_.size(); ++k) {
         const EntreeListe& e = liste->entrees_[k];
         const bool valide = e.longueurHote > 0 && uint64_t{e.hote} + e.longueurHote < noms.size() &&
-                            noms[e.hote + e.longueurHote] == '\0' && uint64_t{e.dos} + e.longueurDos <= noms.size() &&
+                            noms[e.hote + e.longueurHote] == '\0' && e.Dos() + e.longueurDos <= noms.size() &&
                             liste->alias_[k].longueur <= sizeof liste->alias_[k].texte;
         if (!valide) return nullptr;
     }
