@@ -26,14 +26,14 @@ namespace {
 constexpr std::size_t MaxListesGardees = 64;
 constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more than it saves
 constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
-// A stat costs about a microsecond, a wake-up of the pool's threads some:
-// facts are read in parallel from far fewer entries than names are made.
-constexpr std::size_t FaitsParFil = 1024;
-constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
-// A directory of this many bytes most often holds more entries than that
-// (ext4 takes some 34 bytes an entry): the threads that will read their
-// facts start while its names are read.
-constexpr off_t TailleDeBeaucoup = 65536;
+// A stat costs about a microsecond, a wake-up of the pool's threads some
+// tens: facts are read in parallel from far fewer entries than names are
+// made.
+constexpr std::size_t FaitsParFil = 128;
+constexpr std::size_t FaitsEnParallele = 4 * FaitsParFil;
+// ext4 takes some 34 bytes a directory entry: from a directory's size, the
+// threads that will read its facts start before its names are read.
+constexpr off_t OctetsParEntree = 34;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -254,6 +254,23 @@ uint64_t EnTempsFichier(const timespec& t) {
     const auto secondes = static_cast<uint64_t>(t.tv_sec + Depuis1601);
     if (secondes >= std::numeric_limits<uint64_t>::max() / ParSeconde) return std::numeric_limits<uint64_t>::max();
     return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+namespace {
+
+// The threads for the facts of a directory of st_size bytes, and for its
+// names where they are made in parallel too.
+void PrepareFaits(const struct stat& st) {
+    const auto entrees = static_cast<std::size_t>(st.st_size / OctetsParEntree);
+    if (entrees >= 2 * EntreesParFil) PrepareParallele();
+    else if (entrees >= FaitsEnParallele) PrepareParallele(entrees, FaitsParFil);
+}
+
+}  // namespace
+
+void PrepareFaits(const std::string& chemin) {
+    struct stat st;
+    if (stat(chemin.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) PrepareFaits(st);
 }
 
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
@@ -511,7 +528,7 @@ std::shared_ptr<Liste> CacheListes::Nouvelle(const std::string& chemin, const st
     listes_.erase(chemin);
     timespec lecture{};
     clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
-    if (recherche && st.st_size >= TailleDeBeaucoup) PrepareParallele();
+    if (recherche) PrepareFaits(st);
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat ouvert;
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;

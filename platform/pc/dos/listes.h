@@ -136,6 +136,11 @@ private:
 // Joins a host directory and a name.
 std::string JointHote(const std::string& repertoire, std::string_view nom);
 
+// Starts the threads that will read the facts of the directory at chemin
+// when it looks large enough to want them, so that their start overlaps
+// what comes before its first search.
+void PrepareFaits(const std::string& chemin);
+
 // Listings go from a program to the child it starts through a file: the
 // child takes the listing of a directory from there, as long as the
 // directory is as it was, instead of reading it again.

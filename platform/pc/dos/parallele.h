@@ -9,8 +9,10 @@ namespace pc {
 
 class Reserve;
 
-// Starts the pool's threads in the background, for work soon.
+// Starts the pool's threads in the background, for work soon: all of
+// them, or those that a Tranches(n, minimum) alone would take.
 void PrepareParallele();
+void PrepareParallele(std::size_t n, std::size_t minimum);
 
 // f(debut, fin) called on consecutive runs that cover [0, n), each of at
 // least minimum entries, by the threads of a pool kept for the process,
