@@ -294,7 +294,7 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         Signale("%s", erreur.c_str());
         return 2;
     }
-    pc::PrepareFaits(options.arguments.empty() ? "." : options.arguments[0]);
+    pc::PrepareListe(options.arguments.empty() ? "." : options.arguments[0]);
     configuration.sortieFermee = sortieFermee;
     try {
         pc::Machine machine(configuration);

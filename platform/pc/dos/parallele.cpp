@@ -44,7 +44,7 @@ public:
             const std::lock_guard<std::mutex> verrou(garde_);
             travaux_.push_back(&t);
             unsigned voulus = 0;
-            for (const Tranches* u : travaux_) voulus += u->nombre_ - 1;
+            for (const Tranches* u : travaux_) voulus += u->PourLaReserve();
             Vise(voulus);
         }
         travail_.notify_all();
@@ -150,9 +150,9 @@ void PrepareParallele(std::size_t n, std::size_t minimum) {
     if (tranches > 1) Reserve::Commune().Demarre(tranches - 1);
 }
 
-Tranches::Tranches(std::size_t n, std::size_t minimum, std::function<void(std::size_t, std::size_t)> f)
-    : f_(std::move(f)), n_(n), nombre_(NombreTranches(n, minimum)) {
-    if (nombre_ > 1) Reserve::Commune().Ajoute(*this);
+Tranches::Tranches(std::size_t n, std::size_t minimum, std::function<void(std::size_t, std::size_t)> f, bool enFond)
+    : f_(std::move(f)), n_(n), nombre_(NombreTranches(n, minimum)), enFond_(enFond && Coeurs() > 1) {
+    if (PourLaReserve() > 0) Reserve::Commune().Ajoute(*this);
 }
 
 bool Tranches::Prend() {
@@ -168,7 +168,7 @@ void Tranches::Attend() {
     struct Fin {
         Tranches& t;
         ~Fin() {
-            if (t.nombre_ > 1) Reserve::Commune().Termine(t);
+            if (t.PourLaReserve() > 0) Reserve::Commune().Termine(t);
         }
     } fin{*this};
     while (Prend()) {
