@@ -143,6 +143,11 @@ private:
 // Joins a host directory and a name.
 std::string JointHote(const std::string& repertoire, std::string_view nom);
 
+// Starts reading the directory at chemin, with the facts a search wants,
+// on the pool when it looks large enough: the first CacheListes that
+// wants it as it still is takes it.
+void PrepareListe(const std::string& chemin);
+
 // Listings go from a program to the child it starts through a file: the
 // child takes the listing of a directory from there, as long as the
 // directory is as it was, instead of reading it again.
