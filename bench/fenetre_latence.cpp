@@ -181,6 +181,7 @@ bool AttendDommage(Display* x, int evenementDommage, Horloge::time_point limite)
 
 constexpr auto Calme = 500ms;  // a picture unchanged that long is the one shown
 constexpr int Tours = 9;
+constexpr int ToursEntree = 15;  // rounds of Enter, each program in turn
 
 // A window's pictures from now on: the time when it came to hold what it
 // settles on.
@@ -471,12 +472,24 @@ void Lancements(Display* x, int evenementDommage, const std::string& vizlot, con
     Rapport("vizlot: its list of 60 names", v, "vizlot with SDL's OpenGL", Mediane(programmes[1].mesures));
 }
 
+// The window on top of the others with the keyboard's focus, its picture
+// settled again after what it drew for the parts it uncovered.
+void AuPremierPlan(Display* x, const Lancement& l, int evenementDommage) {
+    Surveillance s(x, l.f, evenementDommage);
+    const auto debut = Horloge::now();
+    XRaiseWindow(x, l.f);
+    XSetInputFocus(x, l.f, RevertToPointerRoot, CurrentTime);
+    XFlush(x);
+    s.Repos(debut);
+}
+
 // Enter on the one picture of the folder, then Esc back to the list, in
-// turn; the Enters' times (-1: no picture settled).
-std::vector<double> EntreesFenetre(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
-                                   const char* rendu) {
+// turn, with SDL's OpenGL renderer; the Enters' times (-1: no picture
+// settled).
+std::vector<double> EntreesOpenGl(Display* x, int evenementDommage, const std::string& vizlot,
+                                  const fs::path& dossier) {
     std::vector<double> v;
-    if (rendu != nullptr) setenv("SDL_RENDER_DRIVER", rendu, 1);
+    setenv("SDL_RENDER_DRIVER", "opengl", 1);
     const Lancement l = Lance(x, evenementDommage, {vizlot, dossier.string()});
     unsetenv("SDL_RENDER_DRIVER");
     if (l.f != 0) {
@@ -492,31 +505,42 @@ std::vector<double> EntreesFenetre(Display* x, int evenementDommage, const std::
 }
 
 // Enter on a 1600x1200 BMP to its picture: in the window, headless (a run
-// with Down,Enter less one with Down alone), and nsxiv's next picture.
+// with Down,Enter less one with Down alone), and nsxiv's next picture,
+// taking turns round by round, since the viewer's time varies over a run;
+// then vizlot with OpenGL.
 void Entrees(Display* x, int evenementDommage, const std::string& vizlot, const fs::path& dossier,
              const fs::path& image, const fs::path& autre) {
-    std::vector<double> sansEcran, nsxiv;
-    for (int i = 0; i < Tours; ++i) {
+    std::vector<double> fenetre, sansEcran, nsxiv;
+    const Lancement v = Lance(x, evenementDommage, {vizlot, dossier.string()});
+    const Lancement n = Lance(x, evenementDommage, {"nsxiv", image.string(), autre.string()});
+    if (v.f != 0) {
+        AuPremierPlan(x, v, evenementDommage);
+        ToucheJusquAuRepos(x, v, evenementDommage, XK_Down);
+    }
+    for (int i = 0; i < ToursEntree; ++i) {
         const double sans = Duree({vizlot, "--headless", "--keys", "Down", dossier.string()});
         const double avec = Duree({vizlot, "--headless", "--keys", "Down,Enter", dossier.string()});
         sansEcran.push_back(sans < 0 || avec < 0 ? -1 : avec - sans);
-    }
-    const std::vector<double> fenetre = EntreesFenetre(x, evenementDommage, vizlot, dossier, nullptr);
-    const std::vector<double> openGl = EntreesFenetre(x, evenementDommage, vizlot, dossier, "opengl");
-    const Lancement n = Lance(x, evenementDommage, {"nsxiv", image.string(), autre.string()});
-    if (n.f != 0) {
-        XSetInputFocus(x, n.f, RevertToPointerRoot, CurrentTime);
-        for (int i = 0; i < Tours; ++i)
+        if (v.f != 0) {
+            AuPremierPlan(x, v, evenementDommage);
+            fenetre.push_back(ToucheJusquAuRepos(x, v, evenementDommage, XK_Return));
+            ToucheJusquAuRepos(x, v, evenementDommage, XK_Escape);
+        }
+        if (n.f != 0) {
+            AuPremierPlan(x, n, evenementDommage);
             nsxiv.push_back(ToucheJusquAuRepos(x, n, evenementDommage, i % 2 ? XK_p : XK_n));
+        }
     }
     Arrete(n.pid);
+    Arrete(v.pid);
+    const std::vector<double> openGl = EntreesOpenGl(x, evenementDommage, vizlot, dossier);
     std::printf(
-        "Enter on a 1600x1200 BMP to its picture, median of %d (%zu in the window):\n", Tours,
+        "Enter on a 1600x1200 BMP to its picture, median of %d taking turns (%zu in the window):\n", ToursEntree,
         static_cast<std::size_t>(std::count_if(fenetre.begin(), fenetre.end(), [](double d) { return d >= 0; })));
-    const double v = Mediane(fenetre);
-    Rapport("vizlot in the window", v, "the same Enter headless", Mediane(sansEcran));
-    Rapport("vizlot in the window", v, "nsxiv: its next picture", Mediane(nsxiv));
-    Rapport("vizlot in the window", v, "vizlot with SDL's OpenGL", Mediane(openGl));
+    const double m = Mediane(fenetre);
+    Rapport("vizlot in the window", m, "the same Enter headless", Mediane(sansEcran));
+    Rapport("vizlot in the window", m, "nsxiv: its next picture", Mediane(nsxiv));
+    Rapport("vizlot in the window", m, "vizlot with SDL's OpenGL", Mediane(openGl));
 }
 
 }  // namespace

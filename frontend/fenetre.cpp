@@ -70,6 +70,7 @@ public:
 
     // Whether the picture asked for is whole, once.
     bool Entier() { return entier_.exchange(false); }
+    const std::atomic<bool>& EntierDemande() const { return entier_; }
 
     // The main thread is about to copy the screen: later changes ask again.
     void RenduPris() { demande_.store(false); }
@@ -127,6 +128,7 @@ struct DetruitSdl {
     void operator()(SDL_Window* f) const { SDL_DestroyWindow(f); }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
 // Under X11 full screen is a borderless window over the whole display,
@@ -167,19 +169,33 @@ bool OpenGlMateriel(SDL_Window* f) {
 }
 
 // SDL's accelerated renderers draw through OpenGL. Where that could only be
-// a software OpenGL, loading it takes longer than SDL's own software
-// renderer takes to draw, and the window's framebuffer goes through shared
-// memory rather than a texture. A renderer named in SDL_RENDER_DRIVER
-// stands.
-void ChoisitRendu(SDL_Window* f) {
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || OpenGlMateriel(f)) return;
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+// a software OpenGL, loading it takes longer than drawing here takes, and
+// the window's own framebuffer goes through shared memory rather than a
+// texture: the pictures are drawn straight into it, as SDL's software
+// renderer would, less one copy. A renderer named in SDL_RENDER_DRIVER
+// stands, "software" being the framebuffer where there is one.
+bool SansRendu(SDL_Window* f) {
+    const char* nomme = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool sans = nomme != nullptr ? SDL_strcasecmp(nomme, "software") == 0 : !OpenGlMateriel(f);
+    if (sans) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return sans;
 }
+
+// The picture's lines are shared out over a few of the machine's cores.
+int MembresEquipe() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 bool operator!=(Taille a, Taille b) { return a.largeur != b.largeur || a.hauteur != b.hauteur; }
 
-// The window, its renderer and the screen's picture in it.
+// The whole factors of the blocks that the filter starts from: the step's,
+// or the picture's own when it is an exact multiple (none when it filters
+// the frame itself).
+Taille Facteurs(const Disposition& d, Taille trame) {
+    if (d.etape.largeur > 0) return {d.etape.largeur / trame.largeur, d.etape.hauteur / trame.hauteur};
+    if (d.lisse) return {1, 1};
+    return {d.cible.largeur / trame.largeur, d.cible.hauteur / trame.hauteur};
+}
+
+// The window, its framebuffer or renderer, and the screen's picture in it.
 class Affichage {
 public:
     Affichage(int echelle, bool pleinEcran) : echelle_(echelle), pleinEcran_(pleinEcran) {}
@@ -192,66 +208,50 @@ public:
                                         VueDepart.largeur * facteur, VueDepart.hauteur * facteur,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
         if (fenetre_ == nullptr) return false;
-        ChoisitRendu(fenetre_.get());
-        rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
-        if (rendu_ == nullptr) return false;
-        // SDL's software renderer cannot wait for the display: it would
-        // only sleep to the next 60 Hz tick.
-        SDL_RendererInfo info{};
-        logiciel_ = SDL_GetRendererInfo(rendu_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        if (!logiciel_) SDL_RenderSetVSync(rendu_.get(), 1);
+        // Wayland gives SDL no framebuffer of its own: a renderer draws there.
+        if (!SansRendu(fenetre_.get()) || SDL_GetWindowSurface(fenetre_.get()) == nullptr) {
+            rendu_.reset(SDL_CreateRenderer(fenetre_.get(), -1, 0));
+            if (rendu_ == nullptr) return false;
+            // SDL's software renderer cannot wait for the display: it would
+            // only sleep to the next 60 Hz tick.
+            SDL_RendererInfo info{};
+            if (SDL_GetRendererInfo(rendu_.get(), &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+                SDL_RenderSetVSync(rendu_.get(), 1);
+        }
         if (pleinEcran_) EntreEnPleinEcran();
         return true;
     }
 
-    // A new picture of the screen, with the window's title.
-    void Montre(const Releve& releve, const std::string& titre) {
-        const Taille taille{LargeurImage(releve), HauteurImage(releve)};
-        if (trame_ == nullptr || taille != tailleTrame_) NouvelleTrame(taille);
-        image_.resize(static_cast<std::size_t>(taille.largeur) * taille.hauteur);
-        Dessine(releve, image_.data(), static_cast<std::size_t>(taille.largeur));
-        if (trame_ != nullptr) SDL_UpdateTexture(trame_.get(), nullptr, image_.data(), taille.largeur * 4);
+    // The screen's frame, to be shown next. Call with the machine locked.
+    void Releve(const pc::Machine& machine, bool curseurVisible) { Copie(machine, curseurVisible, suivant_, equipe_); }
+    bool Texte() const { return suivant_.ecran.texte; }
+
+    // The frame last taken, with the window's title. A frame that the
+    // window shows already (changes that left the picture as it was) is
+    // not drawn again; one still being drawn is given up, before it is
+    // presented, as soon as `abandon` says that a whole one waits.
+    void Montre(const std::string& titre, const std::atomic<bool>* abandon) {
         if (titre != titre_) {
             SDL_SetWindowTitle(fenetre_.get(), titre.c_str());
             NommeFenetreX11(fenetre_.get(), titre);
         }
         titre_ = titre;
+        if (montree_ && MemeImage(suivant_, releve_)) return;
+        std::swap(releve_, suivant_);
+        const Taille taille{LargeurImage(releve_), HauteurImage(releve_)};
+        if (taille != tailleTrame_ || (rendu_ != nullptr && trame_ == nullptr)) NouvelleTrame(taille);
+        trameAJour_ = false;
         // Shown before it is drawn: a window not yet on the screen keeps
         // nothing of what is drawn into it.
         SDL_ShowWindow(fenetre_.get());
-        Presente();
+        if (rendu_ != nullptr) PresenteRendu();
+        montree_ = rendu_ != nullptr || PresenteSurface(abandon);
     }
 
     // Draws the last picture again, for the window's present size.
     void Presente() {
-        SDL_Renderer* r = rendu_.get();
-        int largeur = 0, hauteur = 0;
-        SDL_GetRendererOutputSize(r, &largeur, &hauteur);
-        const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
-        SDL_Texture* source = trame_.get();
-        bool lisse = d.lisse;
-        if (source != nullptr && d.etape.largeur > 0) {
-            if (!logiciel_ && Etape(d.etape)) {
-                SDL_SetRenderTarget(r, etape_.get());
-                SDL_RenderCopy(r, source, nullptr, nullptr);
-                SDL_SetRenderTarget(r, nullptr);
-                source = etape_.get();
-            } else if (logiciel_ && Etape({d.cible.largeur, d.cible.hauteur}) && Agrandit(d)) {
-                source = etape_.get();
-                lisse = false;
-            }
-        }
-        const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
-        if (source == nullptr || bords) {
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-        }
-        if (source != nullptr) {
-            SDL_SetTextureScaleMode(source, lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-            const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
-            SDL_RenderCopy(r, source, nullptr, &cible);
-        }
-        SDL_RenderPresent(r);
+        if (rendu_ != nullptr) PresenteRendu();
+        else PresenteSurface(nullptr);
     }
 
     void BasculePleinEcran() {
@@ -262,6 +262,8 @@ public:
 
     // The renderer lost its textures: they are made again with the next picture.
     void Oublie() {
+        montree_ = false;
+        trameAJour_ = false;
         trame_.reset();
         trameAvant_.reset();
         etape_.reset();
@@ -270,6 +272,73 @@ public:
     void Cache() { SDL_HideWindow(fenetre_.get()); }
 
 private:
+    // Blocks and filter at once, straight into the window's framebuffer
+    // (through a surface of our format when the framebuffer has another);
+    // false when given up.
+    bool PresenteSurface(const std::atomic<bool>* abandon) {
+        SDL_Surface* fenetre = SDL_GetWindowSurface(fenetre_.get());
+        if (fenetre == nullptr) return true;
+        SDL_Surface* cible = fenetre;
+        if (fenetre->format->format != SDL_PIXELFORMAT_RGB888) {
+            if (conversion_ == nullptr || conversion_->w != fenetre->w || conversion_->h != fenetre->h)
+                conversion_.reset(
+                    SDL_CreateRGBSurfaceWithFormat(0, fenetre->w, fenetre->h, 32, SDL_PIXELFORMAT_RGB888));
+            if (conversion_ == nullptr) return true;
+            cible = conversion_.get();
+        }
+        const Disposition d = Dispose(tailleTrame_, {cible->w, cible->h}, echelle_);
+        const Rectangle& r = d.cible;
+        const bool image = tailleTrame_.largeur > 0 && r.largeur > 0 && LargeurImage(releve_) == tailleTrame_.largeur &&
+                           HauteurImage(releve_) == tailleTrame_.hauteur;
+        if (!image || r.x > 0 || r.y > 0 || r.largeur < cible->w || r.hauteur < cible->h)
+            SDL_FillRect(cible, nullptr, SDL_MapRGB(cible->format, 0, 0, 0));
+        if (image && SDL_LockSurface(cible) == 0) {
+            const Taille f = Facteurs(d, tailleTrame_);
+            agrandissement_.Prepare(tailleTrame_.largeur, tailleTrame_.hauteur, f.largeur, f.hauteur, r.largeur,
+                                    r.hauteur);
+            const std::size_t pas = static_cast<std::size_t>(cible->pitch) / 4;
+            uint32_t* debut = static_cast<uint32_t*>(cible->pixels) + pas * static_cast<std::size_t>(r.y) + r.x;
+            agrandissement_.Dessine(
+                [this](int y, uint32_t* ligne) {
+                    DessineLigne(releve_, y, ligne);
+                    return ligne;
+                },
+                debut, pas, equipe_, abandon);
+            SDL_UnlockSurface(cible);
+        }
+        if (abandon != nullptr && abandon->load()) return false;
+        if (cible != fenetre) SDL_BlitSurface(cible, nullptr, fenetre, nullptr);
+        SDL_UpdateWindowSurface(fenetre_.get());
+        return true;
+    }
+
+    // The frame into its texture; whole blocks drawn by the GPU into a
+    // target texture that its linear copy scales down.
+    void PresenteRendu() {
+        SDL_Renderer* r = rendu_.get();
+        int largeur = 0, hauteur = 0;
+        SDL_GetRendererOutputSize(r, &largeur, &hauteur);
+        const Disposition d = Dispose(tailleTrame_, {largeur, hauteur}, echelle_);
+        SDL_Texture* source = trame_ != nullptr && RemplitTrame() ? trame_.get() : nullptr;
+        if (source != nullptr && d.etape.largeur > 0 && Etape(d.etape)) {
+            SDL_SetRenderTarget(r, etape_.get());
+            SDL_RenderCopy(r, source, nullptr, nullptr);
+            SDL_SetRenderTarget(r, nullptr);
+            source = etape_.get();
+        }
+        const bool bords = d.cible.x > 0 || d.cible.y > 0 || d.cible.largeur < largeur || d.cible.hauteur < hauteur;
+        if (source == nullptr || bords) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
+        if (source != nullptr) {
+            SDL_SetTextureScaleMode(source, d.lisse ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            const SDL_Rect cible{d.cible.x, d.cible.y, d.cible.largeur, d.cible.hauteur};
+            SDL_RenderCopy(r, source, nullptr, &cible);
+        }
+        SDL_RenderPresent(r);
+    }
+
     void EntreEnPleinEcran() {
         SDL_Window* f = fenetre_.get();
         pleinEcran_ = true;
@@ -317,9 +386,10 @@ private:
     void NouvelleTrame(Taille taille) {
         std::swap(trame_, trameAvant_);
         std::swap(tailleTrame_, tailleAvant_);
-        if (trame_ == nullptr || taille != tailleTrame_) {
-            trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                           taille.largeur, taille.hauteur));
+        if (taille != tailleTrame_ || (rendu_ != nullptr && trame_ == nullptr)) {
+            if (rendu_ != nullptr)
+                trame_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                               taille.largeur, taille.hauteur));
             tailleTrame_ = taille;
         }
         TailleEchelle();
@@ -332,41 +402,37 @@ private:
         SDL_SetWindowSize(fenetre_.get(), vue.largeur * echelle_, vue.hauteur * echelle_);
     }
 
-    // The copy of whole blocks: drawn by the GPU into a target texture that
-    // its linear copy scales down; with SDL's software renderer, blocks and
-    // filter at once here, straight at the window's size.
     bool Etape(Taille taille) {
         if (etape_ == nullptr || taille != tailleEtape_) {
-            const int acces = logiciel_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
-            etape_.reset(
-                SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, acces, taille.largeur, taille.hauteur));
+            etape_.reset(SDL_CreateTexture(rendu_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                           taille.largeur, taille.hauteur));
             tailleEtape_ = taille;
         }
         return etape_ != nullptr;
     }
 
-    // The picture as blocks of the step's whole factors, filtered down to
-    // the target's size into the step's texture.
-    bool Agrandit(const Disposition& d) {
+    // The frame into its texture, once.
+    bool RemplitTrame() {
         void* pixels = nullptr;
         int pas = 0;
-        const Taille t = tailleTrame_;
-        if (image_.size() != static_cast<std::size_t>(t.largeur) * t.hauteur ||
-            SDL_LockTexture(etape_.get(), nullptr, &pixels, &pas) != 0)
-            return false;
-        agrandissement_.Prepare(t.largeur, t.hauteur, d.etape.largeur / t.largeur, d.etape.hauteur / t.hauteur,
-                                d.cible.largeur, d.cible.hauteur);
-        agrandissement_.Dessine(image_.data(), static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4);
-        SDL_UnlockTexture(etape_.get());
+        if (trameAJour_) return true;
+        if (SDL_LockTexture(trame_.get(), nullptr, &pixels, &pas) != 0) return false;
+        Dessine(releve_, static_cast<uint32_t*>(pixels), static_cast<std::size_t>(pas) / 4, equipe_);
+        SDL_UnlockTexture(trame_.get());
+        trameAJour_ = true;
         return true;
     }
 
     const int echelle_;
     bool pleinEcran_;
     std::unique_ptr<SDL_Window, DetruitSdl> fenetre_;
-    std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;
-    bool logiciel_ = false;        // SDL's software renderer
-    std::vector<uint32_t> image_;  // the last picture, one pixel per pixel of the mode
+    std::unique_ptr<SDL_Renderer, DetruitSdl> rendu_;  // none: the window's framebuffer
+    std::unique_ptr<SDL_Surface, DetruitSdl> conversion_;
+    Equipe equipe_{MembresEquipe()};
+    frontal::Releve releve_;   // the frame shown
+    frontal::Releve suivant_;  // the frame taken
+    bool montree_ = false;     // the window shows releve_
+    bool trameAJour_ = false;  // releve_'s texture holds it
     Agrandissement agrandissement_;
     std::unique_ptr<SDL_Texture, DetruitSdl> trame_, trameAvant_, etape_;
     Taille tailleTrame_, tailleAvant_, tailleEtape_;
@@ -503,10 +569,10 @@ private:
             pc::Verrou verrou(machine_);
             generationRendue_ = machine_.Etat().generation.load();
             titre = TitreFenetre(machine_);
-            Copie(machine_, curseurVisible_, releve_);
+            affichage_.Releve(machine_, curseurVisible_);
         }
-        texte_ = releve_.ecran.texte;
-        affichage_.Montre(releve_, titre);
+        texte_ = affichage_.Texte();
+        affichage_.Montre(titre, renduEntier_ ? nullptr : &fenetre_.EntierDemande());
         renduEnAttente_ = false;
         renduEntier_ = false;
         montree_ = true;
@@ -518,7 +584,6 @@ private:
     Fenetre& fenetre_;
     const Uint32 evenementRendu_, evenementFin_;
     ClavierSdl clavier_;
-    Releve releve_;
     bool fermee_ = false;
     bool texte_ = true;
     bool curseurVisible_ = true;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "execution.h"
+#include "listes.h"
 #include "messages.h"
 #include "plateforme.h"
 #include "sans_ecran.h"
@@ -293,6 +294,7 @@ int Lance(const Options& donnees, const Preparation& prepare, Systeme systeme) {
         Signale("%s", erreur.c_str());
         return 2;
     }
+    pc::PrepareListe(options.arguments.empty() ? "." : options.arguments[0]);
     configuration.sortieFermee = sortieFermee;
     try {
         pc::Machine machine(configuration);

@@ -29,6 +29,8 @@ constexpr int ColonnesTexte = 80, LignesTexte = 25;
 constexpr int LargeurTexte = ColonnesTexte * 8, HauteurTexte = LignesTexte * 16;
 constexpr std::size_t OctetsTexte = ColonnesTexte * LignesTexte * 2;
 
+constexpr int LignesTranche = 32;  // the lines a member of the team takes at a time
+
 // The cursor covers scan lines 13 and 14 of its cell, as mode 3 sets the
 // CRTC's cursor start and end (0Ah = 0Dh, 0Bh = 0Eh).
 bool LigneCurseur(int y) { return y == 13 || y == 14; }
@@ -52,32 +54,31 @@ void CopieTexte(const pc::Memoire& m, Releve& r) {
 
 // The lines that hold a pixel, each from its start as far as the screen
 // shows it; the others come after the card's memory.
-void CopieGraphique(const pc::EtatMachine& etat, Releve& r) {
+void CopieGraphique(const pc::EtatMachine& etat, Releve& r, Equipe& equipe) {
     const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
     int lignes = 0;
     while (lignes < r.ecran.hauteur && PixelsLigne(r, lignes) > 0) ++lignes;
     r.octets.resize(ligne * lignes);
-    for (int y = 0; y < lignes; ++y) {
-        std::memcpy(r.octets.data() + ligne * y, etat.video + static_cast<uint64_t>(y) * r.ecran.octetsParLigne,
-                    static_cast<std::size_t>(PixelsLigne(r, y)) * OctetsPixel(r.ecran));
-    }
+    equipe.Partage(lignes, LignesTranche, [&](int, int debut, int fin) {
+        for (int y = debut; y < fin; ++y) {
+            std::memcpy(r.octets.data() + ligne * y, etat.video + static_cast<uint64_t>(y) * r.ecran.octetsParLigne,
+                        static_cast<std::size_t>(PixelsLigne(r, y)) * OctetsPixel(r.ecran));
+        }
+    });
 }
 
-void DessineTexte(const Releve& r, uint32_t* pixels, std::size_t pas) {
-    for (int ligne = 0; ligne < LignesTexte; ++ligne) {
-        for (int colonne = 0; colonne < ColonnesTexte; ++colonne) {
-            const unsigned cellule = static_cast<unsigned>(ligne * ColonnesTexte + colonne);
-            const uint8_t caractere = r.octets[cellule * 2];
-            const uint8_t attribut = r.octets[cellule * 2 + 1];
-            const uint32_t avant = r.couleurs[EntreeTexte[attribut & 0x0F]];
-            const uint32_t fond = r.couleurs[EntreeTexte[(attribut >> 4) & 0x07]];
-            const bool ici = r.curseur == cellule;
-            for (int y = 0; y < 16; ++y) {
-                const unsigned rang = Police8x16[caractere * 16 + y] | (ici && LigneCurseur(y) ? 0xFFu : 0u);
-                uint32_t* p = pixels + static_cast<std::size_t>(ligne * 16 + y) * pas + colonne * 8;
-                for (int x = 0; x < 8; ++x) p[x] = ((rang >> (7 - x)) & 1) != 0 ? avant : fond;
-            }
-        }
+// Line y of the text screen: 80 cells' rows of 8 pixels.
+void LigneTexte(const Releve& r, int y, uint32_t* p) {
+    const int ligne = y / 16, rangee = y % 16;
+    for (int colonne = 0; colonne < ColonnesTexte; ++colonne, p += 8) {
+        const unsigned cellule = static_cast<unsigned>(ligne * ColonnesTexte + colonne);
+        const uint8_t caractere = r.octets[cellule * 2];
+        const uint8_t attribut = r.octets[cellule * 2 + 1];
+        const uint32_t avant = r.couleurs[EntreeTexte[attribut & 0x0F]];
+        const uint32_t fond = r.couleurs[EntreeTexte[(attribut >> 4) & 0x07]];
+        const bool curseur = r.curseur == cellule && LigneCurseur(rangee);
+        const unsigned rang = Police8x16[caractere * 16 + rangee] | (curseur ? 0xFFu : 0u);
+        for (int x = 0; x < 8; ++x) p[x] = ((rang >> (7 - x)) & 1) != 0 ? avant : fond;
     }
 }
 
@@ -85,7 +86,7 @@ uint8_t Cinq(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 uint8_t Six(unsigned c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
 
 // One line of n pixels of the mode's format.
-void DessineLigne(const Releve& r, const uint8_t* o, int n, uint32_t* p) {
+void LigneGraphique(const Releve& r, const uint8_t* o, int n, uint32_t* p) {
     switch (r.ecran.bits) {
         case 8:
             for (int x = 0; x < n; ++x) p[x] = r.couleurs[o[x]];
@@ -113,17 +114,9 @@ void DessineLigne(const Releve& r, const uint8_t* o, int n, uint32_t* p) {
     std::fill(p + n, p + r.ecran.largeur, 0u);
 }
 
-void DessineGraphique(const Releve& r, uint32_t* pixels, std::size_t pas) {
-    const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
-    for (int y = 0; y < r.ecran.hauteur; ++y) {
-        const int n = PixelsLigne(r, y);
-        DessineLigne(r, n > 0 ? r.octets.data() + ligne * y : nullptr, n, pixels + pas * y);
-    }
-}
-
 }  // namespace
 
-void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve) {
+void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equipe& equipe) {
     const pc::EtatMachine& etat = machine.Etat();
     releve.ecran = machine.Video().Ecran();
     for (int i = 0; i < 256; ++i) {
@@ -135,15 +128,85 @@ void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve) {
     const uint64_t memoire = static_cast<uint64_t>(etat.carte.memoireKo) * 1024;
     releve.limite = std::min<uint64_t>(memoire, pc::TailleVideoMax);
     if (releve.ecran.texte) CopieTexte(machine.Mem(), releve);
-    else CopieGraphique(etat, releve);
+    else CopieGraphique(etat, releve, equipe);
+}
+
+bool MemeImage(const Releve& a, const Releve& b) {
+    const pc::DescriptionEcran &e = a.ecran, &f = b.ecran;
+    return e.texte == f.texte && e.largeur == f.largeur && e.hauteur == f.hauteur && e.bits == f.bits &&
+           e.octetsParLigne == f.octetsParLigne && a.curseur == b.curseur && a.limite == b.limite &&
+           std::equal(std::begin(a.couleurs), std::end(a.couleurs), std::begin(b.couleurs)) && a.octets == b.octets;
 }
 
 int LargeurImage(const Releve& releve) { return releve.ecran.texte ? LargeurTexte : releve.ecran.largeur; }
 int HauteurImage(const Releve& releve) { return releve.ecran.texte ? HauteurTexte : releve.ecran.hauteur; }
 
-void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas) {
-    if (releve.ecran.texte) DessineTexte(releve, pixels, pas);
-    else DessineGraphique(releve, pixels, pas);
+void DessineLigne(const Releve& releve, int y, uint32_t* ligne) {
+    if (releve.ecran.texte) return LigneTexte(releve, y, ligne);
+    const int n = PixelsLigne(releve, y);
+    const std::size_t octets = static_cast<std::size_t>(releve.ecran.largeur) * OctetsPixel(releve.ecran);
+    LigneGraphique(releve, n > 0 ? releve.octets.data() + octets * y : nullptr, n, ligne);
+}
+
+void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, Equipe& equipe) {
+    equipe.Partage(HauteurImage(releve), LignesTranche, [&](int, int debut, int fin) {
+        for (int y = debut; y < fin; ++y) DessineLigne(releve, y, pixels + pas * static_cast<std::size_t>(y));
+    });
+}
+
+Equipe::Equipe(int membres) {
+    for (int i = 1; i < membres; ++i) fils_.emplace_back([this, i] { Fil(i); });
+}
+
+Equipe::~Equipe() {
+    {
+        std::lock_guard<std::mutex> garde(m_);
+        arret_ = true;
+    }
+    depart_.notify_all();
+    for (std::thread& f : fils_) f.join();
+}
+
+// A thread that wakes once the work is over finds travail_ cleared; one
+// that joined is waited for.
+void Equipe::Partage(int n, int tranche, const std::function<void(int, int, int)>& travail) {
+    {
+        std::lock_guard<std::mutex> garde(m_);
+        travail_ = &travail;
+        n_ = n;
+        tranche_ = std::max(1, tranche);
+        suivante_.store(0);
+        ++tour_;
+    }
+    if (!fils_.empty()) depart_.notify_all();
+    Travaille(0);
+    std::unique_lock<std::mutex> garde(m_);
+    fin_.wait(garde, [this] { return actifs_ == 0; });
+    travail_ = nullptr;
+}
+
+void Equipe::Fil(int membre) {
+    uint64_t vu = 0;
+    std::unique_lock<std::mutex> garde(m_);
+    for (;;) {
+        depart_.wait(garde, [&] { return arret_ || tour_ != vu; });
+        if (arret_) return;
+        vu = tour_;
+        if (travail_ == nullptr) continue;
+        ++actifs_;
+        garde.unlock();
+        Travaille(membre);
+        garde.lock();
+        if (--actifs_ == 0) fin_.notify_one();
+    }
+}
+
+void Equipe::Travaille(int membre) {
+    for (;;) {
+        const int debut = suivante_.fetch_add(1) * tranche_;
+        if (debut >= n_) return;
+        (*travail_)(membre, debut, std::min(n_, debut + tranche_));
+    }
 }
 
 namespace {
@@ -200,49 +263,51 @@ void Agrandissement::Prepare(int largeur, int hauteur, int fx, int fy, int large
     fy_ = fy;
     colonnes_ = Echantillons(largeur, fx, largeurCible);
     lignes_ = Echantillons(hauteur, fy, hauteurCible);
-    for (auto& t : tampons_) t.resize(colonnes_.size());
-    droites_.resize(colonnes_.size());
+    ateliers_.clear();
     poids_.clear();
     for (const Echantillon& c : colonnes_) poids_.insert(poids_.end(), 4, static_cast<uint16_t>(c.poids));
 }
 
 // Line `rang` of the picture filtered across, kept in the buffer that
 // does not hold line `garde`.
-const uint32_t* Agrandissement::Rang(const uint32_t* source, int rang, int garde) {
+const uint32_t* Agrandissement::Rang(const Source& source, int rang, int garde, Atelier& atelier) const {
     for (int i = 0; i < 2; ++i) {
-        if (rangs_[i] == rang) return tampons_[i].data();
+        if (atelier.rangs[i] == rang) return atelier.tampons[i].data();
     }
-    const int i = rangs_[0] == garde ? 1 : 0;
-    const uint32_t* s = source + static_cast<std::size_t>(rang) * largeur_;
-    uint32_t* t = tampons_[i].data();
+    const int i = atelier.rangs[0] == garde ? 1 : 0;
+    const uint32_t* s = source(rang, atelier.ligne.data());
+    uint32_t* t = atelier.tampons[i].data();
+    uint32_t* droites = atelier.droites.data();
     const std::size_t n = colonnes_.size();
     for (std::size_t x = 0; x < n; ++x) {
         t[x] = s[colonnes_[x].a];
-        droites_[x] = s[colonnes_[x].b];
+        droites[x] = s[colonnes_[x].b];
     }
     std::size_t x = 0;
     for (; x + 4 <= n; x += 4) {
         Mots4 p;
         std::memcpy(&p, poids_.data() + 4 * x, sizeof p);
-        Melange4(t + x, droites_.data() + x, p, t + x);
+        Melange4(t + x, droites + x, p, t + x);
     }
-    for (; x < n; ++x) t[x] = Melange(t[x], droites_[x], colonnes_[x].poids);
-    rangs_[i] = rang;
+    for (; x < n; ++x) t[x] = Melange(t[x], droites[x], colonnes_[x].poids);
+    atelier.rangs[i] = rang;
     return t;
 }
 
-void Agrandissement::Dessine(const uint32_t* source, uint32_t* cible, std::size_t pas) {
-    rangs_[0] = rangs_[1] = -1;
+// The window's lines from debut to fin.
+void Agrandissement::Lignes(const Source& source, uint32_t* cible, std::size_t pas, int debut, int fin,
+                            Atelier& atelier) const {
+    atelier.rangs[0] = atelier.rangs[1] = -1;
     const std::size_t n = colonnes_.size();
-    for (std::size_t y = 0; y < lignes_.size(); ++y) {
-        const Echantillon& l = lignes_[y];
-        uint32_t* ligne = cible + pas * y;
-        const uint32_t* haut = Rang(source, l.a, l.b);
+    for (int y = debut; y < fin; ++y) {
+        const Echantillon& l = lignes_[static_cast<std::size_t>(y)];
+        uint32_t* ligne = cible + pas * static_cast<std::size_t>(y);
+        const uint32_t* haut = Rang(source, l.a, l.b, atelier);
         if (l.poids == 0) {
             std::memcpy(ligne, haut, n * 4);
             continue;
         }
-        const uint32_t* bas = Rang(source, l.b, l.a);
+        const uint32_t* bas = Rang(source, l.b, l.a, atelier);
         const Mots4 p = Mots4{} + static_cast<uint16_t>(l.poids);
         std::size_t x = 0;
         for (; x + 4 <= n; x += 4) Melange4(haut + x, bas + x, p, ligne + x);
@@ -250,12 +315,29 @@ void Agrandissement::Dessine(const uint32_t* source, uint32_t* cible, std::size_
     }
 }
 
+void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+                             const std::atomic<bool>* abandon) {
+    if (ateliers_.size() != static_cast<std::size_t>(equipe.Membres())) {
+        ateliers_.resize(static_cast<std::size_t>(equipe.Membres()));
+        for (Atelier& a : ateliers_) {
+            for (auto& t : a.tampons) t.resize(colonnes_.size());
+            a.droites.resize(colonnes_.size());
+            a.ligne.resize(static_cast<std::size_t>(largeur_));
+        }
+    }
+    equipe.Partage(static_cast<int>(lignes_.size()), LignesTranche, [&](int membre, int debut, int fin) {
+        if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return;
+        Lignes(source, cible, pas, debut, fin, ateliers_[static_cast<std::size_t>(membre)]);
+    });
+}
+
 Image RenduEcran(const pc::Machine& machine, bool curseurVisible) {
     Releve releve;
-    Copie(machine, curseurVisible, releve);
+    Equipe seul(1);
+    Copie(machine, curseurVisible, releve, seul);
     Image image{LargeurImage(releve), HauteurImage(releve), {}};
     image.pixels.resize(static_cast<std::size_t>(image.largeur) * image.hauteur);
-    Dessine(releve, image.pixels.data(), static_cast<std::size_t>(image.largeur));
+    Dessine(releve, image.pixels.data(), static_cast<std::size_t>(image.largeur), seul);
     return image;
 }
 

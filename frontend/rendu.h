@@ -2,8 +2,13 @@
 // or the graphics frame through the DAC or the mode's pixel format.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "video_bios.h"
@@ -31,26 +36,68 @@ struct Releve {
     std::vector<uint8_t> octets;  // the text page, or the visible bytes of each line
 };
 
+// Threads kept to share out the lines of a picture: up to `membres` at
+// once, one of them the calling thread.
+class Equipe {
+public:
+    explicit Equipe(int membres);
+    ~Equipe();
+    Equipe(const Equipe&) = delete;
+    Equipe& operator=(const Equipe&) = delete;
+
+    int Membres() const { return static_cast<int>(fils_.size()) + 1; }
+    // travail(membre, debut, fin) on slices of [0, n), `tranche` long, each
+    // taken by the first member free: a thread slow to wake delays nothing.
+    // Returns once all are done.
+    void Partage(int n, int tranche, const std::function<void(int, int, int)>& travail);
+
+private:
+    void Fil(int membre);
+    void Travaille(int membre);
+
+    std::mutex m_;
+    std::condition_variable depart_, fin_;
+    const std::function<void(int, int, int)>* travail_ = nullptr;
+    int n_ = 0, tranche_ = 1;
+    std::atomic<int> suivante_{0};  // the next slice to take
+    uint64_t tour_ = 0;             // counts the Partage calls
+    int actifs_ = 0;                // the threads at work on this one
+    bool arret_ = false;
+    std::vector<std::thread> fils_;
+};
+
 // Call with the machine locked.
-void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve);
+void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equipe& equipe);
+
+// Whether two copies show the same picture.
+bool MemeImage(const Releve& a, const Releve& b);
 
 // The picture's size in pixels.
 int LargeurImage(const Releve& releve);
 int HauteurImage(const Releve& releve);
 
+// Draws line y of the picture into ligne (LargeurImage pixels).
+void DessineLigne(const Releve& releve, int y, uint32_t* ligne);
+
 // Draws the picture into pixels, `pas` pixels apart from one line to the next.
-void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas);
+void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, Equipe& equipe);
 
 // A picture repeated as blocks of whole factors, then filtered linearly
 // down to the window's size, in one pass and without the repeated
 // picture. Its tables are kept as long as the sizes.
 class Agrandissement {
 public:
+    // Line `rang` of the picture, in place or elsewhere.
+    using Source = std::function<const uint32_t*(int rang, uint32_t* place)>;
+
     // A picture of largeur x hauteur, blocks of fx x fy, down to the window's
     // largeurCible x hauteurCible (at most the blocks' size).
     void Prepare(int largeur, int hauteur, int fx, int fy, int largeurCible, int hauteurCible);
-    // source: the picture, row by row; cible: `pas` pixels from one line to the next.
-    void Dessine(const uint32_t* source, uint32_t* cible, std::size_t pas);
+    // cible: `pas` pixels from one line to the next. The window's lines are
+    // shared out over the team; the lines left are left as they are once
+    // *abandon is true.
+    void Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+                 const std::atomic<bool>* abandon = nullptr);
 
 private:
     // Where a pixel of the window falls: between pixels a and b of the
@@ -59,15 +106,21 @@ private:
         int a = 0, b = 0;
         uint32_t poids = 0;
     };
+    // What one member of the team works in.
+    struct Atelier {
+        std::vector<uint32_t> tampons[2];  // lines of the picture filtered across
+        int rangs[2] = {-1, -1};
+        std::vector<uint32_t> droites;  // the pixels b of a line
+        std::vector<uint32_t> ligne;    // a line of the picture, when the source needs a place
+    };
     static std::vector<Echantillon> Echantillons(int taille, int facteur, int cible);
-    const uint32_t* Rang(const uint32_t* source, int rang, int garde);
+    const uint32_t* Rang(const Source& source, int rang, int garde, Atelier& atelier) const;
+    void Lignes(const Source& source, uint32_t* cible, std::size_t pas, int debut, int fin, Atelier& atelier) const;
 
     int largeur_ = 0, hauteur_ = 0, fx_ = 0, fy_ = 0;
     std::vector<Echantillon> colonnes_, lignes_;
-    std::vector<uint32_t> tampons_[2];  // lines of the picture filtered across
-    int rangs_[2] = {-1, -1};
-    std::vector<uint32_t> droites_;  // the pixels b of a line
-    std::vector<uint16_t> poids_;    // each column's weight, four times
+    std::vector<uint16_t> poids_;  // each column's weight, four times
+    std::vector<Atelier> ateliers_;
 };
 
 // Call with the machine locked.

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "disques.h"
@@ -95,6 +97,31 @@ TEST(NomsDos, NaturalOrderComparesNumbersAsNumbers) {
         const std::string &a = noms[ordre[k - 1]], &b = noms[ordre[k]];
         EXPECT_LE(pc::CompareNaturel(a, b), 0) << a << " " << b;
     }
+}
+
+// The keys' bytes: a listing's order is theirs, and must not move.
+TEST(NomsDos, NaturalKeysHoldFoldedLettersAndCountedDigitRuns) {
+    using namespace std::string_literals;
+    const std::string mille(300, '1');
+    const std::pair<std::string, std::string> cles[] = {
+        {"", ""},
+        {"a1",
+         "A0\0\x01"s
+         "1\0\x01"s},
+        {"x007y",
+         "X0\0\x01"s
+         "7\0\x03"s
+         "Y"},
+        {"000", "0\0\0\0\x03"s},
+        {"v1.10",
+         "V0\0\x01"s
+         "1\0\x01"s
+         ".0\0\x02"s
+         "10\0\x02"s},
+        {"\x82t\xE1", "ETS"},
+        {mille, "0\x01\x2C"s + mille + "\x01\x2C"s},
+    };
+    for (const auto& [nom, cle] : cles) EXPECT_EQ(pc::CleNaturelle(nom), cle) << nom;
 }
 
 // Every CP437 letter with an accent (and the ligatures, and ß) sorts
@@ -420,6 +447,54 @@ TEST_F(ListesTransmises, ADirectoryChangedSinceIsReadAgain) {
     ASSERT_NE(vu, nullptr);
     EXPECT_EQ(vu->Taille(), vuParent_->Taille() + 1);
     EXPECT_EQ(Montre(*vu), Frais());
+}
+
+// Whether the process holds a descriptor of the directory d (a listing
+// being read or made keeps one).
+bool Ouvert(const std::string& d) {
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code erreur;
+        if (fs::read_symlink(e.path(), erreur) == d) return true;
+    }
+    return false;
+}
+
+// A start directory read ahead serves its first listing only while it is
+// as it was read: one changed since is read again. The change comes once
+// the reading has begun, and most often once it is done.
+TEST(ListesEnAvance, TheFirstListingShowsTheDirectoryAsItIsThen) {
+    struct Cas {
+        const char* nom;
+        void (*change)(essai::DossierTemporaire&);
+        std::size_t entrees;
+    };
+    const Cas cas[] = {
+        {"unchanged", [](essai::DossierTemporaire&) {}, 300},
+        {"a file added", [](essai::DossierTemporaire& d) { d.Fichier("d/nouveau.txt"); }, 301},
+        {"a file removed", [](essai::DossierTemporaire& d) { fs::remove(d.Chemin() / "d" / "f7.txt"); }, 299},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        essai::DossierTemporaire dossier;
+        for (int i = 0; i < 300; ++i) dossier.Fichier("d/f" + std::to_string(i) + ".txt", "x");
+        const std::string d = (dossier.Chemin() / "d").string();
+        pc::PrepareListe(d);
+        for (int i = 0; i < 1000 && !Ouvert(d); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(dossier);
+        pc::CacheListes cache;
+        uint16_t erreur = 0;
+        const auto liste = cache.Lit(d, erreur, true);
+        ASSERT_NE(liste, nullptr);
+        EXPECT_EQ(liste->Taille(), c.entrees);
+        std::vector<std::string> vus;
+        for (std::size_t k = 0; k < liste->Taille(); ++k) vus.emplace_back(liste->Hote(k));
+        std::vector<std::string> attendus;
+        for (const auto& e : fs::directory_iterator(d)) attendus.push_back(e.path().filename().string());
+        std::sort(vus.begin(), vus.end());
+        std::sort(attendus.begin(), attendus.end());
+        EXPECT_EQ(vus, attendus);
+    }
 }
 
 // A file cut anywhere, or of another kind, leaves the child to read the

@@ -9,12 +9,14 @@
 
 #include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -764,9 +766,11 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     std::string dos = ete.string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
-    std::string latin1 = dos;  // É and é, in Latin-1
-    latin1.replace(latin1.find("\u00C9"), 2, "\xC9");
-    latin1.replace(latin1.find("\u00E9"), 2, "\xE9");
+    std::string latin1;  // É and é, in Latin-1: C3 xx is U+00C0 + (xx - 80h)
+    for (std::size_t i = 0; i < dos.size(); ++i) {
+        const bool c3 = static_cast<unsigned char>(dos[i]) == 0xC3 && i + 1 < dos.size();
+        latin1 += c3 ? static_cast<char>(dos[++i] + 0x40) : dos[i];
+    }
     EXPECT_EQ(NomIcccm(id), "STRING Vizlot - C:" + latin1 + " - 640x480x8");
     Outil(1, {"windowsize", id, "1280", "960"});
     Touches({"End", "Return"});
@@ -776,6 +780,32 @@ TEST_F(SousXvfb, TheViewersPictureFillsTheWindowAndTheTitleSaysWhereItIs) {
     Touches({"Escape"});  // the list again, in the mode the viewer found
     EXPECT_TRUE(Intitule(id, "Vizlot - C:" + dos + " - 640x480x8"));
     Touches({"Escape"});
+    EXPECT_EQ(p.Attend(20s), 0);
+}
+
+// Where a renderer draws (SDL_RENDER_DRIVER names one; a GPU), the frame
+// goes through its textures instead of the window's framebuffer: the
+// same picture, the GPU's linear copy of the blocks.
+TEST_F(SousXvfb, SdlsOpenGlRendererShowsTheViewersPictureAsTheFramebufferDoes) {
+    DossierTemporaire images, sansEcran;
+    images.Fichier("motif.bmp", Bmp24(800, 600));
+    const std::string visionneuse = std::string(VIZLOT_DOSSIER_VISIONNEUSE) + "/Monstra.exe";
+    {
+        Processus p = Demarre({visionneuse, "--headless", "--keys", "Esc", "--snapshots", sansEcran.Chemin().string(),
+                               (images.Chemin() / "motif.bmp").string()},
+                              {});
+        ASSERT_EQ(p.Attend(20s), 0);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Processus p = Demarre(
+        {VIZLOT_BINAIRE, images.Chemin().string()}, {},
+        {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0", "SDL_RENDER_DRIVER=opengl"});
+    const std::string id = Fenetre(p);
+    Outil(1, {"windowsize", id, "1280", "960"});
+    Touches({"End", "Return"});
+    const Image attendue = Agrandie(LitPng(sansEcran.Chemin() / (Numero(1) + ".png")), 1280, 960);
+    EXPECT_TRUE(Enfin([&] { return Proche(attendue, Capture(id), 8); }));
+    Touches({"Escape", "Escape"});
     EXPECT_EQ(p.Attend(20s), 0);
 }
 
@@ -1000,8 +1030,35 @@ TEST_F(Rendu, TheCardsMemoryEndsTheFrame) {
     EXPECT_EQ(Pixel(image, 0, 2), 0u);
 }
 
+// The window draws a copy again only when it shows another picture: the
+// last pixel, a DAC entry, the DAC's mask or the cursor changed.
+TEST_F(Rendu, TwoCopiesAreTheSamePictureUntilWhatIsSeenChanges) {
+    struct Cas {
+        const char* quoi;
+        std::function<void(pc::EtatMachine&)> change;
+        bool curseur = true;
+    };
+    const Cas cas[] = {
+        {"nothing", [](pc::EtatMachine&) {}},
+        {"the last pixel", [](pc::EtatMachine& e) { e.video[640 * 480 - 1] ^= 1; }},
+        {"a DAC entry", [](pc::EtatMachine& e) { e.dac.couleurs[200][2] ^= 1; }},
+        {"the DAC's mask", [](pc::EtatMachine& e) { e.dac.masque = 0x7F; }},
+        {"the cursor hidden", [](pc::EtatMachine&) {}, false},
+    };
+    frontal::Equipe seul(1);
+    for (const Cas& c : cas) {
+        EnMode("640x480x8");
+        frontal::Releve avant, apres;
+        frontal::Copie(M(), true, avant, seul);
+        c.change(M().Etat());
+        frontal::Copie(M(), c.curseur, apres, seul);
+        EXPECT_EQ(frontal::MemeImage(avant, apres), c.quoi == std::string("nothing")) << c.quoi;
+    }
+}
+
 // The window's one pass of blocks and filter gives what blocks of the
-// whole factors, scaled down linearly, give; sizes kept or changed alike.
+// whole factors, scaled down linearly, give; sizes kept or changed alike,
+// and the same whether one thread draws it or a team shares its lines.
 TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
     struct Cas {
         int largeur, hauteur, fx, fy, largeurCible, hauteurCible;
@@ -1011,8 +1068,12 @@ TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
         {64, 40, 3, 4, 150, 130},  // unequal factors
         {64, 40, 3, 4, 150, 130},  // the same sizes again
         {7, 5, 2, 3, 13, 11},      // a few pixels, odd sizes
+        {20, 15, 3, 3, 60, 45},    // whole blocks only
+        {100, 75, 1, 1, 64, 48},   // a frame larger than the window
+        {40, 300, 1, 1, 40, 100},  // more lines than the team's slices
     };
     frontal::Agrandissement agrandissement;
+    frontal::Equipe seul(1), equipe(3);
     for (const Cas& c : cas) {
         Image trame{c.largeur, c.hauteur, {}};
         for (int y = 0; y < c.hauteur; ++y) {
@@ -1020,17 +1081,40 @@ TEST(Agrandissement, BlocksThenLinearFilterInOnePass) {
                 trame.pixels.push_back(((x + y) % 2 != 0 ? 0xF0F0F0u : 0x101010u) ^
                                        static_cast<uint32_t>((x * 255 / c.largeur) << 16 | (y * 255 / c.hauteur)));
         }
+        const auto source = [&](int y, uint32_t* ligne) {
+            std::copy_n(trame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * c.largeur, c.largeur, ligne);
+            return static_cast<const uint32_t*>(ligne);
+        };
         const std::size_t pas = static_cast<std::size_t>(c.largeurCible) + 3;
-        std::vector<uint32_t> cible(pas * c.hauteurCible, 0xABCDEFu);
-        agrandissement.Prepare(c.largeur, c.hauteur, c.fx, c.fy, c.largeurCible, c.hauteurCible);
-        agrandissement.Dessine(trame.pixels.data(), cible.data(), pas);
+        std::vector<uint32_t> cibles[2];
+        for (int i = 0; i < 2; ++i) {
+            cibles[i].assign(pas * c.hauteurCible, 0xABCDEFu);
+            agrandissement.Prepare(c.largeur, c.hauteur, c.fx, c.fy, c.largeurCible, c.hauteurCible);
+            agrandissement.Dessine(source, cibles[i].data(), pas, i == 0 ? seul : equipe);
+        }
+        EXPECT_EQ(cibles[0], cibles[1]) << c.largeur << "x" << c.hauteur << " shared out";
         Image vue{c.largeurCible, c.hauteurCible, {}};
         for (int y = 0; y < c.hauteurCible; ++y) {
-            const auto ligne = cible.begin() + static_cast<std::ptrdiff_t>(pas) * y;
+            const auto ligne = cibles[1].begin() + static_cast<std::ptrdiff_t>(pas) * y;
             vue.pixels.insert(vue.pixels.end(), ligne, ligne + c.largeurCible);
             EXPECT_EQ(ligne[c.largeurCible], 0xABCDEFu) << "past line " << y;
         }
         EXPECT_TRUE(Proche(Agrandie(trame, c.largeurCible, c.hauteurCible), vue, 1))
             << c.largeur << "x" << c.hauteur << " to " << c.largeurCible << "x" << c.hauteurCible;
+    }
+}
+
+// A team runs every slice of its work once, whatever the count of lines
+// against its members, and one work after another.
+TEST(Equipe, EachLineOnceAndTheWorkDoneOnReturn) {
+    frontal::Equipe equipe(4);
+    for (const int n : {0, 1, 3, 31, 32, 33, 1000}) {
+        std::vector<std::atomic<int>> vues(static_cast<std::size_t>(n));
+        equipe.Partage(n, 32, [&](int membre, int debut, int fin) {
+            EXPECT_TRUE(membre >= 0 && membre < equipe.Membres());
+            EXPECT_LE(fin - debut, 32);
+            for (int y = debut; y < fin; ++y) vues[static_cast<std::size_t>(y)].fetch_add(1);
+        });
+        for (int y = 0; y < n; ++y) EXPECT_EQ(vues[static_cast<std::size_t>(y)].load(), 1) << n << " lines, line " << y;
     }
 }

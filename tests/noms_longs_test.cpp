@@ -253,13 +253,17 @@ TEST_F(NomsLongs, EveryListedEntryOpensByItsNameAndByItsAlias) {
 }
 
 // A directory long enough to be read in parallel: every entry once, in
-// natural order, with its own facts and alias.
+// natural order, with its own facts and alias. Every third name has a DOS
+// form of its own, which the listing keeps beside the host name.
 TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     constexpr int Nombre = 12'000;
+    const auto nom = [](int i, const char* e) {
+        return 'f' + std::to_string(i) + "-long n" + (i % 3 ? "a" : e) + "me.txt";
+    };
     std::vector<int> taille(Nombre);  // made in a scrambled order, each its own size
     for (int i = 0; i < Nombre; ++i) {
         taille[i * 7919 % Nombre] = i % 5;
-        dossier_.Fichier('f' + std::to_string(i * 7919 % Nombre) + "-long name.txt", std::string(i % 5, 'x'));
+        dossier_.Fichier(nom(i * 7919 % Nombre, "\u00E9"), std::string(i % 5, 'x'));
     }
     Monte({{"E:", dossier_.Chemin().string()}});
     ASSERT_EQ(Change("E:\\"), 0);
@@ -268,7 +272,7 @@ TEST_F(NomsLongs, ALargeDirectoryListsEveryEntryWithItsFacts) {
     int n = 0;
     std::set<std::string> alias;
     for (ChercheD(motif, 0x17, f); ErreurNomsLongs == 0; ChercheS(f), ++n) {
-        const std::string attendu = 'f' + std::to_string(n) + "-long name.txt";
+        const std::string attendu = nom(n, "\x82");
         ASSERT_EQ(EnChaine(f.cFileName, 255).Texte(), attendu);
         ASSERT_EQ(f.nFileSizeLow, static_cast<uint32_t>(taille[n])) << attendu;
         EXPECT_TRUE(alias.insert(reinterpret_cast<const char*>(f.cAlternateFileName)).second) << attendu;

@@ -3,8 +3,11 @@
 #include "parallele.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -97,6 +100,33 @@ TEST(Parallele, ManyCallersAndNestedCallsAllFinish) {
     for (std::size_t a = 0; a < Appelants; ++a) {
         for (std::size_t i = 0; i < vus[a].size(); ++i) ASSERT_EQ(vus[a][i].load(), 5) << a << ' ' << i;
     }
+}
+
+// The pool's threads start away from their creator's processor, then may
+// run on every processor of the process again. The caller's run waits for
+// one of the pool's, so that the pool must take part.
+TEST(Parallele, PoolThreadsKeepTheProcessorsOfTheProcess) {
+    cpu_set_t processus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof processus, &processus), 0);
+    if (CPU_COUNT(&processus) < 2 || std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor";
+    std::mutex garde;
+    std::condition_variable vu;
+    std::vector<cpu_set_t> masques;
+    const auto appelant = std::this_thread::get_id();
+    pc::PrepareParallele(1000, 128);
+    pc::ParTranches(1024, 128, [&](std::size_t, std::size_t) {
+        cpu_set_t fil;
+        sched_getaffinity(0, sizeof fil, &fil);
+        std::unique_lock<std::mutex> verrou(garde);
+        if (std::this_thread::get_id() != appelant) {
+            masques.push_back(fil);
+            vu.notify_all();
+        } else {
+            vu.wait_for(verrou, std::chrono::seconds(30), [&] { return !masques.empty(); });
+        }
+    });
+    ASSERT_FALSE(masques.empty());
+    for (const cpu_set_t& fil : masques) EXPECT_TRUE(CPU_EQUAL(&fil, &processus));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -26,14 +27,17 @@ namespace {
 constexpr std::size_t MaxListesGardees = 64;
 constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more than it saves
 constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
-// A stat costs about a microsecond, a wake-up of the pool's threads some:
-// facts are read in parallel from far fewer entries than names are made.
-constexpr std::size_t FaitsParFil = 1024;
-constexpr std::size_t FaitsEnParallele = 2 * FaitsParFil;
-// A directory of this many bytes most often holds more entries than that
-// (ext4 takes some 34 bytes an entry): the threads that will read their
-// facts start while its names are read.
-constexpr off_t TailleDeBeaucoup = 65536;
+// A stat costs about a microsecond, a wake-up of the pool's threads some
+// tens: facts are read in parallel from far fewer entries than names are
+// made.
+constexpr std::size_t FaitsParFil = 128;
+constexpr std::size_t FaitsEnParallele = 4 * FaitsParFil;
+// ext4 takes some 34 bytes a directory entry: from a directory's size, the
+// threads that will read its facts start before its names are read.
+constexpr off_t OctetsParEntree = 34;
+// From this many entries, the start directory is read ahead, while the
+// machine starts.
+constexpr off_t EntreesEnAvance = 128;
 
 bool Egaux(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 bool Avant(const timespec& a, const timespec& b) {
@@ -191,6 +195,7 @@ struct EnTeteTransmise {
     IdentiteRepertoire identite;
 };
 
+static_assert(sizeof(EntreeListe) == 40);  // its small fields share one word
 static_assert(std::is_trivially_copyable_v<EntreeListe> && std::is_trivially_copyable_v<Alias> &&
               std::is_trivially_copyable_v<EnTeteTransmise>);
 
@@ -256,6 +261,89 @@ uint64_t EnTempsFichier(const timespec& t) {
     return secondes * ParSeconde + static_cast<uint64_t>(t.tv_nsec) / 100;
 }
 
+namespace {
+
+// The threads for the facts of a directory of st_size bytes, and for its
+// names where they are made in parallel too.
+void PrepareFaits(const struct stat& st) {
+    const auto entrees = static_cast<std::size_t>(st.st_size / OctetsParEntree);
+    if (entrees >= 2 * EntreesParFil) PrepareParallele();
+    else if (entrees >= FaitsEnParallele) PrepareParallele(entrees, FaitsParFil);
+}
+
+// The directory read now; nullptr with a DOS error when it cannot be.
+std::shared_ptr<Liste> LitListe(const std::string& chemin, uint16_t& erreur, bool recherche) {
+    timespec lecture{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
+    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat ouvert;
+    const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
+    std::string noms;
+    std::vector<unsigned char> types;
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    // Offsets in the block are 32-bit: it holds each host name with its
+    // zero and at most one DOS name, of at most 11 bytes more.
+    if (!lus || 2 * noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
+        erreur = lus ? 0x08 : ErreurListe(errno);
+        if (descripteur >= 0) close(descripteur);
+        return nullptr;
+    }
+    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types, recherche);
+    if (identifie) {
+        liste->identite = IdentiteDe(ouvert);
+        liste->sure = Sure(liste->identite, lecture);
+    }
+    return liste;
+}
+
+// A listing read on the pool ahead of its first use; liste is set once
+// lecture is waited for.
+struct ListeEnAvance {
+    std::string chemin;
+    std::shared_ptr<Liste> liste;
+    std::optional<Tranches> lecture;
+};
+
+ListeEnAvance* enAvance = nullptr;  // never freed: the pool may still read it as the process ends
+
+// The listing read ahead for chemin while the directory is as it was read.
+// The first search elsewhere lets it go.
+std::shared_ptr<Liste> PrendEnAvance(const std::string& chemin, const IdentiteRepertoire& identite, bool recherche) {
+    if (enAvance == nullptr || !enAvance->lecture || (enAvance->chemin != chemin && !recherche)) return nullptr;
+    enAvance->lecture.reset();
+    if (enAvance->chemin != chemin) {
+        enAvance->liste = nullptr;
+        return nullptr;
+    }
+    std::shared_ptr<Liste> liste = std::move(enAvance->liste);
+    return liste && liste->identite == identite ? liste : nullptr;
+}
+
+}  // namespace
+
+// By its real path, as the drives reach it.
+void PrepareListe(const std::string& chemin) {
+    struct stat st;
+    char* const vrai = realpath(chemin.c_str(), nullptr);
+    const std::string reel = vrai != nullptr ? vrai : "";
+    std::free(vrai);
+    if (reel.empty() || stat(reel.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    PrepareFaits(st);
+    if (st.st_size < OctetsParEntree * EntreesEnAvance) return;
+    if (enAvance == nullptr) enAvance = new ListeEnAvance;
+    ListeEnAvance& a = *enAvance;
+    a.lecture.reset();
+    a.liste = nullptr;
+    a.chemin = reel;
+    a.lecture.emplace(
+        1, 1,
+        [&a](std::size_t, std::size_t) {
+            uint16_t erreur = 0;
+            a.liste = LitListe(a.chemin, erreur, true);
+        },
+        true);
+}
+
 std::string JointHote(const std::string& repertoire, std::string_view nom) {
     std::string chemin = repertoire;
     if (chemin.empty() || chemin.back() != '/') chemin += '/';
@@ -290,45 +378,52 @@ Liste::Liste(std::string chemin, int descripteur, std::string hotes, const std::
     std::vector<uint32_t> ordre = OrdreNaturel(dos.noms);
     RendMemoire(entrees_.size());
     std::vector<std::string_view>& rangees = dos.noms;  // put in the natural order
-    Permute(rangees, std::vector<uint32_t>(ordre));
+    Permute(rangees, ordre);
+    alias_ = AttribueAlias(rangees);
     if (lecture) lecture->Attend();
     Permute(entrees_, std::move(ordre));
-    Range(rangees);
-    // The aliases from the new block, which holds the names in their order.
-    dos.autres = {};
-    for (std::size_t k = 0; k < rangees.size(); ++k) rangees[k] = Dos(k);
-    alias_ = AttribueAlias(rangees);
+    const std::vector<NomDistinct> distincts = Distincts(rangees);
+    std::vector<std::string_view>().swap(rangees);
+    RendMemoire(entrees_.size());
+    Range(distincts);
+}
+
+// Each entry's DOS name length, and whether it is not its host name: those
+// DOS names, in the order of the block they stand in now.
+std::vector<Liste::NomDistinct> Liste::Distincts(const std::vector<std::string_view>& dos) {
+    std::vector<NomDistinct> distincts;
+    for (std::size_t i = 0; i < entrees_.size(); ++i) {
+        EntreeListe& e = entrees_[i];
+        e.longueurDos = static_cast<uint8_t>(dos[i].size());
+        e.dosAPart = dos[i].data() != noms_.data() + e.hote;
+        if (e.dosAPart) distincts.push_back({e.hote, dos[i]});
+    }
+    std::sort(distincts.begin(), distincts.end(),
+              [](const NomDistinct& a, const NomDistinct& b) { return a.hote < b.hote; });
+    return distincts;
 }
 
 // The names in a new block in the natural order of the entries (so that a
 // search walks it straight): each host name with its zero, then the DOS
-// name where it is not the host name. dos holds the DOS names in that
-// order.
-void Liste::Range(const std::vector<std::string_view>& dos) {
-    // First the room that each entry's names take, in dos, then where
-    // they begin.
-    ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
-        for (std::size_t k = debut; k < fin; ++k) {
-            EntreeListe& e = entrees_[k];
-            e.longueurDos = static_cast<uint16_t>(dos[k].size());
-            e.dos = dos[k].data() == noms_.data() + e.hote ? 0 : 1;
-        }
-    });
+// name where it is not the host name, taken from distincts.
+void Liste::Range(const std::vector<NomDistinct>& distincts) {
     uint32_t place = 0;
-    std::vector<uint32_t> anciennes(entrees_.size());
+    std::vector<uint32_t> debuts(entrees_.size());
     for (std::size_t k = 0; k < entrees_.size(); ++k) {
-        EntreeListe& e = entrees_[k];
-        anciennes[k] = e.hote;
-        const uint32_t debut = std::exchange(place, place + e.longueurHote + 1 + (e.dos != 0 ? e.longueurDos : 0));
-        e.hote = debut;
-        e.dos = e.dos != 0 ? debut + e.longueurHote + 1 : debut;
+        const EntreeListe& e = entrees_[k];
+        debuts[k] = std::exchange(place, place + e.longueurHote + 1 + (e.dosAPart ? e.longueurDos : 0));
     }
     std::string bloc(place, '\0');
     ParTranches(entrees_.size(), EntreesParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t k = debut; k < fin; ++k) {
-            const EntreeListe& e = entrees_[k];
-            noms_.copy(bloc.data() + e.hote, e.longueurHote, anciennes[k]);
-            if (e.dos != e.hote) dos[k].copy(bloc.data() + e.dos, e.longueurDos);
+            EntreeListe& e = entrees_[k];
+            noms_.copy(bloc.data() + debuts[k], e.longueurHote, e.hote);
+            if (e.dosAPart) {
+                const auto d = std::lower_bound(distincts.begin(), distincts.end(), e.hote,
+                                                [](const NomDistinct& n, uint32_t hote) { return n.hote < hote; });
+                d->dos.copy(bloc.data() + debuts[k] + e.longueurHote + 1, d->dos.size());
+            }
+            e.hote = debuts[k];
         }
     });
     noms_ = std::move(bloc);
@@ -376,7 +471,7 @@ std::shared_ptr<Liste> Liste::Relit(std::string chemin, int descripteur, int fic
     for (std::size_t k = 0; k < liste->entrees_.size(); ++k) {
         const EntreeListe& e = liste->entrees_[k];
         const bool valide = e.longueurHote > 0 && uint64_t{e.hote} + e.longueurHote < noms.size() &&
-                            noms[e.hote + e.longueurHote] == '\0' && uint64_t{e.dos} + e.longueurDos <= noms.size() &&
+                            noms[e.hote + e.longueurHote] == '\0' && e.Dos() + e.longueurDos <= noms.size() &&
                             liste->alias_[k].longueur <= sizeof liste->alias_[k].texte;
         if (!valide) return nullptr;
     }
@@ -509,28 +604,12 @@ std::shared_ptr<Liste> CacheListes::Nouvelle(const std::string& chemin, const st
     // A listing that can no longer serve goes before the new one is made,
     // so that the two are not held at once (unless a search still uses it).
     listes_.erase(chemin);
-    timespec lecture{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
-    if (recherche && st.st_size >= TailleDeBeaucoup) PrepareParallele();
-    const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat ouvert;
-    const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
-    std::string noms;
-    std::vector<unsigned char> types;
-    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
-    // Offsets in the block are 32-bit: it holds each host name with its
-    // zero and at most one DOS name, of at most 11 bytes more.
-    if (!lus || 2 * noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
-        erreur = lus ? 0x08 : ErreurListe(errno);
-        if (descripteur >= 0) close(descripteur);
-        return nullptr;
+    auto liste = PrendEnAvance(chemin, IdentiteDe(st), recherche);
+    if (!liste) {
+        if (recherche) PrepareFaits(st);
+        liste = LitListe(chemin, erreur, recherche);
     }
-    auto liste = std::make_shared<Liste>(chemin, descripteur, std::move(noms), types, recherche);
-    if (identifie) {
-        liste->identite = IdentiteDe(ouvert);
-        liste->sure = Sure(liste->identite, lecture);
-    }
-    Garde(chemin, liste);
+    if (liste) Garde(chemin, liste);
     return liste;
 }
 

@@ -45,13 +45,15 @@ uint64_t EnTempsFichier(const timespec& t);
 // An entry of a listing; its host and DOS names stand in the listing's
 // block of names.
 struct EntreeListe {
-    uint32_t hote = 0;  // offsets in the block
-    uint32_t dos = 0;
+    uint32_t hote = 0;  // offset in the block
     uint16_t longueurHote = 0;
-    uint16_t longueurDos = 0;
-    bool typeConnu = false;   // faits holds present and the directory and hidden bits
-    bool renseignee = false;  // faits holds everything
+    uint8_t longueurDos = 0;
+    bool dosAPart : 1 = false;    // the DOS name follows the host name's zero; else it is the host name
+    bool typeConnu : 1 = false;   // faits holds present and the directory and hidden bits
+    bool renseignee : 1 = false;  // faits holds everything
     FaitsEntree faits;
+
+    std::size_t Dos() const { return dosAPart ? std::size_t{hote} + longueurHote + 1 : hote; }
 };
 
 inline constexpr std::size_t PasDEntree = SIZE_MAX;
@@ -86,7 +88,7 @@ public:
     std::size_t Taille() const { return entrees_.size(); }
     // The names of entry i; the host name is followed by a zero.
     std::string_view Hote(std::size_t i) const { return {noms_.data() + entrees_[i].hote, entrees_[i].longueurHote}; }
-    std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].dos, entrees_[i].longueurDos}; }
+    std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].Dos(), entrees_[i].longueurDos}; }
     std::string_view Alias(std::size_t i) const { return alias_[i].Vue(); }
     // What the listing tells of entry i: whether it is present and its
     // directory and hidden bits (links and unknown types read now).
@@ -114,7 +116,12 @@ public:
 private:
     Liste(std::string chemin, int descripteur);
     void LitMontage();
-    void Range(const std::vector<std::string_view>& dos);
+    struct NomDistinct {
+        uint32_t hote;  // where its entry's host name begins
+        std::string_view dos;
+    };
+    std::vector<NomDistinct> Distincts(const std::vector<std::string_view>& dos);
+    void Range(const std::vector<NomDistinct>& distincts);
     // Through the directory open as repertoire.
     const FaitsEntree& Renseigne(std::size_t i, int repertoire);
     // The facts of entries [debut, fin), on the calling thread.
@@ -135,6 +142,11 @@ private:
 
 // Joins a host directory and a name.
 std::string JointHote(const std::string& repertoire, std::string_view nom);
+
+// Starts reading the directory at chemin, with the facts a search wants,
+// on the pool when it looks large enough: the first CacheListes that
+// wants it as it still is takes it.
+void PrepareListe(const std::string& chemin);
 
 // Listings go from a program to the child it starts through a file: the
 // child takes the listing of a directory from there, as long as the

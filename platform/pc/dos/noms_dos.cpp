@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <mutex>
@@ -49,68 +50,72 @@ uint8_t Base(uint8_t c) {
     return c == 0xE1 ? 'S' : Plie(c);
 }
 
-// Writes a key in place, its room made beforehand.
-struct Curseur {
-    char* p;
-    void operator+=(char c) { *p++ = c; }
-    void append(std::string_view s) { p = std::copy(s.begin(), s.end(), p); }
+// The natural key of a name, a byte at a time: letters folded, accented
+// ones to their base letter; a run of digits becomes '0', the count of its
+// digits after the leading zeros, those digits and the run's length
+// (counts in two bytes), so that runs order as numbers, the shorter run
+// first on a tie, and as a digit against any other character.
+class FluxCle {
+public:
+    explicit FluxCle(std::string_view nom) : nom_(nom) {}
+
+    // The next byte of the key, or -1 past its end.
+    int Suivant() {
+        if (!attente_.empty()) return Premier(attente_);
+        if (!chiffres_.empty()) return Premier(chiffres_);
+        if (!queue_.empty()) return Premier(queue_);
+        if (i_ == nom_.size()) return -1;
+        if (!Chiffre(Octet(nom_, i_))) return Base(Octet(nom_, i_++));
+        LitChiffres();
+        return Premier(attente_);
+    }
+
+private:
+    static int Premier(std::string_view& s) {
+        const int c = static_cast<uint8_t>(s.front());
+        s.remove_prefix(1);
+        return c;
+    }
+
+    void LitChiffres() {
+        const std::size_t debut = i_;
+        while (i_ < nom_.size() && nom_[i_] == '0') ++i_;
+        const std::size_t significatif = i_;
+        while (i_ < nom_.size() && Chiffre(Octet(nom_, i_))) ++i_;
+        const std::size_t compte = i_ - significatif, longueur = i_ - debut;
+        octets_ = {'0', static_cast<char>(compte >> 8), static_cast<char>(compte), static_cast<char>(longueur >> 8),
+                   static_cast<char>(longueur)};
+        attente_ = {octets_.data(), 3};
+        chiffres_ = nom_.substr(significatif, compte);
+        queue_ = {octets_.data() + 3, 2};
+    }
+
+    std::string_view nom_;
+    std::size_t i_ = 0;  // the next character of nom_ to read
+    std::array<char, 5> octets_{};
+    std::string_view attente_, chiffres_, queue_;  // what the last run of digits still gives
 };
 
-template <typename Cle>
-void AjouteCompte(Cle& cle, std::size_t compte) {
-    cle += static_cast<char>(compte >> 8);
-    cle += static_cast<char>(compte);
-}
-
-// Letters folded, accented ones to their base letter; a run of digits
-// becomes '0', the count of its digits after the leading zeros, those
-// digits and the run's length (counts in two bytes), so that runs order as
-// numbers, the shorter run first on a tie, and as a digit against any
-// other character.
-template <typename Cle>
-void AjouteCle(Cle& cle, std::string_view nom) {
-    for (std::size_t i = 0; i < nom.size();) {
-        if (!Chiffre(Octet(nom, i))) {
-            cle += static_cast<char>(Base(Octet(nom, i++)));
-            continue;
-        }
-        const std::size_t debut = i;
-        while (i < nom.size() && nom[i] == '0') ++i;
-        const std::size_t significatif = i;
-        while (i < nom.size() && Chiffre(Octet(nom, i))) ++i;
-        cle += '0';
-        AjouteCompte(cle, i - significatif);
-        cle.append(nom.substr(significatif, i - significatif));
-        AjouteCompte(cle, i - debut);
+// The order of the natural keys of a and b (negative, zero or positive).
+int CompareCles(std::string_view a, std::string_view b) {
+    FluxCle fa(a), fb(b);
+    for (;;) {
+        const int x = fa.Suivant(), y = fb.Suivant();
+        if (x != y || x < 0) return x - y;
     }
-}
-
-// The length of the key: each digit run takes 5 bytes with its
-// significant digits.
-std::size_t LongueurCle(std::string_view nom) {
-    std::size_t longueur = 0;
-    for (std::size_t i = 0; i < nom.size();) {
-        if (!Chiffre(Octet(nom, i++))) {
-            ++longueur;
-            continue;
-        }
-        std::size_t significatifs = nom[i - 1] != '0';
-        for (; i < nom.size() && Chiffre(Octet(nom, i)); ++i) significatifs += significatifs > 0 || nom[i] != '0';
-        longueur += 5 + significatifs;
-    }
-    return longueur;
 }
 
 }  // namespace
 
 std::string CleNaturelle(std::string_view nom) {
     std::string cle;
-    AjouteCle(cle, nom);
+    FluxCle flux(nom);
+    for (int c = flux.Suivant(); c >= 0; c = flux.Suivant()) cle += static_cast<char>(c);
     return cle;
 }
 
 int CompareNaturel(std::string_view a, std::string_view b) {
-    const int n = CleNaturelle(a).compare(CleNaturelle(b));
+    const int n = CompareCles(a, b);
     return n != 0 ? n : a.compare(b);
 }
 
@@ -183,23 +188,6 @@ void TriParallele(std::vector<uint32_t>& ordre, Avant avant) {
     }
 }
 
-// The natural keys of noms, one after the other, and where each begins
-// (one more bound at the end); made in parallel.
-void Cles(std::span<const std::string_view> noms, std::string& cles, std::vector<std::size_t>& bornes) {
-    bornes.assign(noms.size() + 1, 0);
-    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
-        for (std::size_t i = debut; i < fin; ++i) bornes[i + 1] = LongueurCle(noms[i]);
-    });
-    for (std::size_t i = 0; i < noms.size(); ++i) bornes[i + 1] += bornes[i];
-    cles.assign(bornes.back(), '\0');
-    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
-        for (std::size_t i = debut; i < fin; ++i) {
-            Curseur c{cles.data() + bornes[i]};
-            AjouteCle(c, noms[i]);
-        }
-    });
-}
-
 // Sixteen bytes of a key, big-endian, zeros past its end: compared as two
 // numbers, they order as the bytes do.
 struct Tete {
@@ -208,32 +196,43 @@ struct Tete {
     bool operator<(const Tete& autre) const { return haut != autre.haut ? haut < autre.haut : bas < autre.bas; }
 };
 
-// Sixteen bytes of each key, from the first where the keys are not all the
-// same: most comparisons of a sort need nothing more, and read them from
-// one place.
-std::vector<Tete> Tetes(const std::string& cles, const std::vector<std::size_t>& bornes) {
-    const std::size_t nombre = bornes.size() - 1;
-    const auto cle = [&](std::size_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
-    const std::string_view premiere = nombre > 0 ? cle(0) : "";
-    std::size_t commun = premiere.size();
-    for (std::size_t i = 1; i < nombre && commun > 0; ++i) {
-        const std::string_view c = cle(i);
-        commun = static_cast<std::size_t>(
-            std::mismatch(premiere.begin(), premiere.begin() + static_cast<std::ptrdiff_t>(commun), c.begin(), c.end())
-                .first -
-            premiere.begin());
-    }
-    std::vector<Tete> tetes(nombre);
-    ParTranches(nombre, NomsParTri, [&](std::size_t debut, std::size_t fin) {
+// How many first bytes the keys of all noms share, found in parallel.
+std::size_t PrefixeCommun(std::span<const std::string_view> noms) {
+    if (noms.empty()) return 0;
+    const std::string premiere = CleNaturelle(noms[0]);
+    std::atomic<std::size_t> commun = premiere.size();
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
+        std::size_t local = commun.load(std::memory_order_relaxed);
+        for (std::size_t i = debut; i < fin && local > 0; ++i) {
+            FluxCle flux(noms[i]);
+            std::size_t j = 0;
+            while (j < local && flux.Suivant() == static_cast<uint8_t>(premiere[j])) ++j;
+            local = j;
+        }
+        std::size_t vu = commun.load(std::memory_order_relaxed);
+        while (local < vu && !commun.compare_exchange_weak(vu, local, std::memory_order_relaxed)) {
+        }
+    });
+    return commun.load();
+}
+
+// Sixteen bytes of each name's key, from the first where the keys are not
+// all the same: most comparisons of a sort need nothing more, and read
+// them from one place.
+std::vector<Tete> Tetes(std::span<const std::string_view> noms) {
+    const std::size_t commun = PrefixeCommun(noms);
+    std::vector<Tete> tetes(noms.size());
+    ParTranches(noms.size(), NomsParTri, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            const auto octets = [&](std::size_t depuis) {
+            FluxCle flux(noms[i]);
+            for (std::size_t j = 0; j < commun; ++j) flux.Suivant();
+            const auto huit = [&flux] {
                 uint64_t v = 0;
-                for (std::size_t j = depuis; j < depuis + 8; ++j) {
-                    v = v << 8 | (j < bornes[i + 1] ? static_cast<uint8_t>(cles[j]) : 0);
-                }
+                for (int j = 0; j < 8; ++j) v = v << 8 | static_cast<uint8_t>(std::max(flux.Suivant(), 0));
                 return v;
             };
-            tetes[i] = {octets(bornes[i] + commun), octets(bornes[i] + commun + 8)};
+            tetes[i].haut = huit();
+            tetes[i].bas = huit();
         }
     });
     return tetes;
@@ -241,18 +240,15 @@ std::vector<Tete> Tetes(const std::string& cles, const std::vector<std::size_t>&
 
 }  // namespace
 
+// No key is kept whole: two names whose heads tie are compared from their
+// names.
 std::vector<uint32_t> OrdreNaturel(std::span<const std::string_view> noms) {
-    std::string cles;
-    std::vector<std::size_t> bornes;
-    Cles(noms, cles, bornes);
-    const std::vector<Tete> tetes = Tetes(cles, bornes);
-    const auto cle = [&](uint32_t i) { return std::string_view(cles).substr(bornes[i], bornes[i + 1] - bornes[i]); };
+    const std::vector<Tete> tetes = Tetes(noms);
     std::vector<uint32_t> ordre(noms.size());
     std::iota(ordre.begin(), ordre.end(), 0u);
-    TriParallele(ordre, [&](uint32_t a, uint32_t b) {  // as CompareNaturel
+    TriParallele(ordre, [&](uint32_t a, uint32_t b) {
         if (tetes[a] != tetes[b]) return tetes[a] < tetes[b];
-        const int n = cle(a).compare(cle(b));
-        return n != 0 ? n < 0 : noms[a] < noms[b];
+        return CompareNaturel(noms[a], noms[b]) < 0;
     });
     return ordre;
 }
@@ -591,13 +587,20 @@ void Pose(Alias& alias, std::string_view texte) {
     alias.longueur = static_cast<uint8_t>(texte.size());
 }
 
+// A short name's folded form.
+void PoseCourt(Alias& alias, std::string_view nom) {
+    std::transform(nom.begin(), nom.end(), alias.texte,
+                   [](char c) { return static_cast<char>(Plie(static_cast<uint8_t>(c))); });
+    alias.longueur = static_cast<uint8_t>(nom.size());
+}
+
 // The short names take their folded form, the first of those that clash
 // in the order of noms.
 template <typename Table>
 void DonneCourts(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (!EstCourt(noms[i])) continue;
-        Pose(alias[i], Plie(noms[i]));
+        PoseCourt(alias[i], noms[i]);
         if (pris.Porteur(alias[i].Vue(), i) != i) alias[i].longueur = 0;
     }
 }
@@ -617,21 +620,27 @@ void Numerote(std::span<const std::string_view> noms, std::vector<Alias>& alias,
     }
 }
 
-// Numerote where no count is taken already, as is most often the case:
-// each name takes the next count of its family, its alias made and hashed
-// in parallel, then checked in order. False when some alias was taken.
+// DonneCourts then Numerote where no alias clashes with another, as is
+// most often the case: each short name takes its folded form and each
+// other name the next count of its family, made and hashed in parallel,
+// then checked in order. False when some alias was taken.
 template <typename Table>
-bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
+bool SansConflit(std::span<const std::string_view> noms, std::vector<Alias>& alias, Table& pris) {
     // The family of each name, then its count, then the hash of its alias.
     std::vector<uint64_t> valeurs(noms.size());
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            if (alias[i].longueur == 0) valeurs[i] = Famille(DecoupeAlias(noms[i]));
+            if (EstCourt(noms[i])) PoseCourt(alias[i], noms[i]);
+            else valeurs[i] = Famille(DecoupeAlias(noms[i]));
         }
     });
     std::unordered_map<uint64_t, unsigned> suivants;
+    uint64_t famille = 0;
+    unsigned* compte = nullptr;  // of famille: neighbours often share theirs
     for (uint32_t i = 0; i < noms.size(); ++i) {
-        if (alias[i].longueur == 0) valeurs[i] = ++suivants[valeurs[i]];
+        if (alias[i].longueur != 0) continue;
+        if (compte == nullptr || valeurs[i] != famille) compte = &suivants[famille = valeurs[i]];
+        valeurs[i] = ++*compte;
     }
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
@@ -641,7 +650,6 @@ bool NumeroteSansConflit(std::span<const std::string_view> noms, std::vector<Ali
             valeurs[i] = HachePlie(alias[i].Vue());
         }
     });
-    // The short names hold their own form already.
     for (uint32_t i = 0; i < noms.size(); ++i) {
         if (i + Prevus < noms.size()) pris.Prevoit(static_cast<uint32_t>(valeurs[i + Prevus]));
         if (pris.Porteur(alias[i].Vue(), i, static_cast<uint32_t>(valeurs[i])) != i) return false;
@@ -655,8 +663,7 @@ std::vector<Alias> AttribueAlias(std::span<const std::string_view> noms) {
     std::vector<Alias> alias(noms.size());
     {
         auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });
-        DonneCourts(noms, alias, pris);
-        if (NumeroteSansConflit(noms, alias, pris)) return alias;
+        if (SansConflit(noms, alias, pris)) return alias;
     }
     std::fill(alias.begin(), alias.end(), Alias{});
     auto pris = NouvelleTable(noms.size(), [&alias](uint32_t i) { return alias[i].Vue(); });

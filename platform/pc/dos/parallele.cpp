@@ -1,5 +1,8 @@
 #include "parallele.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -30,10 +33,9 @@ public:
         return *reserve;
     }
 
-    // All the threads that two callers at once may have.
-    void Demarre() {
+    void Demarre(unsigned fils) {
         const std::lock_guard<std::mutex> verrou(garde_);
-        Vise(2 * Coeurs() - 2);
+        Vise(fils);
     }
 
     // Threads for the runs of all the work waiting, but the caller's.
@@ -42,7 +44,7 @@ public:
             const std::lock_guard<std::mutex> verrou(garde_);
             travaux_.push_back(&t);
             unsigned voulus = 0;
-            for (const Tranches* u : travaux_) voulus += u->nombre_ - 1;
+            for (const Tranches* u : travaux_) voulus += u->PourLaReserve();
             Vise(voulus);
         }
         travail_.notify_all();
@@ -73,9 +75,34 @@ private:
     // costs the caller one thread's.
     void DemarreUn() {
         if (fils_ >= cible_ || demarrage_) return;
+        if (fils_ == 0) sched_getaffinity(0, sizeof processeurs_, &processeurs_);
         demarrage_ = true;
         ++fils_;
-        std::thread([this] { Boucle(); }).detach();
+        if (!LanceAilleurs()) std::thread([this] { Boucle(); }).detach();
+    }
+
+    // A new thread waits on its creator's processor until the creator
+    // yields it (some milliseconds while it computes): it is started on
+    // another, and takes the process's processors back at once.
+    bool LanceAilleurs() {
+        cpu_set_t ailleurs = processeurs_;
+        const int ici = sched_getcpu();
+        if (ici >= 0 && ici < CPU_SETSIZE) CPU_CLR(ici, &ailleurs);
+        pthread_attr_t attributs;
+        if (CPU_COUNT(&ailleurs) == 0 || pthread_attr_init(&attributs) != 0) return false;
+        pthread_t fil;
+        const bool lance = pthread_attr_setaffinity_np(&attributs, sizeof ailleurs, &ailleurs) == 0 &&
+                           pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED) == 0 &&
+                           pthread_create(&fil, &attributs, &Reserve::Depart, this) == 0;
+        pthread_attr_destroy(&attributs);
+        return lance;
+    }
+
+    static void* Depart(void* reserve) {
+        auto& r = *static_cast<Reserve*>(reserve);
+        pthread_setaffinity_np(pthread_self(), sizeof r.processeurs_, &r.processeurs_);
+        r.Boucle();
+        return nullptr;
     }
 
     void Boucle() {
@@ -99,19 +126,33 @@ private:
     std::condition_variable travail_, fin_;
     std::deque<Tranches*> travaux_;
     unsigned fils_ = 0;
-    unsigned cible_ = 0;      // threads wanted
-    bool demarrage_ = false;  // a thread started is not yet running
+    unsigned cible_ = 0;       // threads wanted
+    bool demarrage_ = false;   // a thread started is not yet running
+    cpu_set_t processeurs_{};  // the process's, read before the first thread
 };
 
-void PrepareParallele() {
-    if (Coeurs() > 1) Reserve::Commune().Demarre();
+namespace {
+
+unsigned NombreTranches(std::size_t n, std::size_t minimum) {
+    const std::size_t tranches = n / std::max<std::size_t>(minimum, 1);
+    return static_cast<unsigned>(std::clamp<std::size_t>(tranches, 1, Coeurs()));
 }
 
-Tranches::Tranches(std::size_t n, std::size_t minimum, std::function<void(std::size_t, std::size_t)> f)
-    : f_(std::move(f)), n_(n) {
-    const std::size_t tranches = n / std::max<std::size_t>(minimum, 1);
-    nombre_ = static_cast<unsigned>(std::clamp<std::size_t>(tranches, 1, Coeurs()));
-    if (nombre_ > 1) Reserve::Commune().Ajoute(*this);
+}  // namespace
+
+// All the threads that two callers at once may have.
+void PrepareParallele() {
+    if (Coeurs() > 1) Reserve::Commune().Demarre(2 * Coeurs() - 2);
+}
+
+void PrepareParallele(std::size_t n, std::size_t minimum) {
+    const unsigned tranches = NombreTranches(n, minimum);
+    if (tranches > 1) Reserve::Commune().Demarre(tranches - 1);
+}
+
+Tranches::Tranches(std::size_t n, std::size_t minimum, std::function<void(std::size_t, std::size_t)> f, bool enFond)
+    : f_(std::move(f)), n_(n), nombre_(NombreTranches(n, minimum)), enFond_(enFond && Coeurs() > 1) {
+    if (PourLaReserve() > 0) Reserve::Commune().Ajoute(*this);
 }
 
 bool Tranches::Prend() {
@@ -127,7 +168,7 @@ void Tranches::Attend() {
     struct Fin {
         Tranches& t;
         ~Fin() {
-            if (t.nombre_ > 1) Reserve::Commune().Termine(t);
+            if (t.PourLaReserve() > 0) Reserve::Commune().Termine(t);
         }
     } fin{*this};
     while (Prend()) {

@@ -416,9 +416,20 @@ uint8_t Machine::LitOctet(plateforme::Lointain a) const {
     return offset < vue.taille ? vue.octets[offset] : 0xFF;
 }
 
-void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) {
-    if (EcritSansAvis(a, v)) EcranModifie();
+// A byte of the window as it was last shown, the common case, is a store.
+void Machine::EcritRapide(plateforme::Lointain a, uint8_t v) {
+    const uint32_t offset = Lineaire(a.segment, a.offset) - 0xA0000;
+    uint64_t cle = 0;
+    std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
+    if (offset < ecriture_.taille && cle == ecriture_.cle) [[likely]] {
+        ecriture_.octets[offset] = v;
+        EcranModifie();
+    } else if (EcritSansAvis(a, v)) {
+        EcranModifie();
+    }
 }
+
+void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) { EcritRapide(a, v); }
 
 // Writes a block piece by piece; one that the window shows whole (a pixel,
 // most often) in one copy. Video memory is written through the file.
@@ -482,9 +493,11 @@ bool Machine::EcritSansAvis(plateforme::Lointain a, uint8_t v) {
 
 void Installe(Machine* machine) { installee = machine; }
 
+[[noreturn, gnu::cold, gnu::noinline]] void SansMachine() { throw std::logic_error("no virtual PC installed"); }
+
 Machine& MachineInstallee() {
     if (installee == nullptr) [[unlikely]]
-        throw std::logic_error("no virtual PC installed");
+        SansMachine();
     return *installee;
 }
 
@@ -567,7 +580,7 @@ uint32_t LitDouble(Lointain a) {
 }
 
 void EcritOctet(Lointain a, uint8_t valeur) {
-    SurLaMachine([&](pc::Machine& m) { m.EcritOctet(a, valeur); });
+    SurLaMachine([&](pc::Machine& m) { m.EcritRapide(a, valeur); });
 }
 
 void EcritMot(Lointain a, uint16_t valeur) {

@@ -108,6 +108,8 @@ public:
     void EcritPort(uint16_t port, uint8_t valeur);
     uint8_t LitOctet(plateforme::Lointain a) const override;
     void EcritOctet(plateforme::Lointain a, uint8_t v) override;
+    // The same, inline where the machine's own unit calls it.
+    void EcritRapide(plateforme::Lointain a, uint8_t v);
     // A block, the offset wrapping in its segment; one word to the
     // front-end for the whole block.
     void EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
