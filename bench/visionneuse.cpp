@@ -17,13 +17,20 @@
 // the next picture on screen, the viewer's first look at the folder
 // included. Each figure is the median of several runs, the runs of the
 // five commands taking turns.
+//
+// With --pause MS, each run waits MS milliseconds first, as a person does
+// between two Enters (fresh memory after a pause may cost more than memory
+// freed a moment ago); the slowest Enter is printed beside the median.
+// Names of the files (grande.bmp...) after the options measure only those.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lance_programme.h"
@@ -34,26 +41,27 @@ namespace {
 
 constexpr int Repetitions = 11;
 
+std::chrono::milliseconds pauseAvant{0};
+
 double Duree(const std::vector<std::string>& commande) {
+    std::this_thread::sleep_for(pauseAvant);
     const auto debut = std::chrono::steady_clock::now();
     banc::LanceProgramme(commande);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
 }
 
-// Median wall time of each run, in milliseconds; the runs take turns, so
+// Wall times of each run, in milliseconds, sorted; the runs take turns, so
 // that a change in the machine's load weighs on all of them alike.
-std::vector<double> Medianes(const std::vector<std::vector<std::string>>& commandes) {
+std::vector<std::vector<double>> Temps(const std::vector<std::vector<std::string>>& commandes) {
     std::vector<std::vector<double>> temps(commandes.size());
     for (int i = 0; i < Repetitions; ++i) {
         for (std::size_t c = 0; c < commandes.size(); ++c) temps[c].push_back(Duree(commandes[c]));
     }
-    std::vector<double> medianes;
-    for (std::vector<double>& t : temps) {
-        std::sort(t.begin(), t.end());
-        medianes.push_back(t[t.size() / 2]);
-    }
-    return medianes;
+    for (std::vector<double>& t : temps) std::sort(t.begin(), t.end());
+    return temps;
 }
+
+double Mediane(const std::vector<double>& t) { return t[t.size() / 2]; }
 
 enum class Motif { Lisse, Palette, Alpha };
 
@@ -111,18 +119,21 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
     };
     std::vector<std::string> lecteur = f.lecteur;
     lecteur.push_back(image.string());
-    const std::vector<double> m = Medianes({avec("Down"),
-                                            avec("Down,Enter"),
-                                            lecteur,
-                                            {"/usr/bin/convert", image.string(), "ppm:-"},
-                                            avec("Down,Enter,N")});
-    const double sansVisionneuse = m[0], avecVisionneuse = m[1], netpbm = m[2], magick = m[3];
-    const double visionneuse = avecVisionneuse - sansVisionneuse, suivante = m[4] - avecVisionneuse;
+    const std::vector<std::vector<double>> t = Temps({avec("Down"),
+                                                      avec("Down,Enter"),
+                                                      lecteur,
+                                                      {"/usr/bin/convert", image.string(), "ppm:-"},
+                                                      avec("Down,Enter,N")});
+    const double sansVisionneuse = Mediane(t[0]), avecVisionneuse = Mediane(t[1]), netpbm = Mediane(t[2]),
+                 magick = Mediane(t[3]);
+    const double visionneuse = avecVisionneuse - sansVisionneuse, suivante = Mediane(t[4]) - avecVisionneuse;
     std::printf("%s (%dx%d, %ju bytes)\n", f.nom, f.largeur, f.hauteur, static_cast<uintmax_t>(fs::file_size(image)));
     std::printf("  browser run without Enter   %8.1f ms\n", sansVisionneuse);
     std::printf("  browser run with Enter      %8.1f ms\n", avecVisionneuse);
-    std::printf("  Enter to image on screen    %8.1f ms\n", visionneuse);
-    std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", f.lecteur[0].c_str(), netpbm, visionneuse / netpbm);
+    std::printf("  Enter to image on screen    %8.1f ms   slowest %.1f ms\n", visionneuse,
+                t[1].back() - sansVisionneuse);
+    std::printf("  %-27s %8.1f ms   viewer / it: %.2f, slowest %.1f ms\n", f.lecteur[0].c_str(), netpbm,
+                visionneuse / netpbm, t[2].back());
     std::printf("  %-27s %8.1f ms   viewer / it: %.2f\n", "convert FILE ppm:-", magick, visionneuse / magick);
     std::printf("  N to next picture on screen %8.1f ms   next / Enter: %.2f, next / %s: %.2f, next / convert: %.2f\n",
                 suivante, suivante / visionneuse, f.lecteur[0].c_str(), suivante / netpbm, suivante / magick);
@@ -130,12 +141,19 @@ void Mesure(const fs::path& vizlot, const fs::path& travail, const Fichier& f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::string> choisis;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--pause" && i + 1 < argc) pauseAvant = std::chrono::milliseconds(std::atoi(argv[++i]));
+        else choisis.push_back(a);
+    }
     const fs::path vizlot = fs::read_symlink("/proc/self/exe").parent_path() / "vizlot";
     std::string modele = (fs::temp_directory_path() / "vizlot-bench-XXXXXX").string();
     if (mkdtemp(modele.data()) == nullptr) return 1;
     const fs::path travail = modele;
-    std::printf("median of %d runs each, the five kinds of run taking turns\n", Repetitions);
+    std::printf("median of %d runs each, the five kinds of run taking turns, %lld ms before each\n", Repetitions,
+                static_cast<long long>(pauseAvant.count()));
     const Fichier fichiers[] = {
         {"grande.bmp", 1600, 1200, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
         {"moyenne.pcx", 800, 600, Motif::Palette, {"ppmtopcx", "-8bit"}, {"pcxtoppm"}},
@@ -145,7 +163,10 @@ int main() {
         {"icone.ico", 255, 255, Motif::Palette, {"ppmtowinicon"}, {"winicontoppm"}},
         {"point.bmp", 1, 1, Motif::Lisse, {"ppmtobmp", "-bpp=24"}, {"bmptopnm"}},
     };
-    for (const Fichier& f : fichiers) Mesure(vizlot, travail, f);
+    for (const Fichier& f : fichiers) {
+        if (choisis.empty() || std::find(choisis.begin(), choisis.end(), f.nom) != choisis.end())
+            Mesure(vizlot, travail, f);
+    }
     std::error_code e;
     fs::remove_all(travail, e);
     return 0;

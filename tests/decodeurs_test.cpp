@@ -66,12 +66,13 @@ TEST(Raw, GreyAndVgaPalettePictures) {
     }
 }
 
-// Around the size from which a buffer is mapped on its own: every byte up
-// to the last can be written and read back, and a buffer survives being
-// grown and shrunk.
+// Around the size from which a buffer's pages are mapped before use, and
+// for a large picture's: every byte up to the last can be written and read
+// back, and a buffer survives being grown and shrunk.
 TEST(GrandesPages, EveryByteOfABufferIsItsOwn) {
-    constexpr size_t Mio = size_t{1} << 20;
-    for (const size_t taille : {2 * Mio - 1, 2 * Mio, 2 * Mio + 1, 6 * Mio - 4096, 6 * Mio + 3}) {
+    constexpr size_t Kio = size_t{1} << 10, Mio = size_t{1} << 20;
+    for (const size_t taille :
+         {64 * Kio - 1, 64 * Kio, 64 * Kio + 1, 2 * Mio - 1, 2 * Mio, 2 * Mio + 1, 6 * Mio - 4096, 6 * Mio + 3}) {
         SCOPED_TRACE(taille);
         visionneuse::Octets a(taille), b(taille);
         for (size_t i = 0; i < taille; i += 4093) a[i] = static_cast<uint8_t>(i);

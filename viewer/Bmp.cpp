@@ -225,7 +225,7 @@ Image LitSurPlace(Octets& octets, const Dib& dib, bool& tronque) {
         if (e.bits == 24) InverseTriplets(source, static_cast<size_t>(largeur), destination);
         else std::memmove(destination, source, ligne);
     }
-    octets.resize(static_cast<size_t>(hauteur) * ligne);
+    octets.resize(static_cast<size_t>(hauteur) * ligne, 0);
     if (e.basEnHaut) {
         RetourneLignes(octets, ligne, 0, static_cast<size_t>(lignes));
         const size_t manquantes = static_cast<size_t>(hauteur - lignes);

@@ -1,17 +1,20 @@
 // An allocator for the viewer's large buffers (file bytes, pixels, alpha).
-// A buffer of 2 MiB or more is mapped on its own, aligned to 2 MiB and
-// marked for transparent huge pages: a fresh 6 MB picture then costs a few
-// page faults instead of some 1,500, which is most of the time it takes
-// to read, decode and show it. Smaller buffers come from operator new,
-// their pages mapped in one call from 64 KB.
-// Under AddressSanitizer every buffer comes from operator new, where it
-// watches the bounds.
+// They come from operator new; from 64 KB their fresh pages are mapped in
+// one call, before they are written. Huge pages are not asked for: on a
+// virtual machine that hands free memory back to its host, a fresh huge
+// page after a pause cost about ten times a recycled one (0.6 or 5.8 ms
+// for 6 MB), where small pages cost a steady 1.4 ms.
+// A byte added with no value (resize(n), Octets(n)) is left as it is, as
+// with new uint8_t[n]: the buffers are written whole right after. Where
+// zeros are wanted, they are asked for (resize(n, 0)).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace visionneuse {
@@ -30,6 +33,14 @@ struct GrandesPages {
         return static_cast<T*>(AlloueGrand(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { LibereGrand(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
     template <typename U>
     bool operator==(const GrandesPages<U>&) const {
         return true;
