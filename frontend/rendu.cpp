@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fichier_etat.h"
 #include "machine.h"
 #include "png_demande.h"
 #include "police8x16.h"
@@ -54,16 +55,23 @@ void CopieTexte(const pc::Memoire& m, Releve& r) {
 
 // The lines that hold a pixel, each from its start as far as the screen
 // shows it; the others come after the card's memory.
-void CopieGraphique(const pc::EtatMachine& etat, Releve& r, Equipe& equipe) {
+// Read through the state's file: a page of the frame that holds no memory
+// reads as zeros without being made, and the lock is held the shorter.
+void CopieGraphique(const pc::Machine& machine, Releve& r, Equipe& equipe) {
+    const pc::EtatMachine& etat = machine.Etat();
     const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
     int lignes = 0;
     while (lignes < r.ecran.hauteur && PixelsLigne(r, lignes) > 0) ++lignes;
     r.octets.resize(ligne * lignes);
+    const auto lit = [&](int y, std::size_t n) {
+        pc::LitEtat(machine.DescripteurEtat(), &etat, etat.video + static_cast<uint64_t>(y) * r.ecran.octetsParLigne,
+                    r.octets.data() + ligne * y, n);
+    };
     equipe.Partage(lignes, LignesTranche, [&](int, int debut, int fin) {
-        for (int y = debut; y < fin; ++y) {
-            std::memcpy(r.octets.data() + ligne * y, etat.video + static_cast<uint64_t>(y) * r.ecran.octetsParLigne,
-                        static_cast<std::size_t>(PixelsLigne(r, y)) * OctetsPixel(r.ecran));
-        }
+        // Lines without padding, all whole: one read for the slice.
+        if (r.ecran.octetsParLigne == ligne && PixelsLigne(r, fin - 1) == r.ecran.largeur)
+            return lit(debut, ligne * static_cast<std::size_t>(fin - debut));
+        for (int y = debut; y < fin; ++y) lit(y, static_cast<std::size_t>(PixelsLigne(r, y)) * OctetsPixel(r.ecran));
     });
 }
 
@@ -128,7 +136,7 @@ void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equi
     const uint64_t memoire = static_cast<uint64_t>(etat.carte.memoireKo) * 1024;
     releve.limite = std::min<uint64_t>(memoire, pc::TailleVideoMax);
     if (releve.ecran.texte) CopieTexte(machine.Mem(), releve);
-    else CopieGraphique(etat, releve, equipe);
+    else CopieGraphique(machine, releve, equipe);
 }
 
 bool MemeImage(const Releve& a, const Releve& b) {
