@@ -7,6 +7,7 @@
 
 #include "fichier_etat.h"
 #include "machine.h"
+#include "parallele.h"
 #include "png_demande.h"
 #include "police8x16.h"
 
@@ -57,7 +58,7 @@ void CopieTexte(const pc::Memoire& m, Releve& r) {
 // shows it; the others come after the card's memory.
 // Read through the state's file: a page of the frame that holds no memory
 // reads as zeros without being made, and the lock is held the shorter.
-void CopieGraphique(const pc::Machine& machine, Releve& r, Equipe& equipe) {
+void CopieGraphique(const pc::Machine& machine, Releve& r, const Equipe& equipe) {
     const pc::EtatMachine& etat = machine.Etat();
     const std::size_t ligne = static_cast<std::size_t>(r.ecran.largeur) * OctetsPixel(r.ecran);
     int lignes = 0;
@@ -124,7 +125,7 @@ void LigneGraphique(const Releve& r, const uint8_t* o, int n, uint32_t* p) {
 
 }  // namespace
 
-void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equipe& equipe) {
+void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, const Equipe& equipe) {
     const pc::EtatMachine& etat = machine.Etat();
     releve.ecran = machine.Video().Ecran();
     for (int i = 0; i < 256; ++i) {
@@ -156,65 +157,22 @@ void DessineLigne(const Releve& releve, int y, uint32_t* ligne) {
     LigneGraphique(releve, n > 0 ? releve.octets.data() + octets * y : nullptr, n, ligne);
 }
 
-void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, Equipe& equipe) {
+void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, const Equipe& equipe) {
     equipe.Partage(HauteurImage(releve), LignesTranche, [&](int, int debut, int fin) {
         for (int y = debut; y < fin; ++y) DessineLigne(releve, y, pixels + pas * static_cast<std::size_t>(y));
     });
 }
 
-Equipe::Equipe(int membres) {
-    for (int i = 1; i < membres; ++i) fils_.emplace_back([this, i] { Fil(i); });
-}
-
-Equipe::~Equipe() {
-    {
-        std::lock_guard<std::mutex> garde(m_);
-        arret_ = true;
-    }
-    depart_.notify_all();
-    for (std::thread& f : fils_) f.join();
-}
-
-// A thread that wakes once the work is over finds travail_ cleared; one
-// that joined is waited for.
-void Equipe::Partage(int n, int tranche, const std::function<void(int, int, int)>& travail) {
-    {
-        std::lock_guard<std::mutex> garde(m_);
-        travail_ = &travail;
-        n_ = n;
-        tranche_ = std::max(1, tranche);
-        suivante_.store(0);
-        ++tour_;
-    }
-    if (!fils_.empty()) depart_.notify_all();
-    Travaille(0);
-    std::unique_lock<std::mutex> garde(m_);
-    fin_.wait(garde, [this] { return actifs_ == 0; });
-    travail_ = nullptr;
-}
-
-void Equipe::Fil(int membre) {
-    uint64_t vu = 0;
-    std::unique_lock<std::mutex> garde(m_);
-    for (;;) {
-        depart_.wait(garde, [&] { return arret_ || tour_ != vu; });
-        if (arret_) return;
-        vu = tour_;
-        if (travail_ == nullptr) continue;
-        ++actifs_;
-        garde.unlock();
-        Travaille(membre);
-        garde.lock();
-        if (--actifs_ == 0) fin_.notify_one();
-    }
-}
-
-void Equipe::Travaille(int membre) {
-    for (;;) {
-        const int debut = suivante_.fetch_add(1) * tranche_;
-        if (debut >= n_) return;
-        (*travail_)(membre, debut, std::min(n_, debut + tranche_));
-    }
+// Each member takes slices until none is left.
+void Equipe::Partage(int n, int tranche, const std::function<void(int, int, int)>& travail) const {
+    const int pas = std::max(1, tranche);
+    std::atomic<int> suivante{0};
+    pc::ParTranches(static_cast<std::size_t>(membres_), 1, [&](std::size_t premier, std::size_t dernier) {
+        for (std::size_t membre = premier; membre < dernier; ++membre) {
+            for (int debut = suivante.fetch_add(1) * pas; debut < n; debut = suivante.fetch_add(1) * pas)
+                travail(static_cast<int>(membre), debut, std::min(n, debut + pas));
+        }
+    });
 }
 
 namespace {
@@ -323,7 +281,7 @@ void Agrandissement::Lignes(const Source& source, uint32_t* cible, std::size_t p
     }
 }
 
-void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+void Agrandissement::Dessine(const Source& source, uint32_t* cible, std::size_t pas, const Equipe& equipe,
                              const std::atomic<bool>* abandon) {
     if (ateliers_.size() != static_cast<std::size_t>(equipe.Membres())) {
         ateliers_.resize(static_cast<std::size_t>(equipe.Membres()));

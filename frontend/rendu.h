@@ -2,13 +2,11 @@
 // or the graphics frame through the DAC or the mode's pixel format.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "video_bios.h"
@@ -36,38 +34,24 @@ struct Releve {
     std::vector<uint8_t> octets;  // the text page, or the visible bytes of each line
 };
 
-// Threads kept to share out the lines of a picture: up to `membres` at
-// once, one of them the calling thread.
+// Up to `membres` at once, one of them the calling thread, the others
+// from the process's pool, share out the lines of a picture.
 class Equipe {
 public:
-    explicit Equipe(int membres);
-    ~Equipe();
-    Equipe(const Equipe&) = delete;
-    Equipe& operator=(const Equipe&) = delete;
+    explicit Equipe(int membres) : membres_(std::max(1, membres)) {}
 
-    int Membres() const { return static_cast<int>(fils_.size()) + 1; }
+    int Membres() const { return membres_; }
     // travail(membre, debut, fin) on slices of [0, n), `tranche` long, each
     // taken by the first member free: a thread slow to wake delays nothing.
     // Returns once all are done.
-    void Partage(int n, int tranche, const std::function<void(int, int, int)>& travail);
+    void Partage(int n, int tranche, const std::function<void(int, int, int)>& travail) const;
 
 private:
-    void Fil(int membre);
-    void Travaille(int membre);
-
-    std::mutex m_;
-    std::condition_variable depart_, fin_;
-    const std::function<void(int, int, int)>* travail_ = nullptr;
-    int n_ = 0, tranche_ = 1;
-    std::atomic<int> suivante_{0};  // the next slice to take
-    uint64_t tour_ = 0;             // counts the Partage calls
-    int actifs_ = 0;                // the threads at work on this one
-    bool arret_ = false;
-    std::vector<std::thread> fils_;
+    int membres_;
 };
 
 // Call with the machine locked.
-void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, Equipe& equipe);
+void Copie(const pc::Machine& machine, bool curseurVisible, Releve& releve, const Equipe& equipe);
 
 // Whether two copies show the same picture.
 bool MemeImage(const Releve& a, const Releve& b);
@@ -80,7 +64,7 @@ int HauteurImage(const Releve& releve);
 void DessineLigne(const Releve& releve, int y, uint32_t* ligne);
 
 // Draws the picture into pixels, `pas` pixels apart from one line to the next.
-void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, Equipe& equipe);
+void Dessine(const Releve& releve, uint32_t* pixels, std::size_t pas, const Equipe& equipe);
 
 // A picture repeated as blocks of whole factors, then filtered linearly
 // down to the window's size, in one pass and without the repeated
@@ -96,7 +80,7 @@ public:
     // cible: `pas` pixels from one line to the next. The window's lines are
     // shared out over the team; the lines left are left as they are once
     // *abandon is true.
-    void Dessine(const Source& source, uint32_t* cible, std::size_t pas, Equipe& equipe,
+    void Dessine(const Source& source, uint32_t* cible, std::size_t pas, const Equipe& equipe,
                  const std::atomic<bool>* abandon = nullptr);
 
 private:
