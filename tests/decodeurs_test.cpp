@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Decodeur.h"
-#include "GrandesPages.h"
+#include "GrandsTampons.h"
 #include "Raw.h"
 #include "decodeurs_outils.h"
 
@@ -69,7 +69,7 @@ TEST(Raw, GreyAndVgaPalettePictures) {
 // Around the size from which a buffer's pages are mapped before use, and
 // for a large picture's: every byte up to the last can be written and read
 // back, and a buffer survives being grown and shrunk.
-TEST(GrandesPages, EveryByteOfABufferIsItsOwn) {
+TEST(GrandsTampons, EveryByteOfABufferIsItsOwn) {
     constexpr size_t Kio = size_t{1} << 10, Mio = size_t{1} << 20;
     for (const size_t taille :
          {64 * Kio - 1, 64 * Kio, 64 * Kio + 1, 2 * Mio - 1, 2 * Mio, 2 * Mio + 1, 6 * Mio - 4096, 6 * Mio + 3}) {

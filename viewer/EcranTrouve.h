@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "GrandesPages.h"
+#include "GrandsTampons.h"
 #include "InfoVbe.h"
 
 namespace visionneuse {

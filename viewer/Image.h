@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "GrandesPages.h"
+#include "GrandsTampons.h"
 
 namespace visionneuse {
 

@@ -23,11 +23,11 @@ void* AlloueGrand(std::size_t taille);
 void LibereGrand(void* p, std::size_t taille) noexcept;
 
 template <typename T>
-struct GrandesPages {
+struct GrandsTampons {
     using value_type = T;
-    GrandesPages() = default;
+    GrandsTampons() = default;
     template <typename U>
-    GrandesPages(const GrandesPages<U>&) {}
+    GrandsTampons(const GrandsTampons<U>&) {}
     T* allocate(std::size_t n) {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(AlloueGrand(n * sizeof(T)));
@@ -42,11 +42,11 @@ struct GrandesPages {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
     template <typename U>
-    bool operator==(const GrandesPages<U>&) const {
+    bool operator==(const GrandsTampons<U>&) const {
         return true;
     }
 };
 
-using Octets = std::vector<uint8_t, GrandesPages<uint8_t>>;
+using Octets = std::vector<uint8_t, GrandsTampons<uint8_t>>;
 
 }  // namespace visionneuse

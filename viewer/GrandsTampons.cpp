@@ -1,4 +1,4 @@
-#include "GrandesPages.h"
+#include "GrandsTampons.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
