@@ -523,4 +523,31 @@ TEST_F(ListesTransmises, ACutOrForeignFileIsNotTaken) {
     }
 }
 
+// A walk's step found from the names alone, kept by the cache or handed to
+// a child, serves only while the directory is as it was read: a name that
+// takes the DOS form first once added is found then.
+TEST(PasDeMarche, AStepKeptOrHandedNeverServesAChangedDirectory) {
+    essai::DossierTemporaire dossier;
+    dossier.Repertoire("p/abc/sous");
+    const std::string p = (dossier.Chemin() / "p").string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a reading of p can be kept
+    pc::CacheListes parent;
+    const auto marche = [&p](pc::CacheListes& cache) {
+        uint16_t erreur = 0;
+        std::string hote, dos;
+        EXPECT_EQ(cache.Traverse(p, "ABC", erreur, hote, dos), nullptr);
+        EXPECT_EQ(erreur, 0);
+        return hote + "|" + dos;
+    };
+    EXPECT_EQ(marche(parent), "abc|abc");
+    const int fichier = parent.Transmet(p + "/abc/sous");
+    ASSERT_GE(fichier, 0);  // it holds the step alone
+    pc::CacheListes enfant;
+    enfant.Recoit(fichier);
+    EXPECT_EQ(marche(parent), "abc|abc");
+    dossier.Repertoire("p/ABC");
+    EXPECT_EQ(marche(parent), "ABC|ABC");
+    EXPECT_EQ(marche(enfant), "ABC|ABC");
+}
+
 }  // namespace

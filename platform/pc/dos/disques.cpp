@@ -136,20 +136,17 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     if (choisi < 0) return;
     const Montage& m = d.montages[choisi];
     CheminDos chemin{m.lecteur, Decoupe(m.dos)};
-    CheminDos court{m.lecteur, AliasDe(chemin.composants)};
     std::string hote = m.hote;
     for (std::size_t k = profondeur; k < cible.size(); ++k) {
-        uint16_t erreur = 0;
-        const auto liste = listes_.Lit(hote, erreur);
-        const std::size_t entree = liste ? liste->ParNomHote(cible[k]) : PasDEntree;
-        if (entree == PasDEntree) return;
-        chemin.composants.emplace_back(liste->Dos(entree));
-        court.composants.emplace_back(liste->Alias(entree));
-        hote = JointHote(hote, liste->Hote(entree));
+        std::string dos;
+        if (!NomDosDe(hote, cible[k], dos)) return;
+        chemin.composants.push_back(std::move(dos));
+        hote = JointHote(hote, cible[k]);
     }
     // A path too long for DOS by its long names may fit by its short ones,
     // as the browser enters such a directory.
-    const std::string texte = TientDansDos(chemin.Texte()) ? chemin.Texte() : court.Texte();
+    std::string texte = chemin.Texte();
+    if (!TientDansDos(texte) && !CourtDepart(m, cible, profondeur, texte)) return;
     if (!TientDansDos(texte)) {
         throw std::invalid_argument(depart.string() + ": its short DOS path has " + std::to_string(texte.size() + 3) +
                                     " characters, more than the " + std::to_string(LongueurCheminDos - 1) +
@@ -157,6 +154,37 @@ void Disques::PlaceDepart(const std::string& repertoire) {
     }
     Copie(d.repertoires[chemin.lecteur], texte);
     d.lecteurCourant = chemin.lecteur;
+}
+
+// The DOS name of the entry nom of a directory: from the names alone where
+// they tell it, otherwise from the listing.
+bool Disques::NomDosDe(const std::string& repertoire, const std::string& nom, std::string& dos) {
+    uint16_t erreur = 0;
+    std::string hote;
+    auto liste = listes_.Traverse(repertoire, NettoieNom(nom).nom, erreur, hote, dos);
+    if (!liste && erreur == 0 && hote == nom) return true;
+    if (!liste) liste = listes_.Lit(repertoire, erreur);
+    const std::size_t entree = liste ? liste->ParNomHote(nom) : PasDEntree;
+    if (entree == PasDEntree) return false;
+    dos = liste->Dos(entree);
+    return true;
+}
+
+// The start directory below the mount m by its short names.
+bool Disques::CourtDepart(const Montage& m, const std::vector<std::string>& cible, std::size_t profondeur,
+                          std::string& texte) {
+    CheminDos court{m.lecteur, AliasDe(Decoupe(m.dos))};
+    std::string hote = m.hote;
+    for (std::size_t k = profondeur; k < cible.size(); ++k) {
+        uint16_t erreur = 0;
+        const auto liste = listes_.Lit(hote, erreur);
+        const std::size_t entree = liste ? liste->ParNomHote(cible[k]) : PasDEntree;
+        if (entree == PasDEntree) return false;
+        court.composants.emplace_back(liste->Alias(entree));
+        hote = JointHote(hote, cible[k]);
+    }
+    texte = court.Texte();
+    return true;
 }
 
 uint8_t Disques::LecteurCourant() const { return etat_.lecteurCourant; }

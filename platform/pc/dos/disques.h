@@ -98,6 +98,9 @@ public:
 private:
     void AjouteMontage(const std::string& dos, const std::string& hote);
     void PlaceDepart(const std::string& repertoire);
+    bool NomDosDe(const std::string& repertoire, const std::string& nom, std::string& dos);
+    bool CourtDepart(const Montage& m, const std::vector<std::string>& cible, std::size_t profondeur,
+                     std::string& texte);
     CheminDos Courant(uint8_t lecteur) const;
     uint16_t Analyse(std::string_view chemin, CheminDos& resultat) const;
     uint16_t Atteint(const CheminDos& chemin, Destination& destination, bool avecCourt = false);

@@ -25,6 +25,7 @@ namespace pc {
 namespace {
 
 constexpr std::size_t MaxListesGardees = 64;
+constexpr std::size_t MaxPasGardes = 256;
 constexpr std::size_t EntreesParFil = 1024;   // below this, a run costs more than it saves
 constexpr std::size_t EntreesRendues = 8192;  // from this, a listing gives back the pages it freed
 // A stat costs about a microsecond, a wake-up of the pool's threads some
@@ -179,14 +180,21 @@ void RendMemoire(std::size_t entrees) {
 }
 
 // The file of handed listings: this head, then each listing as its head,
-// its path, its entries, its aliases and its block of names.
-constexpr uint32_t MagieTransmises = 0x4C5A5631;  // "1VZL"
+// its path, its entries, its aliases and its block of names; then each
+// step of a walk as its head, its key, its host and its DOS name.
+constexpr uint32_t MagieTransmises = 0x4C5A5632;  // "2VZL"
 
 struct EnTeteTransmises {
     uint32_t magie = MagieTransmises;
     uint32_t tailleEntree = sizeof(EntreeListe);
     uint32_t tailleAlias = sizeof(pc::Alias);
     uint32_t nombre = 0;
+    uint32_t nombrePas = 0;
+};
+
+struct EnTetePas {
+    uint32_t cle = 0, hote = 0, dos = 0;
+    IdentiteRepertoire identite;
 };
 
 struct EnTeteTransmise {
@@ -197,7 +205,7 @@ struct EnTeteTransmise {
 
 static_assert(sizeof(EntreeListe) == 40);  // its small fields share one word
 static_assert(std::is_trivially_copyable_v<EntreeListe> && std::is_trivially_copyable_v<Alias> &&
-              std::is_trivially_copyable_v<EnTeteTransmise>);
+              std::is_trivially_copyable_v<EnTeteTransmise> && std::is_trivially_copyable_v<EnTetePas>);
 
 bool EcritTout(int fichier, const void* octets, std::size_t taille) {
     const auto* p = static_cast<const char*>(octets);
@@ -237,6 +245,11 @@ uint64_t Etendue(const EnTeteTransmise& t, uint64_t taille) {
 bool Contient(const std::string& chemin, const std::string& repertoire) {
     if (repertoire.compare(0, chemin.size(), chemin) != 0) return false;
     return repertoire.size() == chemin.size() || chemin.back() == '/' || repertoire[chemin.size()] == '/';
+}
+
+// A name that a directory may hold: a walk joins it to a path.
+bool NomDEntree(std::string_view nom) {
+    return !nom.empty() && nom != "." && nom != ".." && nom.find_first_of(std::string_view("/\0", 2)) == nom.npos;
 }
 
 uint16_t ErreurListe(int erreur) {
@@ -622,28 +635,44 @@ std::shared_ptr<Liste> CacheListes::Servable(const std::string& chemin, const st
     return gardee->second.liste;
 }
 
-// A listing made now would not be trusted at the next walk, and a walk
-// needs one name: the names are read, and only the candidates for nom get
-// their DOS form.
+// A walk needs one name: the names are read, and only the candidates for
+// nom get their DOS form.
 std::shared_ptr<Liste> CacheListes::Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
                                              std::string& hote, std::string& dos) {
     struct stat st;
     if (stat(chemin.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lit(chemin, erreur);
     if (auto gardee = Servable(chemin, st)) return gardee;
-    timespec maintenant{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &maintenant);
-    // A listing made now that serves again, or one handed by the parent.
-    if (nom.find('~') != std::string_view::npos || Sure(IdentiteDe(st), maintenant) || offertes_.count(chemin) != 0) {
+    if (nom.empty() || nom.find('~') != std::string_view::npos || offertes_.count(chemin) != 0) {
         return Nouvelle(chemin, st, erreur, false);
     }
+    std::string cle = chemin;
+    cle.append(1, '\0').append(nom);
+    erreur = 0;
+    if (PasGarde(cle, st, hote, dos)) return nullptr;
+    timespec lecture{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &lecture);
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string noms;
     std::vector<unsigned char> types;
     const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
     if (descripteur >= 0) close(descripteur);
     if (!lus || !Designe(noms, nom, hote, dos)) return Nouvelle(chemin, st, erreur, false);
-    erreur = 0;
+    if (Sure(IdentiteDe(st), lecture)) GardePas(std::move(cle), IdentiteDe(st), hote, dos);
     return nullptr;
+}
+
+bool CacheListes::PasGarde(const std::string& cle, const struct stat& st, std::string& hote, std::string& dos) const {
+    const auto pas = pas_.find(cle);
+    if (pas == pas_.end() || !(pas->second.identite == IdentiteDe(st))) return false;
+    hote = pas->second.hote;
+    dos = pas->second.dos;
+    return true;
+}
+
+void CacheListes::GardePas(std::string cle, const IdentiteRepertoire& identite, const std::string& hote,
+                           const std::string& dos) {
+    if (pas_.size() >= MaxPasGardes) pas_.clear();
+    pas_[std::move(cle)] = {identite, hote, dos};
 }
 
 CacheListes::~CacheListes() {
@@ -655,7 +684,11 @@ int CacheListes::Transmet(const std::string& repertoire) const {
     for (const auto& [chemin, gardee] : listes_) {
         if (gardee.liste->sure && Contient(chemin, repertoire)) choisies.push_back(gardee.liste.get());
     }
-    if (choisies.empty()) return -1;
+    std::vector<std::pair<const std::string*, const Pas*>> pas;
+    for (const auto& [cle, p] : pas_) {
+        if (Contient(cle.substr(0, cle.find('\0')), repertoire)) pas.emplace_back(&cle, &p);
+    }
+    if (choisies.empty() && pas.empty()) return -1;
     // Above the descriptors that a child's are moved to.
     const int cree = memfd_create("vizlot-listes", MFD_CLOEXEC);
     const int fichier = cree < 0 ? -1 : fcntl(cree, F_DUPFD_CLOEXEC, 10);
@@ -663,8 +696,18 @@ int CacheListes::Transmet(const std::string& repertoire) const {
     if (fichier < 0) return -1;
     EnTeteTransmises t;
     t.nombre = static_cast<uint32_t>(choisies.size());
+    t.nombrePas = static_cast<uint32_t>(pas.size());
     bool ecrit = EcritTout(fichier, &t, sizeof t);
     for (const Liste* liste : choisies) ecrit = ecrit && liste->Ecrit(fichier);
+    for (const auto& [cle, p] : pas) {
+        EnTetePas e;
+        e.cle = static_cast<uint32_t>(cle->size());
+        e.hote = static_cast<uint32_t>(p->hote.size());
+        e.dos = static_cast<uint32_t>(p->dos.size());
+        e.identite = p->identite;
+        ecrit = ecrit && EcritTout(fichier, &e, sizeof e) && EcritTout(fichier, cle->data(), cle->size()) &&
+                EcritTout(fichier, p->hote.data(), p->hote.size()) && EcritTout(fichier, p->dos.data(), p->dos.size());
+    }
     if (!ecrit) {
         close(fichier);
         return -1;
@@ -685,7 +728,7 @@ void CacheListes::Recoit(int fichier) {
     transmises_ = fichier;
     tailleTransmises_ = static_cast<uint64_t>(st.st_size);
     uint64_t position = sizeof t;
-    for (uint32_t i = 0; i < t.nombre && position < tailleTransmises_; ++i) {
+    for (uint32_t i = 0; i < t.nombre; ++i) {
         EnTeteTransmise l;
         if (tailleTransmises_ - position < sizeof l || !LitA(fichier, &l, sizeof l, position)) return;
         const uint64_t etendue = Etendue(l, tailleTransmises_ - position - sizeof l);
@@ -693,6 +736,18 @@ void CacheListes::Recoit(int fichier) {
         if (chemin.empty() || !LitA(fichier, chemin.data(), chemin.size(), position + sizeof l)) return;
         offertes_[chemin] = {l.identite, position};
         position += sizeof l + etendue;
+    }
+    for (uint32_t i = 0; i < t.nombrePas && i < MaxPasGardes; ++i) {
+        EnTetePas e;
+        if (tailleTransmises_ - position < sizeof e || !LitA(fichier, &e, sizeof e, position)) return;
+        position += sizeof e;
+        const uint64_t octets = uint64_t{e.cle} + e.hote + e.dos;
+        if (tailleTransmises_ - position < octets) return;
+        std::string texte(octets, '\0');
+        if (!LitA(fichier, texte.data(), texte.size(), position)) return;
+        position += octets;
+        std::string hote = texte.substr(e.cle, e.hote), dos = texte.substr(e.cle + e.hote);
+        if (NomDEntree(hote) && NomDEntree(dos)) pas_[texte.substr(0, e.cle)] = {e.identite, hote, dos};
     }
 }
 

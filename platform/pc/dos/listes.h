@@ -163,10 +163,11 @@ public:
     // a path.
     std::shared_ptr<Liste> Lit(const std::string& chemin, uint16_t& erreur, bool recherche = false);
     // For a walk through a directory to its entry whose DOS name DOS takes
-    // as nom: its listing, as Lit gives it; or, when the directory changed a
-    // moment ago so that a listing made now would not be kept, nullptr with
-    // erreur 0 and that entry's host and DOS names, read without a listing
-    // where the names alone tell them (not for a numbered name or an alias).
+    // as nom: its listing, where one is kept or handed by the parent, or
+    // where only a listing tells the entry (a numbered name or an alias);
+    // otherwise nullptr with erreur 0 and that entry's host and DOS names,
+    // from the names alone. Those are kept while the directory is as it was
+    // read, unless it changed a moment before.
     std::shared_ptr<Liste> Traverse(const std::string& chemin, std::string_view nom, uint16_t& erreur,
                                     std::string& hote, std::string& dos);
 
@@ -194,11 +195,20 @@ private:
     };
     void Garde(const std::string& chemin, std::shared_ptr<Liste> liste);
 
+    // A step of a walk, found from the names alone.
+    struct Pas {
+        IdentiteRepertoire identite;
+        std::string hote, dos;
+    };
+    bool PasGarde(const std::string& cle, const struct stat& st, std::string& hote, std::string& dos) const;
+    void GardePas(std::string cle, const IdentiteRepertoire& identite, const std::string& hote, const std::string& dos);
+
     std::unordered_map<std::string, Gardee> listes_;
     uint64_t horloge_ = 0;
     int transmises_ = -1;  // the file of the parent's listings
     uint64_t tailleTransmises_ = 0;
     std::unordered_map<std::string, Transmise> offertes_;
+    std::unordered_map<std::string, Pas> pas_;  // by directory and name
 };
 
 }  // namespace pc
