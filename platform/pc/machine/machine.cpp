@@ -228,7 +228,10 @@ int Machine::Attend(int delaiMs) {
     return 0;
 }
 
-void Machine::Deverrouille() { pthread_mutex_unlock(&etat_->verrou); }
+void Machine::Deverrouille() {
+    AviseEcran();
+    pthread_mutex_unlock(&etat_->verrou);
+}
 
 bool Machine::Possedee() const { return possedee == this; }
 
@@ -429,6 +432,17 @@ void Machine::EcritRapide(plateforme::Lointain a, uint8_t v) {
     }
 }
 
+bool Machine::EcritDirect(plateforme::Lointain a, uint8_t v) {
+    if (possedee != this || etat_->demande.load(std::memory_order_relaxed) != 0) return false;
+    const uint32_t offset = Lineaire(a.segment, a.offset) - 0xA0000;
+    uint64_t cle = 0;
+    std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
+    if (offset >= ecriture_.taille || cle != ecriture_.cle) return false;
+    ecriture_.octets[offset] = v;
+    ecranEnAttente_ = true;
+    return true;
+}
+
 void Machine::EcritOctet(plateforme::Lointain a, uint8_t v) { EcritRapide(a, v); }
 
 // Writes a block piece by piece; one that the window shows whole (a pixel,
@@ -513,6 +527,7 @@ template <typename Action>
 auto SurLaMachine(Action action) {
     pc::Machine& m = pc::MachineInstallee();
     if (m.Possedee()) {
+        m.AviseEcran();
         m.Cede();
         return action(m);
     }
@@ -580,6 +595,9 @@ uint32_t LitDouble(Lointain a) {
 }
 
 void EcritOctet(Lointain a, uint8_t valeur) {
+    pc::Machine* const proprietaire = pc::installee;
+    if (proprietaire != nullptr && proprietaire->EcritDirect(a, valeur)) [[likely]]
+        return;
     SurLaMachine([&](pc::Machine& m) { m.EcritRapide(a, valeur); });
 }
 

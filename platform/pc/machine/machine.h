@@ -110,6 +110,16 @@ public:
     void EcritOctet(plateforme::Lointain a, uint8_t v) override;
     // The same, inline where the machine's own unit calls it.
     void EcritRapide(plateforme::Lointain a, uint8_t v);
+    // By the owner while nobody asks for the lock, a byte of the window as
+    // it was last shown: a store, whose change of the screen is told at
+    // the owner's next other access or when it lets the lock go. False
+    // when the byte needs EcritRapide.
+    bool EcritDirect(plateforme::Lointain a, uint8_t v);
+    void AviseEcran() {
+        if (!ecranEnAttente_) return;
+        ecranEnAttente_ = false;
+        EcranModifie();
+    }
     // A block, the offset wrapping in its segment; one word to the
     // front-end for the whole block.
     void EcritOctets(plateforme::Lointain a, const uint8_t* octets, std::size_t n);
@@ -188,7 +198,8 @@ private:
     Trace trace_;
     Frontal* frontal_ = nullptr;
     mutable VueFenetre lecture_, ecriture_;
-    EcranRetenu ecranRetenu_;  // the screen the last child found
+    bool ecranEnAttente_ = false;  // EcritDirect changed the screen since it was last told
+    EcranRetenu ecranRetenu_;      // the screen the last child found
 };
 
 // The machine that plateforme:: reaches.
