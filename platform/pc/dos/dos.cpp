@@ -225,7 +225,7 @@ void Dos::Dos713B(Registres& r) {
 void Dos::Dos714E(Registres& r) {
     std::string motifComplet;
     if (!LitChemin(r.ds(), r.dx(), motifComplet)) return Conclut(r, 0x03);
-    FicheTrouvee f{};
+    FicheTrouvee f;  // filled whole by a search that finds
     uint16_t poignee = 0;
     const uint16_t erreur = disques_.CherchePremier(motifComplet, r.cx(), f, poignee);
     Conclut(r, erreur);
@@ -236,7 +236,7 @@ void Dos::Dos714E(Registres& r) {
 }
 
 void Dos::Dos714F(Registres& r) {
-    FicheTrouvee f{};
+    FicheTrouvee f;  // filled whole by a search that finds
     const uint16_t erreur = disques_.ChercheSuivant(r.bx(), f);
     Conclut(r, erreur);
     if (erreur != 0) return;

@@ -77,6 +77,16 @@ void PoseTexte(FicheTrouvee& f, std::size_t position, std::size_t place, std::st
     std::copy_n(texte.begin(), n, f.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
+// Read when the pattern takes the entry: ".." shows the directory itself
+// where it has no parent to show.
+FaitsEntree FaitsPoint(const Liste& liste, std::size_t p) {
+    if (p == 1) {
+        const FaitsEntree parent = liste.FaitsDe("..", false);
+        if (parent.present) return parent;
+    }
+    return liste.FaitsDe(".", false);
+}
+
 bool Admise(const FaitsEntree& faits, uint16_t masque) {
     return faits.present && AttributsAdmis(faits.attributs, masque);
 }
@@ -109,11 +119,6 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     if (libre == table_.end()) return 0x04;
     Recherche& r = *libre;
     liste->PrepareRecherche();
-    if (points) {
-        r.points[0] = liste->FaitsDe(".", false);
-        r.points[1] = liste->FaitsDe("..", false);
-        if (!r.points[1].present) r.points[1] = r.points[0];
-    }
     r.liste = std::move(liste);
     r.motif = std::make_unique<Motif>(motif);
     r.masque = masque;
@@ -152,8 +157,10 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         const std::size_t p = r.position++;
         if (p < 2) {
             const std::string_view nom = p == 0 ? "." : "..";
-            if (!r.motif->Correspond(nom) || !Admise(r.points[p], r.masque)) continue;
-            RemplitFiche(f, r.points[p], nom, nom);
+            if (!r.motif->Correspond(nom)) continue;
+            const FaitsEntree faits = FaitsPoint(liste, p);
+            if (!Admise(faits, r.masque)) continue;
+            RemplitFiche(f, faits, nom, nom);
             return 0;
         }
         // The type that the listing gives sorts out most entries; the

@@ -78,7 +78,6 @@ private:
         std::unique_ptr<Motif> motif;
         uint16_t masque = 0;
         std::size_t position = 0;  // 0 ".", 1 "..", then the listing
-        std::array<FaitsEntree, 2> points;
     };
     Recherche* Ouverte(uint16_t poignee);
     static uint16_t Avance(Recherche& r, FicheTrouvee& f);
