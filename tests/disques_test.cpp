@@ -200,6 +200,33 @@ TEST(Recherche, WildcardsFollowLongFileNameRules) {
     for (const Cas& c : cas) EXPECT_EQ(pc::CorrespondMotif(c.motif, c.nom), c.correspond) << c.motif << " " << c.nom;
 }
 
+// A pattern that is an ending takes, by the names' folded endings, the
+// names that it matches; the others say so.
+TEST(Recherche, AnEndingTakesWhatThePatternMatches) {
+    const char* const noms[] = {"x.bmp",
+                                "X.BMP",
+                                "bmp",
+                                "MP",
+                                ".BMP",
+                                "a.bmpx",
+                                "",
+                                "\x82"
+                                "cole.bmp",
+                                "a.b.c",
+                                "p"};
+    for (const char* texte : {"*.BMP", "*.bmp", "*.*", "*", "**P", "*.B"}) {
+        const pc::Motif motif(texte);
+        uint32_t fin = 0, masque = 0;
+        ASSERT_TRUE(motif.FinSeule(fin, masque)) << texte;
+        for (const char* nom : noms)
+            EXPECT_EQ((pc::FinPliee(nom) & masque) == fin, motif.Correspond(nom)) << texte << " " << nom;
+    }
+    for (const char* texte : {"*.JPEG", "A*.BMP", "*.B?P", "X.BMP", "*.BMP.*", "A*.*"}) {
+        uint32_t fin = 0, masque = 0;
+        EXPECT_FALSE(pc::Motif(texte).FinSeule(fin, masque)) << texte;
+    }
+}
+
 TEST(Recherche, AttributeMaskAllowsAndRequires) {
     using namespace pc::attribut;
     EXPECT_TRUE(pc::AttributsAdmis(Archive | LectureSeule, 0x0000));  // read-only and archive never exclude

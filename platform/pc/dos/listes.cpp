@@ -505,6 +505,21 @@ void Liste::LitMontage() {
     montageEcrivable_ = fstatvfs(descripteur_, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) == 0;
 }
 
+uint32_t FinPliee(std::string_view nom) {
+    uint32_t fin = 0;
+    for (std::size_t j = 0; j < std::min<std::size_t>(4, nom.size()); ++j)
+        fin |= uint32_t{Plie(static_cast<uint8_t>(nom[nom.size() - 1 - j]))} << (8 * (3 - j));
+    return fin;
+}
+
+uint32_t Liste::Fin(std::size_t i) {
+    if (fins_.size() != entrees_.size()) {
+        fins_.resize(entrees_.size());
+        for (std::size_t k = 0; k < entrees_.size(); ++k) fins_[k] = FinPliee(Dos(k));
+    }
+    return fins_[i];
+}
+
 const FaitsEntree& Liste::Apercu(std::size_t i) { return entrees_[i].typeConnu ? entrees_[i].faits : Faits(i); }
 
 const FaitsEntree& Liste::Faits(std::size_t i) { return Renseigne(i, descripteur_); }

@@ -90,6 +90,8 @@ public:
     std::string_view Hote(std::size_t i) const { return {noms_.data() + entrees_[i].hote, entrees_[i].longueurHote}; }
     std::string_view Dos(std::size_t i) const { return {noms_.data() + entrees_[i].Dos(), entrees_[i].longueurDos}; }
     std::string_view Alias(std::size_t i) const { return alias_[i].Vue(); }
+    // FinPliee of entry i's DOS name.
+    uint32_t Fin(std::size_t i);
     // What the listing tells of entry i: whether it is present and its
     // directory and hidden bits (links and unknown types read now).
     const FaitsEntree& Apercu(std::size_t i);
@@ -138,7 +140,12 @@ private:
     std::string noms_;  // the block of names
     std::vector<EntreeListe> entrees_;
     std::vector<pc::Alias> alias_;  // of each entry
+    std::vector<uint32_t> fins_;    // of each entry, made at the first Fin
 };
+
+// The last four characters of a name as DOS folds them, the last one in
+// the high byte; zeros before a shorter name.
+uint32_t FinPliee(std::string_view nom);
 
 // Joins a host directory and a name.
 std::string JointHote(const std::string& repertoire, std::string_view nom);

@@ -60,6 +60,19 @@ bool Motif::Correspond(std::string_view nom) const {
     return (pointEtoile_ && sansPointEtoile_.Correspond(nom)) || entier_.Correspond(nom);
 }
 
+// Stars, then an ending without '?'; or a final ".*" after stars alone,
+// which takes every name.
+bool Motif::FinSeule(uint32_t& fin, uint32_t& masque) const {
+    const auto parFin = [](const Glob& g) {
+        return g.etoile != Aucune && g.libre && g.fin.size() <= 4 && g.fin.find('?') == Aucune;
+    };
+    const Glob& g = pointEtoile_ ? sansPointEtoile_ : entier_;
+    if (!parFin(g) || (pointEtoile_ && !g.fin.empty())) return false;
+    fin = FinPliee(g.fin);
+    masque = g.fin.empty() ? 0 : ~uint32_t{0} << (8 * (4 - g.fin.size()));
+    return true;
+}
+
 namespace {
 
 void Pose32(FicheTrouvee& f, std::size_t position, uint32_t valeur) {
@@ -121,6 +134,7 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     liste->PrepareRecherche();
     r.liste = std::move(liste);
     r.motif = std::make_unique<Motif>(motif);
+    r.parFin = r.motif->FinSeule(r.finPliee, r.masqueFin);
     r.masque = masque;
     r.position = points ? 0 : 2;
     const uint16_t erreur = Avance(r, f);
@@ -165,7 +179,9 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         }
         // The type that the listing gives sorts out most entries; the
         // facts read then decide.
-        if (!r.motif->Correspond(liste.Dos(p - 2)) || !Admise(liste.Apercu(p - 2), r.masque)) continue;
+        const bool pris =
+            r.parFin ? (liste.Fin(p - 2) & r.masqueFin) == r.finPliee : r.motif->Correspond(liste.Dos(p - 2));
+        if (!pris || !Admise(liste.Apercu(p - 2), r.masque)) continue;
         const FaitsEntree& faits = liste.Faits(p - 2);
         if (!Admise(faits, r.masque)) continue;
         RemplitFiche(f, faits, liste.Dos(p - 2), liste.Alias(p - 2));

@@ -40,6 +40,10 @@ public:
     Motif(const Motif&) = delete;
     Motif& operator=(const Motif&) = delete;
     bool Correspond(std::string_view nom) const;
+    // Where the pattern takes exactly the names that end with some text of
+    // at most four characters: that ending as FinPliee gives it, and the
+    // mask of its bytes.
+    bool FinSeule(uint32_t& fin, uint32_t& masque) const;
 
 private:
     // A pattern without its final ".*" rule: what precedes and follows
@@ -78,6 +82,8 @@ private:
         std::unique_ptr<Motif> motif;
         uint16_t masque = 0;
         std::size_t position = 0;  // 0 ".", 1 "..", then the listing
+        bool parFin = false;       // the pattern is an ending: finPliee under masqueFin
+        uint32_t finPliee = 0, masqueFin = 0;
     };
     Recherche* Ouverte(uint16_t poignee);
     static uint16_t Avance(Recherche& r, FicheTrouvee& f);
