@@ -306,6 +306,25 @@ TEST_F(Montages, StartDirectoryGoesThroughTheDeepestMountAndTheDosNames) {
     EXPECT_EQ(M().LesDisques().LecteurCourant(), 2);
 }
 
+// A start directory whose DOS form a sibling takes first gets the form that
+// the listing gives it.
+TEST_F(Montages, AStartDirectoryOutrunByASiblingTakesItsListedForm) {
+    const fs::path racine = dossier_.Chemin();
+    dossier_.Repertoire("vis/Twin");
+    dossier_.Repertoire("vis/twin");
+    pc::Configuration c;
+    c.montages.emplace_back("D:", (racine / "vis").string());
+    c.repertoire = (racine / "vis" / "twin").string();
+    Demarre(c);
+    pc::CacheListes cache;
+    uint16_t erreur = 0;
+    const auto liste = cache.Lit((racine / "vis").string(), erreur);
+    ASSERT_NE(liste, nullptr);
+    const std::string attendu(liste->Dos(liste->ParNomHote("twin")));
+    EXPECT_NE(attendu, "twin");
+    EXPECT_EQ(Courant(), attendu);
+}
+
 TEST_F(Montages, LongestDosPrefixWinsAndLaterMountsWinTies) {
     const fs::path racine = dossier_.Chemin();
     dossier_.Fichier("a/f.txt", "a");
