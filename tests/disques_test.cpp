@@ -203,17 +203,7 @@ TEST(Recherche, WildcardsFollowLongFileNameRules) {
 // A pattern that is an ending takes, by the names' folded endings, the
 // names that it matches; the others say so.
 TEST(Recherche, AnEndingTakesWhatThePatternMatches) {
-    const char* const noms[] = {"x.bmp",
-                                "X.BMP",
-                                "bmp",
-                                "MP",
-                                ".BMP",
-                                "a.bmpx",
-                                "",
-                                "\x82"
-                                "cole.bmp",
-                                "a.b.c",
-                                "p"};
+    const char* const noms[] = {"x.bmp", "X.BMP", "bmp", "MP", ".BMP", "a.bmpx", "", "\x82\x63ole.bmp", "a.b.c", "p"};
     for (const char* texte : {"*.BMP", "*.bmp", "*.*", "*", "**P", "*.B"}) {
         const pc::Motif motif(texte);
         uint32_t fin = 0, masque = 0;
