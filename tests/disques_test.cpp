@@ -206,15 +206,12 @@ TEST(Recherche, AnEndingTakesWhatThePatternMatches) {
     const char* const noms[] = {"x.bmp", "X.BMP", "bmp", "MP", ".BMP", "a.bmpx", "", "\x82\x63ole.bmp", "a.b.c", "p"};
     for (const char* texte : {"*.BMP", "*.bmp", "*.*", "*", "**P", "*.B"}) {
         const pc::Motif motif(texte);
-        uint32_t fin = 0, masque = 0;
-        ASSERT_TRUE(motif.FinSeule(fin, masque)) << texte;
+        ASSERT_TRUE(motif.ParFin()) << texte;
         for (const char* nom : noms)
-            EXPECT_EQ((pc::FinPliee(nom) & masque) == fin, motif.Correspond(nom)) << texte << " " << nom;
+            EXPECT_EQ(motif.CorrespondFin(pc::FinPliee(nom)), motif.Correspond(nom)) << texte << " " << nom;
     }
-    for (const char* texte : {"*.JPEG", "A*.BMP", "*.B?P", "X.BMP", "*.BMP.*", "A*.*"}) {
-        uint32_t fin = 0, masque = 0;
-        EXPECT_FALSE(pc::Motif(texte).FinSeule(fin, masque)) << texte;
-    }
+    for (const char* texte : {"*.JPEG", "A*.BMP", "*.B?P", "X.BMP", "*.BMP.*", "A*.*"})
+        EXPECT_FALSE(pc::Motif(texte).ParFin()) << texte;
 }
 
 TEST(Recherche, AttributeMaskAllowsAndRequires) {

@@ -660,6 +660,7 @@ std::shared_ptr<Liste> CacheListes::Traverse(const std::string& chemin, std::str
     if (nom.empty() || nom.find('~') != std::string_view::npos || offertes_.count(chemin) != 0) {
         return Nouvelle(chemin, st, erreur, false);
     }
+    listes_.erase(chemin);  // one kept can no longer serve
     std::string cle = chemin;
     cle.append(1, '\0').append(nom);
     erreur = 0;

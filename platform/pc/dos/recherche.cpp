@@ -54,7 +54,9 @@ Motif::Motif(std::string_view motif)
     : texte_(motif),
       pointEtoile_(motif.size() >= 2 && motif.substr(motif.size() - 2) == ".*"),
       entier_(texte_),
-      sansPointEtoile_(std::string_view(texte_).substr(0, pointEtoile_ ? texte_.size() - 2 : 0)) {}
+      sansPointEtoile_(std::string_view(texte_).substr(0, pointEtoile_ ? texte_.size() - 2 : 0)) {
+    TrouveFin();
+}
 
 bool Motif::Correspond(std::string_view nom) const {
     return (pointEtoile_ && sansPointEtoile_.Correspond(nom)) || entier_.Correspond(nom);
@@ -62,15 +64,13 @@ bool Motif::Correspond(std::string_view nom) const {
 
 // Stars, then an ending without '?'; or a final ".*" after stars alone,
 // which takes every name.
-bool Motif::FinSeule(uint32_t& fin, uint32_t& masque) const {
-    const auto parFin = [](const Glob& g) {
-        return g.etoile != Aucune && g.libre && g.fin.size() <= 4 && g.fin.find('?') == Aucune;
-    };
+void Motif::TrouveFin() {
     const Glob& g = pointEtoile_ ? sansPointEtoile_ : entier_;
-    if (!parFin(g) || (pointEtoile_ && !g.fin.empty())) return false;
-    fin = FinPliee(g.fin);
-    masque = g.fin.empty() ? 0 : ~uint32_t{0} << (8 * (4 - g.fin.size()));
-    return true;
+    parFin_ = g.etoile != Aucune && g.libre && g.fin.size() <= 4 && g.fin.find('?') == Aucune &&
+              !(pointEtoile_ && !g.fin.empty());
+    if (!parFin_) return;
+    finPliee_ = FinPliee(g.fin);
+    masqueFin_ = g.fin.empty() ? 0 : ~uint32_t{0} << (8 * (4 - g.fin.size()));
 }
 
 namespace {
@@ -134,7 +134,6 @@ uint16_t Recherches::Premiere(std::shared_ptr<Liste> liste, bool points, std::st
     liste->PrepareRecherche();
     r.liste = std::move(liste);
     r.motif = std::make_unique<Motif>(motif);
-    r.parFin = r.motif->FinSeule(r.finPliee, r.masqueFin);
     r.masque = masque;
     r.position = points ? 0 : 2;
     const uint16_t erreur = Avance(r, f);
@@ -179,8 +178,8 @@ uint16_t Recherches::Avance(Recherche& r, FicheTrouvee& f) {
         }
         // The type that the listing gives sorts out most entries; the
         // facts read then decide.
-        const bool pris =
-            r.parFin ? (liste.Fin(p - 2) & r.masqueFin) == r.finPliee : r.motif->Correspond(liste.Dos(p - 2));
+        const Motif& motif = *r.motif;
+        const bool pris = motif.ParFin() ? motif.CorrespondFin(liste.Fin(p - 2)) : motif.Correspond(liste.Dos(p - 2));
         if (!pris || !Admise(liste.Apercu(p - 2), r.masque)) continue;
         const FaitsEntree& faits = liste.Faits(p - 2);
         if (!Admise(faits, r.masque)) continue;

@@ -40,10 +40,11 @@ public:
     Motif(const Motif&) = delete;
     Motif& operator=(const Motif&) = delete;
     bool Correspond(std::string_view nom) const;
-    // Where the pattern takes exactly the names that end with some text of
-    // at most four characters: that ending as FinPliee gives it, and the
-    // mask of its bytes.
-    bool FinSeule(uint32_t& fin, uint32_t& masque) const;
+    // Whether the pattern takes exactly the names that end with some text
+    // of at most four characters; then CorrespondFin decides from a name's
+    // FinPliee alone.
+    bool ParFin() const { return parFin_; }
+    bool CorrespondFin(uint32_t finPliee) const { return (finPliee & masqueFin_) == finPliee_; }
 
 private:
     // A pattern without its final ".*" rule: what precedes and follows
@@ -55,9 +56,13 @@ private:
         std::size_t etoile;
         bool libre;  // no '*' or only stars before the last one
     };
+    void TrouveFin();
+
     std::string texte_;
     bool pointEtoile_;
     Glob entier_, sansPointEtoile_;
+    bool parFin_ = false;
+    uint32_t finPliee_ = 0, masqueFin_ = 0;  // the ending, and the mask of its bytes
 };
 
 // Mask low byte: the hidden, system, volume and directory bits an entry may
@@ -82,8 +87,6 @@ private:
         std::unique_ptr<Motif> motif;
         uint16_t masque = 0;
         std::size_t position = 0;  // 0 ".", 1 "..", then the listing
-        bool parFin = false;       // the pattern is an ending: finPliee under masqueFin
-        uint32_t finPliee = 0, masqueFin = 0;
     };
     Recherche* Ouverte(uint16_t poignee);
     static uint16_t Avance(Recherche& r, FicheTrouvee& f);

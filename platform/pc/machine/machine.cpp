@@ -419,13 +419,19 @@ uint8_t Machine::LitOctet(plateforme::Lointain a) const {
     return offset < vue.taille ? vue.octets[offset] : 0xFF;
 }
 
-// A byte of the window as it was last shown, the common case, is a store.
-void Machine::EcritRapide(plateforme::Lointain a, uint8_t v) {
+// The byte of the window at a as it was last shown; null when the view is
+// to be worked out again or does not show it.
+uint8_t* Machine::OctetMontre(plateforme::Lointain a) const {
     const uint32_t offset = Lineaire(a.segment, a.offset) - 0xA0000;
     uint64_t cle = 0;
     std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
-    if (offset < ecriture_.taille && cle == ecriture_.cle) [[likely]] {
-        ecriture_.octets[offset] = v;
+    return offset < ecriture_.taille && cle == ecriture_.cle ? ecriture_.octets + offset : nullptr;
+}
+
+// A byte of the window as it was last shown, the common case, is a store.
+void Machine::EcritRapide(plateforme::Lointain a, uint8_t v) {
+    if (uint8_t* const octet = OctetMontre(a)) [[likely]] {
+        *octet = v;
         EcranModifie();
     } else if (EcritSansAvis(a, v)) {
         EcranModifie();
@@ -434,11 +440,9 @@ void Machine::EcritRapide(plateforme::Lointain a, uint8_t v) {
 
 bool Machine::EcritDirect(plateforme::Lointain a, uint8_t v) {
     if (possedee != this || etat_->demande.load(std::memory_order_relaxed) != 0) return false;
-    const uint32_t offset = Lineaire(a.segment, a.offset) - 0xA0000;
-    uint64_t cle = 0;
-    std::memcpy(&cle, &etat_->vbe.modeActuel, sizeof cle);
-    if (offset >= ecriture_.taille || cle != ecriture_.cle) return false;
-    ecriture_.octets[offset] = v;
+    uint8_t* const octet = OctetMontre(a);
+    if (octet == nullptr) return false;
+    *octet = v;
     ecranEnAttente_ = true;
     return true;
 }

@@ -183,6 +183,7 @@ private:
         uint32_t taille = 0;  // bytes of the window that show memory
     };
     VueFenetre& Vue(VueFenetre& vue, uint8_t droit) const;
+    uint8_t* OctetMontre(plateforme::Lointain a) const;
     void Recalcule(VueFenetre& vue, uint8_t droit, uint64_t cle) const;
 
     int descripteur_;
