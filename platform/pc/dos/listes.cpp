@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "lecture_noms.h"
 #include "noms_dos.h"
 #include "parallele.h"
 
@@ -104,26 +105,6 @@ std::vector<std::string_view> Vues(const std::string& bloc, std::size_t nombre) 
         debut = fin + 1;
     }
     return vues;
-}
-
-// The names of a directory, each followed by a zero, with their dirent
-// types; "." and ".." left out.
-bool LitNoms(int descripteur, std::string& noms, std::vector<unsigned char>& types) {
-    const int copie = fcntl(descripteur, F_DUPFD_CLOEXEC, 0);
-    DIR* d = copie < 0 ? nullptr : fdopendir(copie);
-    if (d == nullptr) {
-        const int erreur = errno;
-        if (copie >= 0) close(copie);
-        errno = erreur;
-        return false;
-    }
-    while (const dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        noms.append(e->d_name, std::strlen(e->d_name) + 1);
-        types.push_back(e->d_type);
-    }
-    closedir(d);
-    return true;
 }
 
 bool Ascii(std::string_view nom) {
@@ -293,7 +274,7 @@ std::shared_ptr<Liste> LitListe(const std::string& chemin, uint16_t& erreur, boo
     const bool identifie = descripteur >= 0 && fstat(descripteur, &ouvert) == 0;
     std::string noms;
     std::vector<unsigned char> types;
-    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, identifie ? ouvert.st_size : 0, noms, types);
     // Offsets in the block are 32-bit: it holds each host name with its
     // zero and at most one DOS name, of at most 11 bytes more.
     if (!lus || 2 * noms.size() + 16 * types.size() > std::numeric_limits<uint32_t>::max()) {
@@ -670,7 +651,7 @@ std::shared_ptr<Liste> CacheListes::Traverse(const std::string& chemin, std::str
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string noms;
     std::vector<unsigned char> types;
-    const bool lus = descripteur >= 0 && LitNoms(descripteur, noms, types);
+    const bool lus = descripteur >= 0 && LitNoms(descripteur, st.st_size, noms, types);
     if (descripteur >= 0) close(descripteur);
     if (!lus || !Designe(noms, nom, hote, dos)) return Nouvelle(chemin, st, erreur, false);
     if (Sure(IdentiteDe(st), lecture)) GardePas(std::move(cle), IdentiteDe(st), hote, dos);
