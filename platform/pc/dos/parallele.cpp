@@ -1,5 +1,6 @@
 #include "parallele.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -32,6 +33,13 @@ public:
         static Reserve* const reserve = new Reserve;
         return *reserve;
     }
+
+    // glibc raises its thresholds for trimming and for mapping large blocks
+    // as large blocks are freed, and keeps the free memory at the top of a
+    // thread's heap below the first, which malloc_trim does not give back:
+    // fixed at their default, the large temporaries of the threads' work
+    // go back to the system as they are freed.
+    Reserve() { mallopt(M_TRIM_THRESHOLD, 128 * 1024); }
 
     void Demarre(unsigned fils) {
         const std::lock_guard<std::mutex> verrou(garde_);
