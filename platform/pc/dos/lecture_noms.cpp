@@ -21,9 +21,9 @@ namespace pc {
 
 namespace {
 
-constexpr off_t OctetsParEntree = 34;          // ext4's, about, a directory entry
-constexpr std::size_t EntreesParPlage = 2048;  // below this, a thread costs more than it saves
-constexpr std::size_t MaxPlages = 8;
+constexpr off_t OctetsParEntree = 34;              // ext4's, about, a directory entry
+constexpr std::size_t EntreesParPlage = 2048;      // below this, a thread costs more than it saves
+constexpr std::size_t MaxPlages = 4;               // more cost the kernel more CPU time than they save
 constexpr std::size_t OctetsEntreeMin = 12;        // of an ext4 directory entry: its head and 4 bytes of name
 constexpr uint64_t FinHaches = uint64_t{1} << 63;  // positions of an indexed directory lie below
 
