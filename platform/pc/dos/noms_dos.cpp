@@ -594,6 +594,27 @@ void PoseCourt(Alias& alias, std::string_view nom) {
     alias.longueur = static_cast<uint8_t>(nom.size());
 }
 
+// The parts of a name that takes a count, kept in its alias (of no length
+// yet) until the count is known, so that the name is read once.
+constexpr std::size_t PlaceExtension = 8, PlaceLongueurs = 11;
+static_assert(sizeof(Alias::texte) >= PlaceLongueurs + 2);
+
+void GardeParties(Alias& alias, const PartiesAlias& p) {
+    std::copy_n(p.base.texte, p.base.longueur, alias.texte);
+    std::copy_n(p.extension.texte, p.extension.longueur, alias.texte + PlaceExtension);
+    alias.texte[PlaceLongueurs] = static_cast<char>(p.base.longueur);
+    alias.texte[PlaceLongueurs + 1] = static_cast<char>(p.extension.longueur);
+}
+
+PartiesAlias PartiesGardees(const Alias& alias) {
+    PartiesAlias p;
+    p.base.longueur = static_cast<uint8_t>(alias.texte[PlaceLongueurs]);
+    p.extension.longueur = static_cast<uint8_t>(alias.texte[PlaceLongueurs + 1]);
+    std::copy_n(alias.texte, p.base.longueur, p.base.texte);
+    std::copy_n(alias.texte + PlaceExtension, p.extension.longueur, p.extension.texte);
+    return p;
+}
+
 // The short names take their folded form, the first of those that clash
 // in the order of noms.
 template <typename Table>
@@ -630,8 +651,13 @@ bool SansConflit(std::span<const std::string_view> noms, std::vector<Alias>& ali
     std::vector<uint64_t> valeurs(noms.size());
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
-            if (EstCourt(noms[i])) PoseCourt(alias[i], noms[i]);
-            else valeurs[i] = Famille(DecoupeAlias(noms[i]));
+            if (EstCourt(noms[i])) {
+                PoseCourt(alias[i], noms[i]);
+                continue;
+            }
+            const PartiesAlias parties = DecoupeAlias(noms[i]);
+            valeurs[i] = Famille(parties);
+            GardeParties(alias[i], parties);
         }
     });
     std::unordered_map<uint64_t, unsigned> suivants;
@@ -645,7 +671,9 @@ bool SansConflit(std::span<const std::string_view> noms, std::vector<Alias>& ali
     ParTranches(noms.size(), AliasParFil, [&](std::size_t debut, std::size_t fin) {
         for (std::size_t i = debut; i < fin; ++i) {
             if (alias[i].longueur == 0) {
-                Pose(alias[i], AliasNumerote(DecoupeAlias(noms[i]), static_cast<unsigned>(valeurs[i])));
+                const PartiesAlias parties = PartiesGardees(alias[i]);
+                alias[i] = Alias{};
+                Pose(alias[i], AliasNumerote(parties, static_cast<unsigned>(valeurs[i])));
             }
             valeurs[i] = HachePlie(alias[i].Vue());
         }
