@@ -71,9 +71,10 @@ struct Plage {
 bool LitNomsParPlages(int descripteur, std::size_t plages, std::string& noms, std::vector<unsigned char>& types) {
     struct stat st;
     if (plages < 2 || !Indexe(descripteur) || fstat(descripteur, &st) != 0) return false;
-    // Room for each range's share of the directory taken here, which a
-    // name's bytes and type never pass: the threads add to it without
-    // growing it, and the caller's next allocations take it back.
+    // Room for each range's share of the directory's bytes, taken here:
+    // its names take less, unless the hashes are far from even, so that the
+    // threads add to it without growing it, and the caller's next
+    // allocations take it back.
     std::vector<Plage> lues(plages);
     const auto part = static_cast<std::size_t>(st.st_size) / plages;
     for (Plage& p : lues) {
