@@ -96,7 +96,7 @@ TEST_F(LectureNoms, RangesOfHashesGiveWhatOneReadGivesInTheSameOrder) {
     const Noms seul = EnUneFois();
     for (const std::size_t plages : {2u, 3u, 8u}) {
         Noms parPlages;
-        if (!pc::LitNomsParPlages(descripteur_, st_.st_size, plages, parPlages.bloc, parPlages.types)) {
+        if (!pc::LitNomsParPlages(descripteur_, plages, parPlages.bloc, parPlages.types)) {
             GTEST_SKIP() << "the temporary directory is not an indexed ext4 one";
         }
         EXPECT_EQ(parPlages.bloc, seul.bloc) << plages << " ranges";
@@ -114,7 +114,7 @@ TEST_F(LectureNoms, ASmallDirectoryIsNotReadByRangesEvenWhenSaidLarge) {
     const int d = open(petit.Chemin().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(d, 0);
     Noms n;
-    EXPECT_FALSE(pc::LitNomsParPlages(d, 1 << 30, 4, n.bloc, n.types));
+    EXPECT_FALSE(pc::LitNomsParPlages(d, 4, n.bloc, n.types));
     EXPECT_TRUE(n.bloc.empty());
     ASSERT_TRUE(pc::LitNoms(d, 1 << 30, n.bloc, n.types));
     close(d);

@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -67,15 +68,15 @@ struct Plage {
 
 }  // namespace
 
-bool LitNomsParPlages(int descripteur, off_t taille, std::size_t plages, std::string& noms,
-                      std::vector<unsigned char>& types) {
-    if (plages < 2 || taille <= 0 || !Indexe(descripteur)) return false;
+bool LitNomsParPlages(int descripteur, std::size_t plages, std::string& noms, std::vector<unsigned char>& types) {
+    struct stat st;
+    if (plages < 2 || !Indexe(descripteur) || fstat(descripteur, &st) != 0) return false;
     // Room for each range's share of the directory's bytes, taken here:
     // its names take less, unless the hashes are far from even, so that the
     // threads add to it without growing it, and the caller's next
     // allocations take it back.
     std::vector<Plage> lues(plages);
-    const auto part = static_cast<std::size_t>(taille) / plages;
+    const auto part = static_cast<std::size_t>(st.st_size) / plages;
     for (Plage& p : lues) {
         p.noms.reserve(part);
         p.types.reserve(part / OctetsEntreeMin);
@@ -104,7 +105,7 @@ bool LitNomsParPlages(int descripteur, off_t taille, std::size_t plages, std::st
 
 bool LitNoms(int descripteur, off_t taille, std::string& noms, std::vector<unsigned char>& types) {
     const auto entrees = static_cast<std::size_t>(std::max<off_t>(taille, 0) / OctetsParEntree);
-    if (LitNomsParPlages(descripteur, taille, std::min(entrees / EntreesParPlage, MaxPlages), noms, types)) return true;
+    if (LitNomsParPlages(descripteur, std::min(entrees / EntreesParPlage, MaxPlages), noms, types)) return true;
     const int copie = fcntl(descripteur, F_DUPFD_CLOEXEC, 0);
     DIR* flux = copie < 0 ? nullptr : fdopendir(copie);
     if (flux == nullptr) {

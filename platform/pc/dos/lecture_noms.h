@@ -21,7 +21,6 @@ bool LitNoms(int descripteur, off_t taille, std::string& noms, std::vector<unsig
 // The same by `plages` ranges of hashes read at once; false, with nothing
 // read, when the directory is not an indexed ext4 one or a range cannot be
 // read.
-bool LitNomsParPlages(int descripteur, off_t taille, std::size_t plages, std::string& noms,
-                      std::vector<unsigned char>& types);
+bool LitNomsParPlages(int descripteur, std::size_t plages, std::string& noms, std::vector<unsigned char>& types);
 
 }  // namespace pc
